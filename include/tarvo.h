@@ -1,0 +1,9 @@
+/* TARVO32: the SoundFont 2 bank edit engine. A host includes this one header. */
+#ifndef TARVO_H
+#define TARVO_H
+
+#include "tarvo/sferr.h"
+#include "tarvo/types.h"
+#include "tarvo/engine.h"
+
+#endif

@@ -1,0 +1,26 @@
+// Memory helpers over the private heap.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "platform/heap.h"
+
+namespace tarvo {
+
+[[nodiscard]] inline void *memAlloc(std::size_t size) { return platform::heapAlloc(size); }
+inline void memFree(void *block) { platform::heapFree(block); }
+inline void memCopy(void *dst, const void *src, std::size_t count) { std::memcpy(dst, src, count); }
+
+// A cleared record of a plain type from the private heap; null when the heap is exhausted.
+template <class T>
+[[nodiscard]] T *newRecord() {
+  void *block = memAlloc(sizeof(T));
+  return block == nullptr ? nullptr : new (block) T{};
+}
+
+// A heap copy of a zero-terminated string; null when the heap is exhausted.
+[[nodiscard]] char *heapStrDup(const char *s);
+
+}  // namespace tarvo

@@ -1,0 +1,36 @@
+#include "engine/registry.h"
+
+#include "model/bank.h"
+
+namespace tarvo {
+namespace {
+SFBank *g_slots[kRegistrySlots];
+}
+
+SFErr registryAdd(SFBank *bank) {
+  for (auto &slot : g_slots) {
+    if (slot == nullptr) {
+      slot = bank;
+      return SF_OK;
+    }
+  }
+  return SF_ERR_NOMEM;
+}
+
+void registryRemove(SFBank *bank) {
+  for (auto &slot : g_slots) {
+    if (slot == bank) slot = nullptr;
+  }
+}
+
+void registryReleaseAll() {
+  for (auto &slot : g_slots) {
+    if (slot != nullptr) {
+      SFBank *bank = slot;
+      slot = nullptr;
+      bankFree(bank);
+    }
+  }
+}
+
+}  // namespace tarvo

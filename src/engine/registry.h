@@ -1,0 +1,18 @@
+// The process-wide registry of live banks: 30 slots, so that unloading the library can free
+// every bank the host left behind.
+#pragma once
+
+#include "model/records.h"
+
+namespace tarvo {
+
+inline constexpr int kRegistrySlots = 30;
+
+// Puts the bank into the lowest empty slot; 11 when all slots are taken.
+[[nodiscard]] SFErr registryAdd(SFBank *bank);
+// Empties the bank's slot, if it has one.
+void registryRemove(SFBank *bank);
+// Frees every registered bank, slot 0 first, and empties the registry.
+void registryReleaseAll();
+
+}  // namespace tarvo

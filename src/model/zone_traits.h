@@ -1,0 +1,44 @@
+// Layers and splits are twins: the same zone record, differing only in the record that owns
+// the zone, the record it plays, and the family of result codes. Zone logic is written once
+// over these traits.
+#pragma once
+
+#include "model/records.h"
+
+namespace tarvo {
+
+struct LayerTraits {
+  using Owner = SFPreset;
+  using Target = SFInstr;
+  static SFZone *&zones(Owner *owner) { return owner->layers; }
+  static Target *target(const SFZone *zone) { return static_cast<Target *>(zone->target); }
+  static std::uint32_t &useCount(Target *t) { return t->useCount; }
+  static constexpr SFErr kNotFound = SF_ERR_LAYER_NOT_FOUND;
+  static constexpr SFErr kEnd = SF_ERR_LAYER_END;
+  static constexpr SFErr kGlobalExists = SF_ERR_LAYER_GLOBAL_EXISTS;
+  static constexpr SFErr kKind = SF_ERR_LAYER_KIND;
+  static constexpr SFErr kInstEnd = SF_ERR_LAYER_INST_END;
+  static constexpr SFErr kInstCurr = SF_ERR_LAYER_INST_CURR;
+  static constexpr SFErr kInstNotFound = SF_ERR_LAYER_INST_NOT_FOUND;
+  static constexpr SFErr kTargetNotFound = SF_ERR_INSTR_NOT_FOUND;
+  static constexpr std::uint16_t kTargetGen = kGenInstrument;
+};
+
+struct SplitTraits {
+  using Owner = SFInstr;
+  using Target = SFSmpl;
+  static SFZone *&zones(Owner *owner) { return owner->splits; }
+  static Target *target(const SFZone *zone) { return static_cast<Target *>(zone->target); }
+  static std::uint32_t &useCount(Target *t) { return t->useCount; }
+  static constexpr SFErr kNotFound = SF_ERR_SPLIT_NOT_FOUND;
+  static constexpr SFErr kEnd = SF_ERR_SPLIT_END;
+  static constexpr SFErr kGlobalExists = SF_ERR_SPLIT_GLOBAL_EXISTS;
+  static constexpr SFErr kKind = SF_ERR_SPLIT_KIND;
+  static constexpr SFErr kInstEnd = SF_ERR_SPLIT_INST_END;
+  static constexpr SFErr kInstCurr = SF_ERR_SPLIT_INST_CURR;
+  static constexpr SFErr kInstNotFound = SF_ERR_SPLIT_INST_NOT_FOUND;
+  static constexpr SFErr kTargetNotFound = SF_ERR_SMPL_NOT_FOUND;
+  static constexpr std::uint16_t kTargetGen = kGenSampleId;
+};
+
+}  // namespace tarvo

@@ -1,0 +1,67 @@
+// Low-level file services: the only place where the engine touches files. Every call returns 0
+// on success and 1 on failure (create may also return 11); a short read or write is a failure.
+// Handles are 32-bit signed; -1 means no file.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvo::platform {
+
+using FileHandle = std::int32_t;
+inline constexpr FileHandle kNoFile = -1;
+
+// A chunk header as read from a file: the four characters of the id in file order packed
+// little-endian into `id`, then the 32-bit size.
+struct ChunkHeader {
+  std::uint32_t id;
+  std::uint32_t size;
+};
+
+// Opens read-only, binary. On failure stores -1.
+[[nodiscard]] int fileOpenRead(const char *path, FileHandle *out);
+// Opens for writing: creates, or truncates an existing file; a new file is readable and
+// writable by its owner. On failure stores -1.
+[[nodiscard]] int fileCreate(const char *path, FileHandle *out);
+// Closes *field and sets it to -1; on failure (closing -1 included) leaves it as it was.
+[[nodiscard]] int fileClose(FileHandle *field);
+
+[[nodiscard]] int fileSeek(FileHandle h, std::uint32_t offset);
+[[nodiscard]] int fileTell(FileHandle h, std::uint32_t *pos);
+// Length of the open file in bytes.
+[[nodiscard]] int fileLength(FileHandle h, std::uint64_t *length);
+
+[[nodiscard]] int fileRead(FileHandle h, void *buffer, std::uint32_t count);
+[[nodiscard]] int fileReadWords(FileHandle h, void *buffer, std::uint32_t wordCount);
+[[nodiscard]] int fileReadChunkHeader(FileHandle h, ChunkHeader *header);
+[[nodiscard]] int fileReadId(FileHandle h, std::uint32_t *id);
+
+[[nodiscard]] int fileWrite(FileHandle h, const void *buffer, std::uint32_t count);
+// Writes count bytes and, when count is odd, one zero byte (whose failure is not noticed).
+[[nodiscard]] int fileWritePadded(FileHandle h, const void *buffer, std::uint32_t count);
+[[nodiscard]] int fileWriteWords(FileHandle h, const void *buffer, std::uint32_t wordCount);
+[[nodiscard]] int fileWriteChunkHeader(FileHandle h, const ChunkHeader &header);
+[[nodiscard]] int fileWriteU32(FileHandle h, std::uint32_t value);
+// Forces the file's data to stable storage.
+[[nodiscard]] int fileSync(FileHandle h);
+
+[[nodiscard]] int fileRemove(const char *path);
+// Renames; when that fails, makes the target writable, removes it and renames again.
+[[nodiscard]] int fileRenameReplace(const char *oldPath, const char *newPath);
+// Clears the read-only state of a file.
+[[nodiscard]] int fileMakeWritable(const char *path);
+[[nodiscard]] bool fileExists(const char *path);
+[[nodiscard]] bool isDirectory(const char *path);
+
+// Makes the name of a file that does not exist yet: <dir>/~SF2<n>. The directory is TMP when it
+// names a directory, else the MORLAN2 directory under the system's temporary root, else that
+// root, else ".". The name is allocated with malloc and is freed with free by the caller.
+[[nodiscard]] int tempName(char **out);
+
+// Test hooks: fileFailAt(op, n) makes the n-th call of op from now fail (1 = the next one);
+// 0 disarms it. Each hook fires once. fileOpCalls counts the calls of op made so far.
+enum class FileOp { Open, Create, Close, Seek, Tell, Length, Read, Write, Sync, Remove, Rename, Count };
+void fileFailAt(FileOp op, std::uint64_t nth);
+void fileFaultsClear();
+std::uint64_t fileOpCalls(FileOp op);
+
+}  // namespace tarvo::platform

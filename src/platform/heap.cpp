@@ -1,0 +1,72 @@
+// The private heap over the C allocator. Each block carries a small header that links it into
+// the list of live blocks, so destroying the heap can return everything still held.
+#include "platform/heap.h"
+
+#include <cstdlib>
+
+namespace tarvo::platform {
+namespace {
+
+struct alignas(std::max_align_t) BlockHeader {
+  BlockHeader *prev;
+  BlockHeader *next;
+};
+
+BlockHeader *g_live = nullptr;
+std::size_t g_liveCount = 0;
+std::uint64_t g_allocCalls = 0;
+std::uint64_t g_failAtCall = 0;  // absolute call number that fails; 0 when disarmed
+bool g_created = false;
+
+}  // namespace
+
+void heapCreate() {
+  g_live = nullptr;
+  g_liveCount = 0;
+  g_created = true;
+}
+
+void heapDestroy() {
+  while (g_live != nullptr) {
+    BlockHeader *next = g_live->next;
+    std::free(g_live);
+    g_live = next;
+  }
+  g_liveCount = 0;
+  g_created = false;
+}
+
+void *heapAlloc(std::size_t size) {
+  ++g_allocCalls;
+  if (g_failAtCall != 0 && g_allocCalls == g_failAtCall) {
+    g_failAtCall = 0;
+    return nullptr;
+  }
+  if (!g_created || size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
+  auto *header = static_cast<BlockHeader *>(std::malloc(sizeof(BlockHeader) + size));
+  if (header == nullptr) return nullptr;
+  header->prev = nullptr;
+  header->next = g_live;
+  if (g_live != nullptr) g_live->prev = header;
+  g_live = header;
+  ++g_liveCount;
+  return header + 1;
+}
+
+void heapFree(void *block) {
+  BlockHeader *header = static_cast<BlockHeader *>(block) - 1;
+  if (header->prev != nullptr) {
+    header->prev->next = header->next;
+  } else {
+    g_live = header->next;
+  }
+  if (header->next != nullptr) header->next->prev = header->prev;
+  --g_liveCount;
+  std::free(header);
+}
+
+void heapFailAt(std::uint64_t nth) { g_failAtCall = nth == 0 ? 0 : g_allocCalls + nth; }
+std::uint64_t heapAllocCalls() { return g_allocCalls; }
+std::size_t heapLiveBlocks() { return g_liveCount; }
+
+}  // namespace tarvo::platform

@@ -1,0 +1,72 @@
+// Temporary file names: <dir>/~SF2<n>, where n comes from a process-wide counter.
+//
+// The directory is TMP when it names a directory. Without it the engine falls back to its own
+// MORLAN2 directory at the root of the temporary file system, then to that root itself, then to
+// the current directory. On a file system without drives the root is the system's temporary
+// directory (/tmp), which an ordinary user can write to.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace tarvo::platform {
+namespace {
+
+#ifdef P_tmpdir
+constexpr const char *kTempRoot = P_tmpdir;
+#else
+constexpr const char *kTempRoot = "/tmp";
+#endif
+constexpr const char *kPrefix = "~SF2";
+// The prefix and the number together are at most 8 characters: numbers 0 to 9999.
+constexpr unsigned kNumberLimit = 10000;
+
+unsigned g_counter = 0;
+
+// The chosen directory, malloc'ed; null when memory runs out.
+char *chooseDirectory() {
+  const char *tmp = std::getenv("TMP");
+  if (tmp != nullptr && *tmp != '\0' && isDirectory(tmp)) return strdup(tmp);
+  const std::size_t rootLen = std::strlen(kTempRoot);
+  char *own = static_cast<char *>(std::malloc(rootLen + sizeof "/MORLAN2"));
+  if (own == nullptr) return nullptr;
+  std::memcpy(own, kTempRoot, rootLen);
+  std::memcpy(own + rootLen, "/MORLAN2", sizeof "/MORLAN2");
+  if (isDirectory(own)) return own;
+  std::free(own);
+  if (isDirectory(kTempRoot)) return strdup(kTempRoot);
+  return strdup(".");
+}
+
+}  // namespace
+
+int tempName(char **out) {
+  *out = nullptr;
+  char *dir = chooseDirectory();
+  if (dir == nullptr) return 1;
+  const std::size_t dirLen = std::strlen(dir);
+  const bool needsSeparator = dirLen == 0 || (dir[dirLen - 1] != '/' && dir[dirLen - 1] != '\\');
+  // Directory, separator, prefix, up to 4 digits, terminator.
+  const std::size_t capacity = dirLen + 1 + std::strlen(kPrefix) + 4 + 1;
+  char *name = static_cast<char *>(std::malloc(capacity));
+  if (name == nullptr) {
+    std::free(dir);
+    return 1;
+  }
+  for (unsigned tries = 0; tries < kNumberLimit; ++tries) {
+    const unsigned number = g_counter;
+    g_counter = (g_counter + 1) % kNumberLimit;
+    std::snprintf(name, capacity, "%s%s%s%u", dir, needsSeparator ? "/" : "", kPrefix, number);
+    if (!fileExists(name)) {
+      std::free(dir);
+      *out = name;
+      return 0;
+    }
+  }
+  std::free(dir);
+  std::free(name);
+  return 1;
+}
+
+}  // namespace tarvo::platform

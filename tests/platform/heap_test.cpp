@@ -1,0 +1,42 @@
+// The private heap and its fault hook.
+#include <gtest/gtest.h>
+
+#include "platform/heap.h"
+
+using namespace tarvo::platform;
+
+namespace {
+
+TEST(Heap, CountsLiveBlocks) {
+  const std::size_t before = heapLiveBlocks();
+  void *a = heapAlloc(10);
+  void *b = heapAlloc(1000);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % alignof(std::max_align_t), 0u);
+  EXPECT_EQ(heapLiveBlocks(), before + 2);
+  heapFree(a);
+  heapFree(b);
+  EXPECT_EQ(heapLiveBlocks(), before);
+}
+
+TEST(Heap, FaultHookFailsExactlyTheNthAllocationOnce) {
+  heapFailAt(3);
+  void *a = heapAlloc(8);
+  void *b = heapAlloc(8);
+  void *c = heapAlloc(8);
+  void *d = heapAlloc(8);
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(b, nullptr);
+  EXPECT_EQ(c, nullptr);
+  EXPECT_NE(d, nullptr);
+  heapFree(a);
+  heapFree(b);
+  heapFree(d);
+}
+
+TEST(Heap, RefusesASizeItCannotRepresent) {
+  EXPECT_EQ(heapAlloc(SIZE_MAX - 4), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// Helpers shared by the tests: temporary directories, heap leak checks, fault loops.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/heap.h"
+
+namespace tarvo::test {
+
+// A fresh directory under the system's temporary root, removed with its contents on scope exit.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &path() const { return path_; }
+  std::string file(const std::string &name) const { return path_ + "/" + name; }
+  // Names of the entries in the directory, sorted.
+  std::vector<std::string> entries() const;
+
+ private:
+  std::string path_;
+};
+
+// Sets an environment variable for the scope and restores the old value afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char *name, const char *value);  // value null: unset
+  ~ScopedEnv();
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool hadOld_;
+};
+
+// Heap blocks held now; compare before and after an operation to find leaks.
+inline std::size_t liveBlocks() { return platform::heapLiveBlocks(); }
+
+std::vector<unsigned char> readFile(const std::string &path);
+void writeFile(const std::string &path, const std::vector<unsigned char> &bytes);
+bool fileExists(const std::string &path);
+
+// Runs `op` with the n-th heap allocation failing, for n = 1, 2, ... until a run makes no
+// failing allocation; `check(failed, result)` is called after each run. Returns the number of
+// allocations the successful run made.
+template <class Op, class Check>
+int heapFaultLoop(Op op, Check check, int limit = 100000) {
+  for (int n = 1; n <= limit; ++n) {
+    const std::uint64_t before = platform::heapAllocCalls();
+    platform::heapFailAt(static_cast<std::uint64_t>(n));
+    auto result = op();
+    const bool hit = platform::heapAllocCalls() - before >= static_cast<std::uint64_t>(n);
+    platform::heapFailAt(0);
+    check(hit, result);
+    if (!hit) return n - 1;
+  }
+  return limit;
+}
+
+}  // namespace tarvo::test

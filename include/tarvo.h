@@ -5,5 +5,11 @@
 #include "tarvo/sferr.h"
 #include "tarvo/types.h"
 #include "tarvo/engine.h"
+#include "tarvo/fileio.h"
+#include "tarvo/queries.h"
+#include "tarvo/instances.h"
+#include "tarvo/writer.h"
+#include "tarvo/samples.h"
+#include "tarvo/edit.h"
 
 #endif

@@ -56,6 +56,9 @@ struct ChunkHeader {
 // names a directory, else the MORLAN2 directory under the system's temporary root, else that
 // root, else ".". The name is allocated with malloc and is freed with free by the caller.
 [[nodiscard]] int tempName(char **out);
+// Test hook: the root that stands for the drive's root in the fallback steps (default /tmp);
+// null restores the default. The string must outlive its use.
+void tempRootSet(const char *root);
 
 // Test hooks: fileFailAt(op, n) makes the n-th call of op from now fail (1 = the next one);
 // 0 disarms it. Each hook fires once. fileOpCalls counts the calls of op made so far.

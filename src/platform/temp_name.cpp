@@ -13,33 +13,33 @@
 namespace tarvo::platform {
 namespace {
 
-#ifdef P_tmpdir
-constexpr const char *kTempRoot = P_tmpdir;
-#else
-constexpr const char *kTempRoot = "/tmp";
-#endif
+constexpr const char *kDefaultTempRoot = "/tmp";
 constexpr const char *kPrefix = "~SF2";
 // The prefix and the number together are at most 8 characters: numbers 0 to 9999.
 constexpr unsigned kNumberLimit = 10000;
 
 unsigned g_counter = 0;
+const char *g_tempRoot = kDefaultTempRoot;
 
 // The chosen directory, malloc'ed; null when memory runs out.
 char *chooseDirectory() {
   const char *tmp = std::getenv("TMP");
   if (tmp != nullptr && *tmp != '\0' && isDirectory(tmp)) return strdup(tmp);
-  const std::size_t rootLen = std::strlen(kTempRoot);
+  const char *root = g_tempRoot;
+  const std::size_t rootLen = std::strlen(root);
   char *own = static_cast<char *>(std::malloc(rootLen + sizeof "/MORLAN2"));
   if (own == nullptr) return nullptr;
-  std::memcpy(own, kTempRoot, rootLen);
+  std::memcpy(own, root, rootLen);
   std::memcpy(own + rootLen, "/MORLAN2", sizeof "/MORLAN2");
   if (isDirectory(own)) return own;
   std::free(own);
-  if (isDirectory(kTempRoot)) return strdup(kTempRoot);
+  if (isDirectory(root)) return strdup(root);
   return strdup(".");
 }
 
 }  // namespace
+
+void tempRootSet(const char *root) { g_tempRoot = root != nullptr ? root : kDefaultTempRoot; }
 
 int tempName(char **out) {
   *out = nullptr;

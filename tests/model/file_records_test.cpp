@@ -39,7 +39,7 @@ TEST(FileRecords, PhdrInstBagGenModRoundTrip) {
   PhdrRecord p;
   decodePhdr(phdr.data(), &p);
   EXPECT_EQ(p.preset, 0x948d);  // bytes 20, 21 = 141, 148
-  EXPECT_EQ(p.library, 0xccc5beb7u);
+  EXPECT_EQ(std::uint32_t{p.library}, 0xccc5beb7u);  // a copy: the field is unaligned
   std::vector<unsigned char> out(kPhdrSize);
   encodePhdr(p, out.data());
   EXPECT_EQ(out, phdr);

@@ -59,26 +59,29 @@ TEST(TempName, SkipsNamesThatExist) {
   EXPECT_EQ(std::stoi(baseOf(next).substr(4)), (n + 13) % 10000);
 }
 
-// Without a usable TMP the name falls back to /tmp/MORLAN2, then to /tmp.
+// Without a usable TMP the name falls back to <root>/MORLAN2 when it exists, else to the root,
+// else to the current directory.
 TEST(TempName, FallsBackWhenTmpIsUnsetOrNotADirectory) {
-  TempDir dir;
-  tarvo::test::writeFile(dir.file("plain-file"), {0});
-  const std::string morlan = "/tmp/MORLAN2";
-  const bool morlanExisted = isDirectory(morlan.c_str());
-  for (const char *value : {static_cast<const char *>(nullptr), "", "/no/such/dir"}) {
+  TempDir root;
+  tarvo::test::writeFile(root.file("plain-file"), {0});
+  const std::string notDir = root.file("plain-file");
+  tempRootSet(root.path().c_str());
+  for (const char *value : {static_cast<const char *>(nullptr), "", "/no/such/dir", notDir.c_str()}) {
     ScopedEnv tmp("TMP", value);
-    EXPECT_EQ(dirOf(makeName()), morlanExisted ? morlan : "/tmp");
+    EXPECT_EQ(dirOf(makeName()), root.path()) << (value ? value : "(unset)");
   }
+  ASSERT_EQ(mkdir(root.file("MORLAN2").c_str(), 0777), 0);
   {
-    const std::string notDir = dir.file("plain-file");
-    ScopedEnv tmp("TMP", notDir.c_str());
-    EXPECT_EQ(dirOf(makeName()), morlanExisted ? morlan : "/tmp");
-  }
-  if (!morlanExisted && mkdir(morlan.c_str(), 0777) == 0) {
     ScopedEnv tmp("TMP", nullptr);
-    EXPECT_EQ(dirOf(makeName()), morlan);
-    rmdir(morlan.c_str());
+    EXPECT_EQ(dirOf(makeName()), root.file("MORLAN2"));
   }
+  const std::string missingRoot = root.file("gone");
+  tempRootSet(missingRoot.c_str());
+  {
+    ScopedEnv tmp("TMP", nullptr);
+    EXPECT_EQ(makeName().rfind("./~SF2", 0), 0u);
+  }
+  tempRootSet(nullptr);
 }
 
 }  // namespace

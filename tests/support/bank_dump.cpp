@@ -39,7 +39,7 @@ std::string targetText(const SFBank *bank, const SFZone *zone, bool layer) {
 std::string gensText(const SFGen *gens) {
   std::string s;
   for (const SFGen *g = gens; g != nullptr; g = g->next) {
-    s += format(" %u=%u", unsigned{g->rec.oper}, unsigned{g->rec.amount.wAmount});
+    s += format(" %u=%d", unsigned{g->rec.oper}, int{g->rec.amount.shAmount});
   }
   return s;
 }

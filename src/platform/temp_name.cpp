@@ -27,10 +27,10 @@ char *chooseDirectory() {
   if (tmp != nullptr && *tmp != '\0' && isDirectory(tmp)) return strdup(tmp);
   const char *root = g_tempRoot;
   const std::size_t rootLen = std::strlen(root);
-  char *own = static_cast<char *>(std::malloc(rootLen + sizeof "/MORLAN2"));
+  const std::size_t ownSize = rootLen + sizeof "/MORLAN2";
+  char *own = static_cast<char *>(std::malloc(ownSize));
   if (own == nullptr) return nullptr;
-  std::memcpy(own, root, rootLen);
-  std::memcpy(own + rootLen, "/MORLAN2", sizeof "/MORLAN2");
+  (void)std::snprintf(own, ownSize, "%s/MORLAN2", root);
   if (isDirectory(own)) return own;
   std::free(own);
   if (isDirectory(root)) return strdup(root);
@@ -57,7 +57,7 @@ int tempName(char **out) {
   for (unsigned tries = 0; tries < kNumberLimit; ++tries) {
     const unsigned number = g_counter;
     g_counter = (g_counter + 1) % kNumberLimit;
-    std::snprintf(name, capacity, "%s%s%s%u", dir, needsSeparator ? "/" : "", kPrefix, number);
+    (void)std::snprintf(name, capacity, "%s%s%s%u", dir, needsSeparator ? "/" : "", kPrefix, number);
     if (!fileExists(name)) {
       std::free(dir);
       *out = name;

@@ -17,23 +17,28 @@ struct SampleReader {
   platform::FileHandle file;  // the handle reads go through
   bool ownsFile;              // opened here (closed by sampleReaderClose) or the bank's srcFile
   bool fromDataFile;
-  std::uint32_t width;        // bytes per point handed out: 2 (16-bit) or 3 (24-bit)
-  std::uint32_t dataPos;      // file position of the next point's data (16-bit word or packed)
-  std::uint32_t lowPos;       // position of the next low byte in sm24 (24-bit source samples)
-  std::uint32_t remaining;    // points not yet read: end - start
-  unsigned char *scratch;     // heap buffer for words and low bytes while assembling 24-bit points
+  std::uint32_t width;      // bytes per point handed out: 2 (16-bit) or 3 (24-bit)
+  std::uint32_t dataPos;    // file position of the next point's data (16-bit word or packed)
+  std::uint32_t lowPos;     // position of the next low byte in sm24 (24-bit source samples)
+  std::uint32_t remaining;  // points not yet read: end - start
+  unsigned char *scratch;   // heap buffer for the sm24 low bytes while assembling 24-bit points
 };
 
 // Opens the sample's data: a data-file sample's file (3 when it cannot be opened; 2 when its
 // 28-byte header cannot be read), or the bank's srcFile, opening srcPath when it is closed (3).
-// The width is 3 when the points are 24-bit (sm24 present, or a data file of 24 bits), else 2.
+// The width is 3 when the points are 24-bit (sm24 present, or a data file whose header gives
+// another bit count than 16), else 2. `remaining` is end - start, or 0 when end lies before
+// start. Header positions are untrusted: points that do not lie inside the smpl chunk, or a data
+// file shorter than dataOffset + remaining * width, give 2 here, before anything is read. A ROM
+// sample has no data in the bank: 600. A failed open leaves no file open and nothing allocated.
 [[nodiscard]] SFErr sampleReaderOpen(SFBank *bank, const SFSmpl *sample, SampleReader *reader);
 
-// Reads the next `points` points (at most `remaining`) into `out` as little-endian values of
-// `width` bytes each (24-bit points as low byte, then the 16-bit word's two bytes). Every read
+// Reads the next `points` points (more than `remaining` gives 2) into `out` as little-endian values
+// of `width` bytes each (24-bit points as low byte, then the 16-bit word's two bytes). Every read
 // starts with a seek to the reader's own positions, so several readers may share one srcFile.
 // 2 on a failed or short read or seek, 11 when a scratch buffer cannot be had.
-[[nodiscard]] SFErr sampleReaderRead(SampleReader *reader, std::uint32_t points, unsigned char *out);
+[[nodiscard]] SFErr sampleReaderRead(SampleReader *reader, std::uint32_t points,
+                                     unsigned char *out);
 
 // Closes a file opened by sampleReaderOpen and frees the scratch buffer; the bank's srcFile is
 // left open. Safe after a failed open.

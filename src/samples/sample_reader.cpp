@@ -1,0 +1,139 @@
+// Opening and reading a sample's points from the source file's smpl (and sm24) data or from a
+// sample data file.
+#include "samples/sample_reader.h"
+
+#include <algorithm>
+
+#include "engine/memory.h"
+#include "samples/sample_file.h"
+
+namespace tarvo {
+namespace {
+
+// Points fetched per system read: one low-byte stream piece.
+constexpr std::uint32_t kPiecePoints = 32766;
+
+std::uint32_t pointCount(const SFSmpl *sample) {
+  // A header whose end lies before its start holds no points.
+  return sample->shdr.end > sample->shdr.start ? sample->shdr.end - sample->shdr.start : 0;
+}
+
+SFErr openDataFile(SampleReader *reader, std::uint32_t points) {
+  const SFSmpl *sample = reader->sample;
+  if (platform::fileOpenRead(sample->dataFile, &reader->file) != 0) return SF_ERR_OPEN;
+  reader->ownsFile = true;
+  reader->fromDataFile = true;
+  SampleFileHeader header;
+  if (SFErr err = sampleFileReadHeader(reader->file, &header); err != SF_OK) return err;
+  reader->width = sampleFilePointWidth(header.bitsPerPoint);
+  // The file must hold every point the sample claims; a shorter file is a short read now rather
+  // than after part of the data has been handed on.
+  std::uint64_t length = 0;
+  if (platform::fileLength(reader->file, &length) != 0) return SF_ERR_READ;
+  const std::uint64_t dataEnd =
+      std::uint64_t{sample->dataOffset} + std::uint64_t{points} * reader->width;
+  if (dataEnd > length || dataEnd > UINT32_MAX) return SF_ERR_READ;
+  reader->dataPos = sample->dataOffset;
+  reader->remaining = points;
+  return SF_OK;
+}
+
+SFErr openSourceFile(SampleReader *reader, std::uint32_t points) {
+  SFBank *bank = reader->bank;
+  const SFSmpl *sample = reader->sample;
+  if (bank->srcFile != platform::kNoFile) {
+    reader->file = bank->srcFile;
+  } else {
+    if (bank->srcPath == nullptr) return SF_ERR_OPEN;
+    if (platform::fileOpenRead(bank->srcPath, &reader->file) != 0) return SF_ERR_OPEN;
+    reader->ownsFile = true;
+  }
+  const bool has24 = bank->sm24Offset != 0;
+  reader->width = has24 ? 3 : 2;
+  const std::uint64_t start = sample->shdr.start;
+  // Header positions come from the file: the points must lie inside the smpl chunk.
+  if (points != 0 && (start + points) * 2 > bank->smplSize) return SF_ERR_READ;
+  const std::uint64_t dataPos = bank->smplOffset + start * 2;
+  const std::uint64_t lowPos = bank->sm24Offset + start;
+  if (points != 0 && (dataPos + std::uint64_t{points} * 2 > UINT32_MAX ||
+                      (has24 && lowPos + points > UINT32_MAX))) {
+    return SF_ERR_READ;
+  }
+  reader->dataPos = points != 0 ? static_cast<std::uint32_t>(dataPos) : 0;
+  reader->lowPos = points != 0 && has24 ? static_cast<std::uint32_t>(lowPos) : 0;
+  reader->remaining = points;
+  return SF_OK;
+}
+
+SFErr readPlain(SampleReader *reader, std::uint32_t points, unsigned char *out) {
+  const std::uint32_t bytes = points * reader->width;
+  if (platform::fileSeek(reader->file, reader->dataPos) != 0) return SF_ERR_READ;
+  if (platform::fileRead(reader->file, out, bytes) != 0) return SF_ERR_READ;
+  reader->dataPos += bytes;
+  return SF_OK;
+}
+
+// 24-bit points from smpl words and sm24 low bytes. The words are read into the upper two
+// thirds of `out`, then each point is built in place from the front: point i ends at byte
+// 3i + 2, before word i + 1 begins at n + 2i + 2, so no word is overwritten before it is used.
+SFErr readAssembled(SampleReader *reader, std::uint32_t points, unsigned char *out) {
+  if (reader->scratch == nullptr) {
+    reader->scratch = static_cast<unsigned char *>(memAlloc(kPiecePoints));
+    if (reader->scratch == nullptr) return SF_ERR_NOMEM;
+  }
+  unsigned char *words = out + points;
+  if (platform::fileSeek(reader->file, reader->dataPos) != 0) return SF_ERR_READ;
+  if (platform::fileReadWords(reader->file, words, points) != 0) return SF_ERR_READ;
+  reader->dataPos += points * 2;
+  if (platform::fileSeek(reader->file, reader->lowPos) != 0) return SF_ERR_READ;
+  if (platform::fileRead(reader->file, reader->scratch, points) != 0) return SF_ERR_READ;
+  reader->lowPos += points;
+  for (std::uint32_t i = 0; i < points; ++i) {
+    const unsigned char lo = reader->scratch[i];
+    const unsigned char mid = words[2 * i];
+    const unsigned char hi = words[2 * i + 1];
+    out[3 * i] = lo;
+    out[3 * i + 1] = mid;
+    out[3 * i + 2] = hi;
+  }
+  return SF_OK;
+}
+
+}  // namespace
+
+SFErr sampleReaderOpen(SFBank *bank, const SFSmpl *sample, SampleReader *reader) {
+  *reader = SampleReader{bank, sample, platform::kNoFile, false, false, 2, 0, 0, 0, nullptr};
+  // A ROM sample's points are in the synthesizer's ROM; the bank holds none of them.
+  if ((sample->shdr.sampleType & kSampleRom) != 0) return SF_ERR_SMPL_NOT_FOUND;
+  const std::uint32_t points = pointCount(sample);
+  const SFErr err =
+      sample->dataFile != nullptr ? openDataFile(reader, points) : openSourceFile(reader, points);
+  if (err != SF_OK) sampleReaderClose(reader);
+  return err;
+}
+
+SFErr sampleReaderRead(SampleReader *reader, std::uint32_t points, unsigned char *out) {
+  if (points > reader->remaining) return SF_ERR_READ;
+  const bool assembled = !reader->fromDataFile && reader->width == 3;
+  while (points > 0) {
+    const std::uint32_t n = std::min(points, kPiecePoints);
+    const SFErr err = assembled ? readAssembled(reader, n, out) : readPlain(reader, n, out);
+    if (err != SF_OK) return err;
+    reader->remaining -= n;
+    points -= n;
+    out += std::size_t{n} * reader->width;
+  }
+  return SF_OK;
+}
+
+void sampleReaderClose(SampleReader *reader) {
+  if (reader->ownsFile && reader->file != platform::kNoFile) {
+    (void)platform::fileClose(&reader->file);
+  }
+  reader->file = platform::kNoFile;
+  reader->ownsFile = false;
+  if (reader->scratch != nullptr) memFree(reader->scratch);
+  reader->scratch = nullptr;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,150 @@
+// Hand-made banks for the sample store tests: a bank from sfNew whose source-file fields and
+// samples are set directly, source files with smpl words and sm24 low bytes at known offsets,
+// and sample data files with their 28-byte header.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/memory.h"
+#include "model/records.h"
+#include "platform/files.h"
+#include "tarvo.h"
+#include "test_support.h"
+
+namespace tarvo::test {
+
+// A bank made by sfNew, released on scope exit. Samples are appended in the given order.
+class HandBank {
+ public:
+  HandBank() { EXPECT_EQ(sfNew(&bank_), SF_OK); }
+  ~HandBank() {
+    if (bank_ != nullptr) (void)sfRelease(bank_);
+  }
+  HandBank(const HandBank &) = delete;
+  HandBank &operator=(const HandBank &) = delete;
+  SFBank *operator->() const { return bank_; }
+  SFBank *get() const { return bank_; }
+
+  // Points the bank at a source file as the loader would: path copied, smpl and sm24 data at
+  // the given offsets. The file stays closed until a reader opens it.
+  void source(const std::string &path, std::uint32_t smplOffset, std::uint32_t smplSize,
+              std::uint32_t sm24Offset = 0) {
+    if (bank_->srcPath != nullptr) memFree(bank_->srcPath);
+    bank_->srcPath = heapStrDup(path.c_str());
+    bank_->smplOffset = smplOffset;
+    bank_->smplSize = smplSize;
+    bank_->sm24Offset = sm24Offset;
+  }
+
+  // Appends a sample record at the tail of the list, as a loaded file orders them.
+  SFSmpl *sample(const char *name, std::uint32_t start, std::uint32_t end,
+                 std::uint16_t type = kSampleMono, std::uint32_t bitSize = 16) {
+    SFSmpl *s = newRecord<SFSmpl>();
+    EXPECT_NE(s, nullptr);
+    std::memcpy(s->shdr.name, name, std::min(std::strlen(name), sizeof s->shdr.name));
+    s->shdr.start = start;
+    s->shdr.end = end;
+    s->shdr.loopStart = start;
+    s->shdr.loopEnd = end;
+    s->shdr.sampleRate = 22050;
+    s->shdr.originalPitch = 64;
+    s->shdr.pitchCorrection = -7;
+    s->shdr.sampleType = type;
+    s->bitSize = bitSize;
+    s->devHandle = -1;
+    SFSmpl **tail = &bank_->smpls;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    *tail = s;
+    if ((type & kSampleRom) != 0) bank_->lastRomSmpl = s;
+    return s;
+  }
+
+  // Gives a sample its data in a sample data file (path copied with malloc, as the temporary
+  // name service allocates it).
+  static void dataFile(SFSmpl *s, const std::string &path, std::uint32_t offset = 28) {
+    std::free(s->dataFile);
+    s->dataFile = static_cast<char *>(std::malloc(path.size() + 1));
+    std::memcpy(s->dataFile, path.c_str(), path.size() + 1);
+    s->dataOffset = offset;
+  }
+
+ private:
+  SFBank *bank_ = nullptr;
+};
+
+// Descriptors the process holds, to show that an operation left no file open.
+inline std::size_t openDescriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+inline void putLE(std::vector<unsigned char> &out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+// A 24-bit test signal: point i of a sample with the given seed.
+inline std::uint32_t point24(std::uint32_t seed, std::uint32_t i) {
+  return (seed * 0x010203u + i * 0x0A0B0Du + (i >> 7) * 0x31u) & 0xFFFFFFu;
+}
+
+// A source file: `lead` filler bytes, then smpl words (upper 16 bits of each point), then, when
+// `with24`, the sm24 low bytes. Returns the offsets through the out-parameters.
+struct SourceLayout {
+  std::uint32_t smplOffset;
+  std::uint32_t smplSize;
+  std::uint32_t sm24Offset;
+};
+inline SourceLayout writeSource(const std::string &path, const std::vector<std::uint32_t> &points,
+                                bool with24, std::uint32_t lead = 37) {
+  std::vector<unsigned char> bytes(lead, 0xEE);
+  SourceLayout layout{lead, static_cast<std::uint32_t>(points.size() * 2), 0};
+  for (std::uint32_t p : points) putLE(bytes, p >> 8, 2);
+  if (with24) {
+    bytes.push_back(0xEE);  // sm24 need not follow smpl directly
+    layout.sm24Offset = static_cast<std::uint32_t>(bytes.size());
+    for (std::uint32_t p : points) bytes.push_back(static_cast<unsigned char>(p));
+  }
+  writeFile(path, bytes);
+  return layout;
+}
+
+// A sample data file: the 28-byte header and the points in `bits` / 8 bytes each.
+inline std::vector<unsigned char> dataFileBytes(const std::vector<std::uint32_t> &points,
+                                                std::uint32_t bits, std::uint32_t rate = 22050,
+                                                std::uint32_t pitch = 64, std::int32_t corr = -7) {
+  std::vector<unsigned char> bytes;
+  putLE(bytes, 0, 4);
+  putLE(bytes, static_cast<std::uint32_t>(points.size()), 4);
+  putLE(bytes, rate, 4);
+  putLE(bytes, bits, 4);
+  putLE(bytes, pitch, 4);
+  putLE(bytes, static_cast<std::uint32_t>(corr), 4);
+  putLE(bytes, 0, 4);
+  for (std::uint32_t p : points) putLE(bytes, bits == 16 ? p >> 8 : p, bits == 16 ? 2 : 3);
+  return bytes;
+}
+
+// Points of a 24-bit signal as a reader of the given width hands them on (2: the upper 16 bits).
+inline std::vector<unsigned char> expectedBytes(const std::vector<std::uint32_t> &points,
+                                                int width) {
+  std::vector<unsigned char> out;
+  for (std::uint32_t p : points) putLE(out, width == 2 ? p >> 8 : p, width);
+  return out;
+}
+
+inline std::vector<std::uint32_t> signal(std::uint32_t seed, std::uint32_t count) {
+  std::vector<std::uint32_t> points(count);
+  for (std::uint32_t i = 0; i < count; ++i) points[i] = point24(seed, i);
+  return points;
+}
+
+}  // namespace tarvo::test

@@ -1,12 +1,12 @@
 // The test builder itself: the indices and terminal records it writes are what every other test
 // relies on, so they are checked here against hand-decoded bytes.
-#include <gtest/gtest.h>
+#include "sf2_builder.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
-#include "sf2_builder.h"
 #include "test_support.h"
 
 using namespace tarvo::test;
@@ -24,8 +24,14 @@ std::string id(const Bytes &b, std::size_t at) {
 TEST(Sf2Builder, BagIndicesCountGeneratorsAndModulatorsOfEveryZone) {
   Sf2Builder b;
   const int s = b.sample("S", std::vector<std::int16_t>(10, 1));
-  const int i = b.instrument("I").globalZone().gen(34, -1).zone().keyRange(1, 2).gen(8, 5).mod(
-      {1, 2, 3, 4, 5}).sampleId(s);
+  const int i = b.instrument("I")
+                    .globalZone()
+                    .gen(34, -1)
+                    .zone()
+                    .keyRange(1, 2)
+                    .gen(8, 5)
+                    .mod({1, 2, 3, 4, 5})
+                    .sampleId(s);
   b.instrument("J").zone().sampleId(s).gen(9, 9);
   b.preset("P", 1, 2).zone().instrumentId(i);
   const Bytes bytes = b.build();

@@ -256,9 +256,8 @@ std::uint64_t Sf2Builder::smplBytes() const {
 
 Bytes Sf2Builder::chunkData(const std::string &id) const {
   Bytes b;
-  auto zoneChunks = [&](const std::vector<ZoneSpec> &zones, std::uint32_t *bag,
-                        std::uint32_t *gen, std::uint32_t *mod, Bytes *bags, Bytes *gens,
-                        Bytes *mods) {
+  auto zoneChunks = [&](const std::vector<ZoneSpec> &zones, std::uint32_t *bag, std::uint32_t *gen,
+                        std::uint32_t *mod, Bytes *bags, Bytes *gens, Bytes *mods) {
     for (const ZoneSpec &z : zones) {
       putU16(*bags, static_cast<std::uint16_t>(*gen));
       putU16(*bags, static_cast<std::uint16_t>(*mod));
@@ -426,8 +425,8 @@ void Sf2Builder::emit(Output &out) {
       close(at);
     } else if (part == "pdta") {
       const std::uint64_t at = list("pdta");
-      for (const char *id : {"phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod", "igen",
-                             "shdr"}) {
+      for (const char *id :
+           {"phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod", "igen", "shdr"}) {
         subChunk(id, chunkData(id));
       }
       for (const RawChunk &c : pdtaExtra_) chunk(c.id, c.data);

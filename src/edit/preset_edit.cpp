@@ -28,8 +28,7 @@ namespace {
   return SF_OK;
 }
 
-[[nodiscard]] bool numbersUsed(const SFBank *bank, std::uint16_t bankNum,
-                               std::uint16_t presetNum) {
+[[nodiscard]] bool numbersUsed(const SFBank *bank, std::uint16_t bankNum, std::uint16_t presetNum) {
   for (const SFPreset *p = bank->presets; p != nullptr; p = p->next) {
     if (p->phdr.preset == presetNum && p->phdr.bank == bankNum) return true;
   }
@@ -114,8 +113,8 @@ void presetLinkHead(SFBank *bank, SFPreset *preset) {
 
 }  // namespace
 
-SFErr presetCopy(SFBank *bank, const SFPreset *src, std::uint16_t bankNum,
-                 std::uint16_t presetNum, const char name[kNameSize], SFPreset **outPreset) {
+SFErr presetCopy(SFBank *bank, const SFPreset *src, std::uint16_t bankNum, std::uint16_t presetNum,
+                 const char name[kNameSize], SFPreset **outPreset) {
   *outPreset = nullptr;
   SFErr err = checkNewNumbers(bankNum, presetNum);
   if (err == SF_OK) err = presetIdentityFree(bank, name, true, bankNum, presetNum);
@@ -163,7 +162,6 @@ extern "C" SFErr sfPresetSetBankID(SFBankHandle bank, SFPresetHandle preset, uin
   return presetSetBankNum(bank, preset, bankNum);
 }
 
-extern "C" SFErr sfPresetSetPresetID(SFBankHandle bank, SFPresetHandle preset,
-                                     uint16_t presetNum) {
+extern "C" SFErr sfPresetSetPresetID(SFBankHandle bank, SFPresetHandle preset, uint16_t presetNum) {
   return presetSetPresetNum(bank, preset, presetNum);
 }

@@ -154,13 +154,11 @@ extern "C" SFErr sfSplitCopy(SFSplitHandle src, SFInstrHandle dst, SFSplitHandle
   return zoneCopyTo<SplitTraits>(src, dst, outSplit);
 }
 
-extern "C" SFErr sfLayerCopyGlobal(SFLayerHandle src, SFPresetHandle dst,
-                                   SFLayerHandle *outLayer) {
+extern "C" SFErr sfLayerCopyGlobal(SFLayerHandle src, SFPresetHandle dst, SFLayerHandle *outLayer) {
   *outLayer = nullptr;
   return zoneCopyGlobalTo<LayerTraits>(src, dst, outLayer);
 }
-extern "C" SFErr sfSplitCopyGlobal(SFSplitHandle src, SFInstrHandle dst,
-                                   SFSplitHandle *outSplit) {
+extern "C" SFErr sfSplitCopyGlobal(SFSplitHandle src, SFInstrHandle dst, SFSplitHandle *outSplit) {
   *outSplit = nullptr;
   return zoneCopyGlobalTo<SplitTraits>(src, dst, outSplit);
 }

@@ -123,13 +123,11 @@ extern "C" SFErr sfSplitInstanceGetFirst(SFSplitHandle split, SFInstanceHandle *
   return SF_OK;
 }
 
-extern "C" SFErr sfLayerInstanceGetNext(SFInstanceHandle instance,
-                                        SFInstanceHandle *outInstance) {
+extern "C" SFErr sfLayerInstanceGetNext(SFInstanceHandle instance, SFInstanceHandle *outInstance) {
   *outInstance = nullptr;
   return instanceNext<LayerTraits>(instance, outInstance);
 }
-extern "C" SFErr sfSplitInstanceGetNext(SFInstanceHandle instance,
-                                        SFInstanceHandle *outInstance) {
+extern "C" SFErr sfSplitInstanceGetNext(SFInstanceHandle instance, SFInstanceHandle *outInstance) {
   *outInstance = nullptr;
   return instanceNext<SplitTraits>(instance, outInstance);
 }

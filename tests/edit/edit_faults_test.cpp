@@ -96,83 +96,85 @@ TEST_P(EditFaults, EachFailedAllocationLeavesTheBankAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EditFaults,
-    ::testing::Values(
-        FaultCase{"PresetNewWithInstrument",
-                  [](FaultFixture &f) {
-                    SFPreset *p = nullptr;
-                    return sfPresetNew(f.bank(), nm("New").data(), 2, 2, f.instr(), &p);
-                  },
-                  2},
-        // Three layers, each one zone with three generators and two modulators.
-        FaultCase{"PresetCopy",
-                  [](FaultFixture &f) {
-                    SFPreset *p = nullptr;
-                    return sfPresetCopy(f.bank(), f.preset(), 2, 2, nm("New").data(), &p);
-                  },
-                  1 + 6 + 6 + 1},
-        FaultCase{"InstrNewWithSample",
-                  [](FaultFixture &f) {
-                    SFInstr *i = nullptr;
-                    return sfInstrNew(f.bank(), nm("New").data(), f.sample(), &i);
-                  },
-                  2},
-        FaultCase{"InstrCopy",
-                  [](FaultFixture &f) {
-                    SFInstr *i = nullptr;
-                    return sfInstrCopy(f.bank(), f.instr(), nm("New").data(), &i);
-                  },
-                  1 + 6 + 6},
-        FaultCase{"LayerNew",
-                  [](FaultFixture &f) {
-                    SFLayer *l = nullptr;
-                    return sfLayerNew(f.emptyPreset(), f.instr(), &l);
-                  },
-                  1},
-        FaultCase{"SplitNewGlobal",
-                  [](FaultFixture &f) {
-                    SFSplit *s = nullptr;
-                    return sfSplitNewGlobal(f.emptyInstr(), &s);
-                  },
-                  1},
-        FaultCase{"LayerCopy",
-                  [](FaultFixture &f) {
-                    SFLayer *l = nullptr;
-                    return sfLayerCopy(f.preset()->layers->next->next, f.emptyPreset(), &l);
-                  },
-                  6},
-        FaultCase{"SplitCopyGlobal",
-                  [](FaultFixture &f) {
-                    SFSplit *s = nullptr;
-                    return sfSplitCopyGlobal(f.instr()->splits, f.emptyInstr(), &s);
-                  },
-                  6},
-        FaultCase{"LayerSetGenNew",
-                  [](FaultFixture &f) {
-                    const SFGenRec g = gen(51, 3);
-                    return sfLayerSetGen(f.globalLayer(), &g);
-                  },
-                  1},
-        FaultCase{"SplitSetGenNew",
-                  [](FaultFixture &f) {
-                    const SFGenRec g = gen(51, 3);
-                    return sfSplitSetGen(f.instr()->splits, &g);
-                  },
-                  1},
-        FaultCase{"LayerInstanceNew",
-                  [](FaultFixture &f) {
-                    SFInstance *i = nullptr;
-                    return sfLayerInstanceNew(f.globalLayer(), &i);
-                  },
-                  1},
-        FaultCase{"SplitInstanceCopy",
-                  [](FaultFixture &f) {
-                    SFInstance *i = nullptr;
-                    SFSplit *split = f.instr()->splits->next;
-                    return sfSplitInstanceCopy(split->currGens, split, &i);
-                  },
-                  4},
-        FaultCase{"BankCopyOnePreset",
-                  [](FaultFixture &f) { return sfBankCopy(f.bank(), 0, 3); }, 14}),
+    ::testing::Values(FaultCase{"PresetNewWithInstrument",
+                                [](FaultFixture &f) {
+                                  SFPreset *p = nullptr;
+                                  return sfPresetNew(f.bank(), nm("New").data(), 2, 2, f.instr(),
+                                                     &p);
+                                },
+                                2},
+                      // Three layers, each one zone with three generators and two modulators.
+                      FaultCase{"PresetCopy",
+                                [](FaultFixture &f) {
+                                  SFPreset *p = nullptr;
+                                  return sfPresetCopy(f.bank(), f.preset(), 2, 2, nm("New").data(),
+                                                      &p);
+                                },
+                                1 + 6 + 6 + 1},
+                      FaultCase{"InstrNewWithSample",
+                                [](FaultFixture &f) {
+                                  SFInstr *i = nullptr;
+                                  return sfInstrNew(f.bank(), nm("New").data(), f.sample(), &i);
+                                },
+                                2},
+                      FaultCase{"InstrCopy",
+                                [](FaultFixture &f) {
+                                  SFInstr *i = nullptr;
+                                  return sfInstrCopy(f.bank(), f.instr(), nm("New").data(), &i);
+                                },
+                                1 + 6 + 6},
+                      FaultCase{"LayerNew",
+                                [](FaultFixture &f) {
+                                  SFLayer *l = nullptr;
+                                  return sfLayerNew(f.emptyPreset(), f.instr(), &l);
+                                },
+                                1},
+                      FaultCase{"SplitNewGlobal",
+                                [](FaultFixture &f) {
+                                  SFSplit *s = nullptr;
+                                  return sfSplitNewGlobal(f.emptyInstr(), &s);
+                                },
+                                1},
+                      FaultCase{"LayerCopy",
+                                [](FaultFixture &f) {
+                                  SFLayer *l = nullptr;
+                                  return sfLayerCopy(f.preset()->layers->next->next,
+                                                     f.emptyPreset(), &l);
+                                },
+                                6},
+                      FaultCase{"SplitCopyGlobal",
+                                [](FaultFixture &f) {
+                                  SFSplit *s = nullptr;
+                                  return sfSplitCopyGlobal(f.instr()->splits, f.emptyInstr(), &s);
+                                },
+                                6},
+                      FaultCase{"LayerSetGenNew",
+                                [](FaultFixture &f) {
+                                  const SFGenRec g = gen(51, 3);
+                                  return sfLayerSetGen(f.globalLayer(), &g);
+                                },
+                                1},
+                      FaultCase{"SplitSetGenNew",
+                                [](FaultFixture &f) {
+                                  const SFGenRec g = gen(51, 3);
+                                  return sfSplitSetGen(f.instr()->splits, &g);
+                                },
+                                1},
+                      FaultCase{"LayerInstanceNew",
+                                [](FaultFixture &f) {
+                                  SFInstance *i = nullptr;
+                                  return sfLayerInstanceNew(f.globalLayer(), &i);
+                                },
+                                1},
+                      FaultCase{"SplitInstanceCopy",
+                                [](FaultFixture &f) {
+                                  SFInstance *i = nullptr;
+                                  SFSplit *split = f.instr()->splits->next;
+                                  return sfSplitInstanceCopy(split->currGens, split, &i);
+                                },
+                                4},
+                      FaultCase{"BankCopyOnePreset",
+                                [](FaultFixture &f) { return sfBankCopy(f.bank(), 0, 3); }, 14}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(FaultFixture, ReplacingAGeneratorAllocatesNothing) {

@@ -95,16 +95,14 @@ TEST_P(FixedGenTable, NeverSetNorRemoved) {
   EXPECT_EQ(dump(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FixedGenTable,
-                         ::testing::Values(FixedCase{"LayerInstrument", true, 41},
-                                           FixedCase{"LayerKeyRange", true, 43},
-                                           FixedCase{"LayerVelRange", true, 44},
-                                           FixedCase{"LayerSampleId", true, 53},
-                                           FixedCase{"SplitInstrument", false, 41},
-                                           FixedCase{"SplitKeyRange", false, 43},
-                                           FixedCase{"SplitVelRange", false, 44},
-                                           FixedCase{"SplitSampleId", false, 53}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, FixedGenTable,
+    ::testing::Values(FixedCase{"LayerInstrument", true, 41}, FixedCase{"LayerKeyRange", true, 43},
+                      FixedCase{"LayerVelRange", true, 44}, FixedCase{"LayerSampleId", true, 53},
+                      FixedCase{"SplitInstrument", false, 41},
+                      FixedCase{"SplitKeyRange", false, 43}, FixedCase{"SplitVelRange", false, 44},
+                      FixedCase{"SplitSampleId", false, 53}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 template <class Api>
 class GenEdit : public ZoneTest<Api> {

@@ -28,8 +28,7 @@ struct InstrNameCase {
   SFErr expected;
 };
 
-class InstrNameTable : public InstrFixture,
-                       public ::testing::WithParamInterface<InstrNameCase> {};
+class InstrNameTable : public InstrFixture, public ::testing::WithParamInterface<InstrNameCase> {};
 
 TEST_P(InstrNameTable, CreateCopyAndRenameDecideAlike) {
   const InstrNameCase &c = GetParam();
@@ -63,15 +62,15 @@ TEST_P(InstrNameTable, CreateCopyAndRenameDecideAlike) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, InstrNameTable,
-    ::testing::Values(InstrNameCase{"Free", "Brass", SF_OK},
-                      InstrNameCase{"Taken", "Lead", SF_ERR_INSTR_NAME_USED},
-                      InstrNameCase{"DisplayName", "Pad2", SF_ERR_INSTR_NAME_USED},
-                      InstrNameCase{"StoredNameOfACopy", "Pad", SF_OK},
-                      InstrNameCase{"CaseMatters", "lead", SF_OK},
-                      InstrNameCase{"PresetNameIsFree", "Bass", SF_OK}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, InstrNameTable,
+                         ::testing::Values(InstrNameCase{"Free", "Brass", SF_OK},
+                                           InstrNameCase{"Taken", "Lead", SF_ERR_INSTR_NAME_USED},
+                                           InstrNameCase{"DisplayName", "Pad2",
+                                                         SF_ERR_INSTR_NAME_USED},
+                                           InstrNameCase{"StoredNameOfACopy", "Pad", SF_OK},
+                                           InstrNameCase{"CaseMatters", "lead", SF_OK},
+                                           InstrNameCase{"PresetNameIsFree", "Bass", SF_OK}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(InstrFixture, RenameToItsOwnDisplayNameIsRefused) {
   EXPECT_EQ(sfInstrSetName(bank_, lead_, nm("Lead").data()), SF_ERR_INSTR_NAME_USED);

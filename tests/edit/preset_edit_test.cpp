@@ -114,8 +114,7 @@ TEST_F(PresetFixture, TwentyCharacterNames) {
   SFPreset *p = nullptr;
   ASSERT_EQ(sfPresetNew(bank_, full, 1, 0, nullptr, &p), SF_OK);
   EXPECT_EQ(std::string(p->phdr.name, 20), "ABCDEFGHIJKLMNOPQRST");
-  EXPECT_EQ(sfPresetNew(bank_, "ABCDEFGHIJKLMNOPQRST", 1, 1, nullptr, &p),
-            SF_ERR_PRESET_NAME_USED);
+  EXPECT_EQ(sfPresetNew(bank_, "ABCDEFGHIJKLMNOPQRST", 1, 1, nullptr, &p), SF_ERR_PRESET_NAME_USED);
   EXPECT_EQ(sfPresetNew(bank_, "ABCDEFGHIJKLMNOPQRSU", 1, 1, nullptr, &p), SF_OK);
   EXPECT_EQ(sfPresetNew(bank_, nm("ABCDEFGHIJKLMNOPQRS").data(), 1, 2, nullptr, &p), SF_OK);
 }

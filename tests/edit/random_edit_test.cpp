@@ -12,7 +12,8 @@ using namespace tarvo::test;
 
 namespace {
 
-const char *const kNames[] = {"A", "B", "C", "Piano", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRST"};
+const char *const kNames[] = {
+    "A", "B", "C", "Piano", "ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJKLMNOPQRST"};
 const std::uint16_t kBankNums[] = {0, 1, 2, 128, 129, 255};
 const std::uint16_t kPresetNums[] = {0, 1, 2, 127, 128};
 const std::uint16_t kOpers[] = {5, 8, 9, 17, 41, 43, 44, 48, 51, 53, 60};

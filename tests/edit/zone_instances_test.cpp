@@ -129,7 +129,7 @@ TYPED_TEST(Instances, DeletingAChainedSetFreesIt) {
   SFInstance *s1 = this->newSet();
   this->newSet();
   SFInstance *s2 = nullptr;
-  this->setGens(this->z_, {gen(1, 1)});  // into the own set
+  this->setGens(this->z_, {gen(1, 1)});                                // into the own set
   ASSERT_EQ(Api::instCopy(&this->z_->ownGens, this->z_, &s2), SF_OK);  // three generators
   const std::size_t blocks = liveBlocks();
   EXPECT_EQ(Api::instDel(this->z_, s2), SF_OK);

@@ -63,10 +63,10 @@ std::string nameText(const char name[20]) {
 }
 
 std::string dumpZone(const SFBank *bank, const SFZone *zone, bool layer) {
-  std::string s = format("%s keys %u-%u vels %u-%u -> ", layer ? "layer" : "split",
-                         unsigned{zone->keyLo}, unsigned{zone->keyHi}, unsigned{zone->velLo},
-                         unsigned{zone->velHi}) +
-                  targetText(bank, zone, layer) + "\n";
+  std::string s =
+      format("%s keys %u-%u vels %u-%u -> ", layer ? "layer" : "split", unsigned{zone->keyLo},
+             unsigned{zone->keyHi}, unsigned{zone->velLo}, unsigned{zone->velHi}) +
+      targetText(bank, zone, layer) + "\n";
   int n = 0;
   bool currentFound = false;
   for (const SFInstance *set = &zone->ownGens; set != nullptr; set = set->next, ++n) {
@@ -103,8 +103,7 @@ std::string dumpBank(const SFBank *bank) {
     s += "preset " + nameText(p->phdr.name) +
          format(" copy %u bank %u preset %u library %u genre %u morphology %u\n",
                 unsigned{p->copyNum}, unsigned{p->phdr.bank}, unsigned{p->phdr.preset},
-                unsigned{p->phdr.library}, unsigned{p->phdr.genre},
-                unsigned{p->phdr.morphology});
+                unsigned{p->phdr.library}, unsigned{p->phdr.genre}, unsigned{p->phdr.morphology});
     for (const SFZone *z = p->layers; z != nullptr; z = z->next) {
       s += "  " + dumpZone(bank, z, true);
     }
@@ -118,7 +117,7 @@ std::string dumpBank(const SFBank *bank) {
   }
   for (const SFSmpl *sm = bank->smpls; sm != nullptr; sm = sm->next) {
     s += "sample " + nameText(sm->shdr.name) +
-         format(" copy %u use %u type 0x%04x start %u end %u loop %u-%u rate %u", 
+         format(" copy %u use %u type 0x%04x start %u end %u loop %u-%u rate %u",
                 unsigned{sm->copyNum}, unsigned{sm->useCount}, unsigned{sm->shdr.sampleType},
                 unsigned{sm->shdr.start}, unsigned{sm->shdr.end}, unsigned{sm->shdr.loopStart},
                 unsigned{sm->shdr.loopEnd}, unsigned{sm->shdr.sampleRate});

@@ -84,7 +84,8 @@ struct BankRangeCase {
   const char *name;
   std::uint16_t src;
   std::uint16_t dst;
-  SFErr expected;
+  SFErr expected;  // Test names show the row's name rather than its bytes.
+  friend void PrintTo(const BankRangeCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class BankCopyCodes : public BankNumbers, public ::testing::WithParamInterface<BankRangeCase> {};

@@ -65,7 +65,9 @@ class FaultFixture : public EditTest {
 struct FaultCase {
   const char *name;
   std::function<SFErr(FaultFixture &)> op;
-  int allocations;  // what the call makes when nothing fails
+  int allocations;  // what the call makes when nothing fails  // Test names show the row's name
+                    // rather than its bytes.
+  friend void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class EditFaults : public FaultFixture, public ::testing::WithParamInterface<FaultCase> {};

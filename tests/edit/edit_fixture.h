@@ -15,6 +15,7 @@
 #include "tarvo/edit.h"
 #include "tarvo/engine.h"
 #include "tarvo/instances.h"
+#include "tarvo/samples.h"
 #include "test_support.h"
 
 namespace tarvo::test {
@@ -64,21 +65,12 @@ class EditTest : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(sfNew(&bank_), SF_OK); }
   void TearDown() override { EXPECT_EQ(sfRelease(bank_), SF_OK); }
 
-  // A mono sample record at the head of the sample list, as a ROM sample would stand.
+  // A mono ROM sample at the head of the sample list; each one starts at its own ROM position.
   SFSmpl *addSample(const char *name) {
-    SFSmpl *s = newRecord<SFSmpl>();
-    if (s == nullptr) return nullptr;
-    std::memcpy(s->shdr.name, nm(name).data(), 20);
-    s->shdr.end = 100;
-    s->shdr.loopStart = 10;
-    s->shdr.loopEnd = 90;
-    s->shdr.sampleRate = 44100;
-    s->shdr.originalPitch = 60;
-    s->shdr.sampleType = kSampleMono;
-    s->bitSize = 16;
-    s->devHandle = -1;
-    s->next = bank_->smpls;
-    bank_->smpls = s;
+    const std::uint32_t start = 1000 * ++samples_;
+    SFSmpl *s = nullptr;
+    EXPECT_EQ(sfSmplNewROM(bank_, nm(name).data(), start, start + 10, start + 90, start + 100, &s),
+              SF_OK);
     return s;
   }
 
@@ -98,6 +90,7 @@ class EditTest : public ::testing::Test {
   std::string dump() const { return dumpBank(bank_); }
 
   SFBank *bank_ = nullptr;
+  std::uint32_t samples_ = 0;
 };
 
 }  // namespace tarvo::test

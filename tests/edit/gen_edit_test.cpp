@@ -28,7 +28,8 @@ struct RangeCase {
   RangeKind kind;
   std::uint8_t lo;
   std::uint8_t hi;
-  SFErr expected;
+  SFErr expected;  // Test names show the row's name rather than its bytes.
+  friend void PrintTo(const RangeCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class RangeTable : public GenFixture, public ::testing::WithParamInterface<RangeCase> {};
@@ -78,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct FixedCase {
   const char *name;
   bool layer;
-  std::uint16_t oper;
+  std::uint16_t oper;  // Test names show the row's name rather than its bytes.
+  friend void PrintTo(const FixedCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class FixedGenTable : public GenFixture, public ::testing::WithParamInterface<FixedCase> {};

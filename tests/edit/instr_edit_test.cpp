@@ -25,7 +25,8 @@ class InstrFixture : public EditTest {
 struct InstrNameCase {
   const char *name;
   const char *newName;
-  SFErr expected;
+  SFErr expected;  // Test names show the row's name rather than its bytes.
+  friend void PrintTo(const InstrNameCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class InstrNameTable : public InstrFixture, public ::testing::WithParamInterface<InstrNameCase> {};

@@ -29,7 +29,8 @@ struct NewCase {
   std::uint16_t bankNum;
   std::uint16_t presetNum;
   const char *newName;
-  SFErr expected;
+  SFErr expected;  // Test names show the row's name rather than its bytes.
+  friend void PrintTo(const NewCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class PresetNewTable : public PresetFixture, public ::testing::WithParamInterface<NewCase> {};
@@ -141,7 +142,8 @@ struct NumberCase {
   const char *name;
   bool bankId;  // sfPresetSetBankID, else sfPresetSetPresetID
   std::uint16_t value;
-  SFErr expected;
+  SFErr expected;  // Test names show the row's name rather than its bytes.
+  friend void PrintTo(const NumberCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class RenumberTable : public PresetFixture, public ::testing::WithParamInterface<NumberCase> {};

@@ -28,12 +28,12 @@ std::string targetText(const SFBank *bank, const SFZone *zone, bool layer) {
     const auto *instr = static_cast<const SFInstr *>(zone->target);
     const int i = indexIn(bank->instrs, instr);
     if (i < 0) return format("instr[foreign %p]", zone->target);
-    return format("instr[%d] ", i) + nameText(instr->inst.name);
+    return format("instr[%d] ", i) + quotedName(instr->inst.name);
   }
   const auto *sample = static_cast<const SFSmpl *>(zone->target);
   const int i = indexIn(bank->smpls, sample);
   if (i < 0) return format("sample[foreign %p]", zone->target);
-  return format("sample[%d] ", i) + nameText(sample->shdr.name);
+  return format("sample[%d] ", i) + quotedName(sample->shdr.name);
 }
 
 std::string gensText(const SFGen *gens) {
@@ -46,7 +46,7 @@ std::string gensText(const SFGen *gens) {
 
 }  // namespace
 
-std::string nameText(const char name[20]) {
+std::string quotedName(const char name[20]) {
   std::string s = "\"";
   int i = 0;
   for (; i < 20 && name[i] != '\0'; ++i) {
@@ -100,7 +100,7 @@ std::string dumpZone(const SFBank *bank, const SFZone *zone, bool layer) {
 std::string dumpBank(const SFBank *bank) {
   std::string s;
   for (const SFPreset *p = bank->presets; p != nullptr; p = p->next) {
-    s += "preset " + nameText(p->phdr.name) +
+    s += "preset " + quotedName(p->phdr.name) +
          format(" copy %u bank %u preset %u library %u genre %u morphology %u\n",
                 unsigned{p->copyNum}, unsigned{p->phdr.bank}, unsigned{p->phdr.preset},
                 unsigned{p->phdr.library}, unsigned{p->phdr.genre}, unsigned{p->phdr.morphology});
@@ -109,14 +109,14 @@ std::string dumpBank(const SFBank *bank) {
     }
   }
   for (const SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
-    s += "instrument " + nameText(i->inst.name) +
+    s += "instrument " + quotedName(i->inst.name) +
          format(" copy %u use %u\n", unsigned{i->copyNum}, unsigned{i->useCount});
     for (const SFZone *z = i->splits; z != nullptr; z = z->next) {
       s += "  " + dumpZone(bank, z, false);
     }
   }
   for (const SFSmpl *sm = bank->smpls; sm != nullptr; sm = sm->next) {
-    s += "sample " + nameText(sm->shdr.name) +
+    s += "sample " + quotedName(sm->shdr.name) +
          format(" copy %u use %u type 0x%04x start %u end %u loop %u-%u rate %u",
                 unsigned{sm->copyNum}, unsigned{sm->useCount}, unsigned{sm->shdr.sampleType},
                 unsigned{sm->shdr.start}, unsigned{sm->shdr.end}, unsigned{sm->shdr.loopStart},

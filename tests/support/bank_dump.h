@@ -19,6 +19,6 @@ std::string dumpZone(const SFBank *bank, const SFZone *zone, bool layer);
 
 // The 20-byte name field up to its first zero byte; bytes outside printable ASCII as \xNN, and a
 // trailing '|' when the field has no terminator.
-std::string nameText(const char name[20]);
+std::string quotedName(const char name[20]);
 
 }  // namespace tarvo::test

@@ -58,7 +58,7 @@ std::string bankInvariantFaults(const SFBank *bank) {
   std::string faults;
   std::set<std::pair<unsigned, unsigned>> numbers;
   for (const SFPreset *p = bank->presets; p != nullptr; p = p->next) {
-    const std::string name = "preset " + nameText(p->phdr.name);
+    const std::string name = "preset " + quotedName(p->phdr.name);
     const unsigned bankNum = p->phdr.bank;
     const unsigned presetNum = p->phdr.preset;
     if (presetNum > 127) faults += name + ": preset number above 127\n";
@@ -80,7 +80,7 @@ std::string bankInvariantFaults(const SFBank *bank) {
     }
   }
   for (const SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
-    const std::string name = "instrument " + nameText(i->inst.name);
+    const std::string name = "instrument " + quotedName(i->inst.name);
     std::uint32_t uses = 0;
     for (const SFPreset *p = bank->presets; p != nullptr; p = p->next) {
       for (const SFZone *z = p->layers; z != nullptr; z = z->next) uses += z->target == i;
@@ -107,7 +107,7 @@ std::string bankInvariantFaults(const SFBank *bank) {
       for (const SFZone *z = i->splits; z != nullptr; z = z->next) uses += z->target == s;
     }
     if (uses != s->useCount) {
-      faults += "sample " + nameText(s->shdr.name) + ": use count differs from its splits\n";
+      faults += "sample " + quotedName(s->shdr.name) + ": use count differs from its splits\n";
     }
   }
   return faults;

@@ -11,7 +11,7 @@ namespace {
 
 // Bytes per piece: of one channel's points in the mono copy, of each channel in the stereo copy.
 constexpr std::uint32_t kMonoPieceBytes = 32766;
-constexpr std::uint32_t kStereoPieceBytes = 16383;
+constexpr std::uint32_t kStereoPieceBytes = 32766;
 
 // Heap buffers of one call, released together on every path.
 template <int N>
@@ -42,14 +42,25 @@ SFErr writePad(platform::FileHandle out) {
 // Puts `count` points of `fromWidth` bytes into slots of `toWidth` bytes spaced `stride` apart.
 void placePoints(const unsigned char *from, std::uint32_t fromWidth, unsigned char *to,
                  std::uint32_t toWidth, std::size_t stride, std::uint32_t count) {
-  for (std::size_t i = 0; i < count; ++i, from += fromWidth, to += stride) {
-    if (fromWidth == toWidth) {
-      std::memcpy(to, from, toWidth);
-    } else if (toWidth == 3) {  // 16-bit into a 24-bit slot
+  if (fromWidth == 2 && toWidth == 2) {
+    for (std::size_t i = 0; i < count; ++i, from += 2, to += stride) {
+      to[0] = from[0];
+      to[1] = from[1];
+    }
+  } else if (fromWidth == 3 && toWidth == 3) {
+    for (std::size_t i = 0; i < count; ++i, from += 3, to += stride) {
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+    }
+  } else if (toWidth == 3) {  // 16-bit into a 24-bit slot
+    for (std::size_t i = 0; i < count; ++i, from += 2, to += stride) {
       to[0] = 0;
       to[1] = from[0];
       to[2] = from[1];
-    } else {  // 24-bit into a 16-bit slot: the upper two bytes
+    }
+  } else {  // 24-bit into a 16-bit slot: the upper two bytes
+    for (std::size_t i = 0; i < count; ++i, from += 3, to += stride) {
       to[0] = from[1];
       to[1] = from[2];
     }

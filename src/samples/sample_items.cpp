@@ -1,9 +1,10 @@
 // sfSmplGetData and sfSmplSetData: the header items of a sample.
+#include "model/sample_items.h"
+
 #include <cstring>
 
 #include "model/display_name.h"
 #include "model/records.h"
-#include "samples/sample_item_sizes.h"
 #include "tarvo/samples.h"
 
 using namespace tarvo;
@@ -31,10 +32,10 @@ extern "C" SFErr sfSmplGetData(SFSmplHandle sample, uint32_t item, uint32_t size
   const SampleItemField field = sampleItemField(item);
   if (field.size == 0) return SF_ERR_SMPL_ITEM;
   if (size < field.size) {
-    if (item == kSampleItemName && size > 0) static_cast<char *>(buffer)[0] = '\0';
+    if (item == kItemName && size > 0) static_cast<char *>(buffer)[0] = '\0';
     return SF_ERR_BUFFER_SMALL;
   }
-  if (item == kSampleItemName) {
+  if (item == kItemName) {
     // The stored name stands when the display name cannot be formed.
     (void)formDisplayName(sample->shdr.name, sample->copyNum, static_cast<char *>(buffer));
     return SF_OK;
@@ -47,7 +48,7 @@ extern "C" SFErr sfSmplSetData(SFBankHandle bank, SFSmplHandle sample, uint32_t 
                                const void *value) {
   const SampleItemField field = sampleItemField(item);
   if (field.size == 0) return SF_ERR_SMPL_ITEM;
-  if (item == kSampleItemName) {
+  if (item == kItemName) {
     const char *name = static_cast<const char *>(value);
     if (SFErr err = checkNameFree(bank, name); err != SF_OK) return err;
     std::memcpy(sample->shdr.name, name, kNameSize);

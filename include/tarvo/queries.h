@@ -60,8 +60,7 @@ TARVO_API SFErr sfInstrGetName(SFInstrHandle instr, char name[20]);
  * Its position is process-wide: one instrument walk at a time. The bank argument is not used. */
 TARVO_API SFErr sfInstrGetSmplFirst(SFBankHandle bank, SFInstrHandle instr,
                                     SFSmplHandle *outSample);
-TARVO_API SFErr sfInstrGetSmplNext(SFBankHandle bank, SFInstrHandle instr,
-                                   SFSmplHandle *outSample);
+TARVO_API SFErr sfInstrGetSmplNext(SFBankHandle bank, SFInstrHandle instr, SFSmplHandle *outSample);
 
 /* ---- Zones: layers of a preset, splits of an instrument ----
  * A global zone has no instrument (sample). Ranges come back as a gen record whose amount bytes

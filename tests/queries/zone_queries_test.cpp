@@ -203,6 +203,11 @@ TYPED_TEST(ZoneQueries, GeneratorWalkReturnsTheSetInOrderAndRestarts) {
   this->f.gen(zone, 8, 5000);
   this->f.gen(zone, 9, -120);
   this->f.gen(zone, 17, 0);
+  // A fresh zone's walks have no position yet: a Next without a First finds nothing.
+  SFGenRec untouched{};
+  SFModRec noMod{};
+  EXPECT_EQ(TypeParam::nextGen(zone, &untouched), SF_ERR_GEN_END);
+  EXPECT_EQ(TypeParam::nextMod(zone, &noMod), SF_ERR_MOD_END);
   const std::vector<std::pair<int, int>> expected = {{8, 5000}, {9, -120}, {17, 0}};
   SFErr end = SF_OK;
   EXPECT_EQ(genWalkOf(TypeParam::firstGen, TypeParam::nextGen, zone, &end), expected);

@@ -118,7 +118,12 @@ class Save {
       return SF_OK;
     }
     (void)platform::fileClose(&bank_->srcFile);
-    if (overSource_) return replaceSource();
+    if (overSource_) {
+      // No file is held open while files are renamed.
+      (void)platform::fileClose(&written_);
+      written_ = platform::kNoFile;
+      return replaceSource();
+    }
     bindToWritten(bank_, newPath_.take(), written_, layout_);
     closeSourceIfOpenedHere();
     return SF_OK;

@@ -92,12 +92,12 @@ TEST_F(Layout, SamplesAreFollowedByGuardPoints) {
   EXPECT_EQ(riff_.at("sdta/sm24"), nullptr);
   const auto headers = shdrs(bytes_, riff_);
   ASSERT_EQ(headers.size(), 3u);
-  EXPECT_EQ(headers[0].start, 0u);
-  EXPECT_EQ(headers[0].end, 100u);
-  EXPECT_EQ(headers[0].loopStart, 10u);
-  EXPECT_EQ(headers[0].loopEnd, 90u);
-  EXPECT_EQ(headers[1].start, 146u);
-  EXPECT_EQ(headers[1].end, 153u);
+  EXPECT_EQ(+headers[0].start, 0u);
+  EXPECT_EQ(+headers[0].end, 100u);
+  EXPECT_EQ(+headers[0].loopStart, 10u);
+  EXPECT_EQ(+headers[0].loopEnd, 90u);
+  EXPECT_EQ(+headers[1].start, 146u);
+  EXPECT_EQ(+headers[1].end, 153u);
   EXPECT_EQ(a->writtenStart, 0u);
   EXPECT_EQ(b->writtenStart, 146u);
   const Bytes smpl = data("sdta/smpl");
@@ -170,7 +170,7 @@ TEST_F(Layout, InfoOrderWithRomSamples) {
   EXPECT_EQ(data("INFO/iver"), (Bytes{1, 0, 7, 0}));
   // The ROM sample's positions are written as they stand and it has no data.
   EXPECT_EQ(size("sdta/smpl"), 0u);
-  EXPECT_EQ(shdrs(bytes_, riff_).at(0).end, 1000u);
+  EXPECT_EQ(+shdrs(bytes_, riff_).at(0).end, 1000u);
   // ROM samples without an irom item: neither irom nor iver.
   tarvo::infoClear(f.bank(), tarvo::kInfoIROM);
   ASSERT_EQ(save(f.bank()), SF_OK);

@@ -52,16 +52,15 @@ TEST_P(OpenTable, ChecksRiffHeaderAndFormType) {
   EXPECT_EQ(bank->info[kInfoINAM].text, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, OpenTable,
-    testing::Values(OpenCase{"sfbk", withFormType("sfbk"), SF_OK},
-                    OpenCase{"SFBK", withFormType("SFBK"), SF_OK},
-                    OpenCase{"MixedCase", withFormType("Sfbk"), SF_ERR_FORMAT},
-                    OpenCase{"Wave", withFormType("WAVE"), SF_ERR_FORMAT},
-                    OpenCase{"NotRiff", notRiff(), SF_ERR_FORMAT},
-                    OpenCase{"Empty", Bytes{}, SF_ERR_READ},
-                    OpenCase{"ElevenBytes", firstBytes(11), SF_ERR_READ}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, OpenTable,
+                         testing::Values(OpenCase{"sfbk", withFormType("sfbk"), SF_OK},
+                                         OpenCase{"SFBK", withFormType("SFBK"), SF_OK},
+                                         OpenCase{"MixedCase", withFormType("Sfbk"), SF_ERR_FORMAT},
+                                         OpenCase{"Wave", withFormType("WAVE"), SF_ERR_FORMAT},
+                                         OpenCase{"NotRiff", notRiff(), SF_ERR_FORMAT},
+                                         OpenCase{"Empty", Bytes{}, SF_ERR_READ},
+                                         OpenCase{"ElevenBytes", firstBytes(11), SF_ERR_READ}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 class Open : public FileioTest {};
 
@@ -168,7 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
         InfoCase{"NoInfoList", Sf2Builder().listOrder({"sdta", "pdta"}).build(), SF_ERR_FORMAT},
         InfoCase{"EmptyForm", Sf2Builder().listOrder({}).build(), SF_ERR_FORMAT},
         InfoCase{"InfoAfterOtherChunks",
-                 Sf2Builder().riffChunk("junk", {1, 2, 3, 4}).listOrder({"extra", "sdta", "INFO"}).build(),
+                 Sf2Builder()
+                     .riffChunk("junk", {1, 2, 3, 4})
+                     .listOrder({"extra", "sdta", "INFO"})
+                     .build(),
                  SF_OK}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -280,8 +282,8 @@ TEST_F(LoadInfo, ListTooSmallForItsFormTypeIs4096) {
 }
 
 TEST_F(LoadInfo, ReadAndSeekFailuresAre2) {
-  const std::string path = put(Sf2Builder().name("N").riffChunk("junk", {0, 0}).listOrder(
-      {"extra", "INFO"}).build());
+  const std::string path =
+      put(Sf2Builder().name("N").riffChunk("junk", {0, 0}).listOrder({"extra", "INFO"}).build());
   for (auto op : {platform::FileOp::Read, platform::FileOp::Seek}) {
     for (int n = 1;; ++n) {
       SFBankHandle bank = nullptr;

@@ -1,5 +1,6 @@
 // Creating, copying, renaming, renumbering and deleting presets.
 #include "edit_fixture.h"
+#include "tarvo/queries.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -253,11 +254,18 @@ TEST_F(PresetFixture, CopyDuplicatesLayersInOrderWithTheirCurrentSets) {
   EXPECT_EQ(pad->useCount, 2u);
 }
 
-TEST_F(PresetFixture, ListOrderIsNewestFirst) {
-  EXPECT_EQ(bank_->presets, piano_);
-  EXPECT_EQ(piano_->next, organ_);
-  EXPECT_EQ(organ_->next, strings_);
-  EXPECT_EQ(strings_->next, nullptr);
+TEST_F(PresetFixture, NewestPresetAndInstrumentComeFirstInTheQueries) {
+  SFPreset *p = nullptr;
+  ASSERT_EQ(sfPresetGetFirst(bank_, &p), SF_OK);
+  EXPECT_EQ(p, piano_);
+  ASSERT_EQ(sfPresetGetNext(p, &p), SF_OK);
+  EXPECT_EQ(p, organ_);
+  SFInstr *pad = addInstr("Pad");
+  SFInstr *i = nullptr;
+  ASSERT_EQ(sfInstrGetFirst(bank_, &i), SF_OK);
+  EXPECT_EQ(i, pad);
+  ASSERT_EQ(sfInstrGetNext(i, &i), SF_OK);
+  EXPECT_EQ(i, lead_);
 }
 
 }  // namespace

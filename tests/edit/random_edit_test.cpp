@@ -127,9 +127,9 @@ class RandomEditing : public EditTest {
         if (zone == nullptr) return SF_OK;
         SFGenRec rec{};
         if (chance(30)) {
-          (void)walkFirst(zone, &rec);
+          (void)Api::firstGen(zone, &rec);
         } else {
-          (void)walkNext(zone, &rec);
+          (void)Api::nextGen(zone, &rec);
         }
         return SF_OK;
       }

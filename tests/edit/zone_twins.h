@@ -2,25 +2,15 @@
 #pragma once
 
 #include "edit_fixture.h"
+#include "tarvo/queries.h"
 
 namespace tarvo::test {
 
-// The generator walk as the zone queries run it: First reads the head of the current set and
-// leaves the cursor on the node after it; Next reads the node at the cursor and moves on.
+// The zone's generator walk (the exported query; layers and splits share it).
 inline bool walkFirst(SFZone *zone, SFGenRec *out) {
-  SFGen *node = zone->currGens->gens;
-  zone->genCursor = node == nullptr ? nullptr : node->next;
-  if (node == nullptr) return false;
-  *out = node->rec;
-  return true;
+  return sfLayerGetFirstGen(zone, out) == SF_OK;
 }
-inline bool walkNext(SFZone *zone, SFGenRec *out) {
-  SFGen *node = zone->genCursor;
-  if (node == nullptr) return false;
-  *out = node->rec;
-  zone->genCursor = node->next;
-  return true;
-}
+inline bool walkNext(SFZone *zone, SFGenRec *out) { return sfLayerGetNextGen(zone, out) == SF_OK; }
 
 struct LayerApi {
   using Owner = SFPreset;
@@ -47,6 +37,8 @@ struct LayerApi {
   static constexpr auto setVelRange = sfLayerSetVelRange;
   static constexpr auto setGen = sfLayerSetGen;
   static constexpr auto delGen = sfLayerDelGen;
+  static constexpr auto firstGen = sfLayerGetFirstGen;
+  static constexpr auto nextGen = sfLayerGetNextGen;
   static constexpr auto instGetCurr = sfLayerInstanceGetCurr;
   static constexpr auto instGetFirst = sfLayerInstanceGetFirst;
   static constexpr auto instGetNext = sfLayerInstanceGetNext;
@@ -86,6 +78,8 @@ struct SplitApi {
   static constexpr auto setVelRange = sfSplitSetVelRange;
   static constexpr auto setGen = sfSplitSetGen;
   static constexpr auto delGen = sfSplitDelGen;
+  static constexpr auto firstGen = sfSplitGetFirstGen;
+  static constexpr auto nextGen = sfSplitGetNextGen;
   static constexpr auto instGetCurr = sfSplitInstanceGetCurr;
   static constexpr auto instGetFirst = sfSplitInstanceGetFirst;
   static constexpr auto instGetNext = sfSplitInstanceGetNext;

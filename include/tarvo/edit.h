@@ -6,6 +6,105 @@
 
 TARVO_EXTERN_C_BEGIN
 
+/* ---- Presets and instruments ----
+ * Names are the first 20 bytes of the caller's buffer, stored as they stand (a 20-character name
+ * has no terminator); storing a name sets the record's copy number to 0. A new name must differ
+ * from the display name of every preset (for presets) or instrument (for instruments) of the
+ * bank; a display name that cannot be formed (copy number above 999) counts as one in use.
+ * Preset numbers run from 0 to 127, bank numbers from 0 to 128. New presets and instruments go to
+ * the head of their lists. A refused call changes nothing. */
+
+/* A new preset; with an instrument (may be null) it gets one layer on it, ranges 0 to 127.
+ * Bank number 255 is accepted too. Tests in order: 254 preset number above 127; 201 bank number
+ * out of range; then preset by preset in list order 253 numbers taken, 252 name in use; 11. */
+TARVO_API SFErr sfPresetNew(SFBankHandle bank, const char name[20], uint16_t bankNum,
+                            uint16_t presetNum, SFInstrHandle instr, SFPresetHandle *outPreset);
+/* A new preset holding copies of the layers of `src` (a preset of the same bank: the copies
+ * play the same instruments) with the given numbers and name; library, genre and morphology 0.
+ * Codes as sfPresetNew. */
+TARVO_API SFErr sfPresetCopy(SFBankHandle bank, SFPresetHandle src, uint16_t bankNum,
+                             uint16_t presetNum, const char name[20], SFPresetHandle *outPreset);
+/* Unlinks and frees the preset with its layers; their instruments' use counts go down. 250 when
+ * the preset is not in the bank. */
+TARVO_API SFErr sfPresetDelete(SFBankHandle bank, SFPresetHandle preset);
+/* 252 when a preset of the bank, this one included, shows the name. */
+TARVO_API SFErr sfPresetSetName(SFBankHandle bank, SFPresetHandle preset, const char name[20]);
+/* 201 above 128 (255 is refused here); 253 when a preset, this one included, has this preset's
+ * preset number and the new bank number. */
+TARVO_API SFErr sfPresetSetBankID(SFBankHandle bank, SFPresetHandle preset, uint16_t bankNum);
+/* 254 above 127; 253 when a preset, this one included, has the new preset number and this
+ * preset's bank number. */
+TARVO_API SFErr sfPresetSetPresetID(SFBankHandle bank, SFPresetHandle preset, uint16_t presetNum);
+
+/* A new instrument; with a sample (may be null) it gets one split on it. 402 name in use; 11. */
+TARVO_API SFErr sfInstrNew(SFBankHandle bank, const char name[20], SFSmplHandle sample,
+                           SFInstrHandle *outInstr);
+/* A new instrument holding copies of the splits of `src` (same bank). 402; 11. */
+TARVO_API SFErr sfInstrCopy(SFBankHandle bank, SFInstrHandle src, const char name[20],
+                            SFInstrHandle *outInstr);
+/* 403 while layers use the instrument (tested first); 400 when it is not in the bank. */
+TARVO_API SFErr sfInstrDelete(SFBankHandle bank, SFInstrHandle instr);
+/* 402 when an instrument of the bank, this one included, shows the name. */
+TARVO_API SFErr sfInstrSetName(SFBankHandle bank, SFInstrHandle instr, const char name[20]);
+
+/* ---- Zones: layers (preset zones) and splits (instrument zones) ----
+ * A preset or instrument has at most one global zone (no target), and it stands first. Zones
+ * with a target are appended at the tail; the target's use count counts the zones on it.
+ * Generators are set in the zone's current generator set; instrument (41), keyRange (43),
+ * velRange (44) and sampleID (53) are never generators (550): the ranges and the target are set
+ * with their own calls. A refused call changes nothing. */
+
+/* A new zone on `instr` (`sample`), appended at the tail. 400 (600) for a null target; 11. */
+TARVO_API SFErr sfLayerNew(SFPresetHandle preset, SFInstrHandle instr, SFLayerHandle *outLayer);
+TARVO_API SFErr sfSplitNew(SFInstrHandle instr, SFSmplHandle sample, SFSplitHandle *outSplit);
+/* A new global zone at the head. 302 (452) when the first zone is global already; 11. */
+TARVO_API SFErr sfLayerNewGlobal(SFPresetHandle preset, SFLayerHandle *outLayer);
+TARVO_API SFErr sfSplitNewGlobal(SFInstrHandle instr, SFSplitHandle *outSplit);
+/* Unlinks and frees the zone with all its generator sets and modulators. 300 (450) when the zone
+ * is not in this preset (instrument). The handle is dead afterwards. */
+TARVO_API SFErr sfLayerDelete(SFPresetHandle preset, SFLayerHandle layer);
+TARVO_API SFErr sfSplitDelete(SFInstrHandle instr, SFSplitHandle split);
+/* Moves the zone to another target. 303 (453) for a global zone; 400 (600) for a null target. */
+TARVO_API SFErr sfLayerChangeInstrument(SFLayerHandle layer, SFInstrHandle instr);
+TARVO_API SFErr sfSplitChangeSample(SFSplitHandle split, SFSmplHandle sample);
+/* Sets a range from the record's amount bytes (low, high); the operator is not looked at.
+ * 551 when low is above high or either is above 127. */
+TARVO_API SFErr sfLayerSetKeyRange(SFLayerHandle layer, const SFGenRec *range);
+TARVO_API SFErr sfSplitSetKeyRange(SFSplitHandle split, const SFGenRec *range);
+TARVO_API SFErr sfLayerSetVelRange(SFLayerHandle layer, const SFGenRec *range);
+TARVO_API SFErr sfSplitSetVelRange(SFSplitHandle split, const SFGenRec *range);
+/* Replaces the amount of the generator in place, or puts a new one at the head of the current
+ * set. 550; 11. */
+TARVO_API SFErr sfLayerSetGen(SFLayerHandle layer, const SFGenRec *gen);
+TARVO_API SFErr sfSplitSetGen(SFSplitHandle split, const SFGenRec *gen);
+/* Removes the generator from the current set; a generator walk standing on it goes on with the
+ * next one. 550; 552 when the current set has no such generator. */
+TARVO_API SFErr sfLayerDelGen(SFLayerHandle layer, const uint16_t *oper);
+TARVO_API SFErr sfSplitDelGen(SFSplitHandle split, const uint16_t *oper);
+/* Copies a zone with a target (its current generator set and its modulators) to the tail of
+ * `dst`, a preset (instrument) of the same bank. 303 (453) for a global zone; 11. */
+TARVO_API SFErr sfLayerCopy(SFLayerHandle src, SFPresetHandle dst, SFLayerHandle *outLayer);
+TARVO_API SFErr sfSplitCopy(SFSplitHandle src, SFInstrHandle dst, SFSplitHandle *outSplit);
+/* Copies a global zone to the head of `dst`. 303 (453) when `src` has a target; 302 (452) when
+ * `dst` has a global zone; 11. */
+TARVO_API SFErr sfLayerCopyGlobal(SFLayerHandle src, SFPresetHandle dst, SFLayerHandle *outLayer);
+TARVO_API SFErr sfSplitCopyGlobal(SFSplitHandle src, SFInstrHandle dst, SFSplitHandle *outSplit);
+
+/* ---- Bank numbers ---- */
+
+/* The number of distinct bank numbers from 0 to 128 that the presets use. Always 0. */
+TARVO_API SFErr sfBankIDCount(SFBankHandle bank, uint16_t *outCount);
+/* Deletes every preset with this bank number (any value is compared). 800 when none has it. */
+TARVO_API SFErr sfBankDelete(SFBankHandle bank, uint16_t bankNum);
+/* Copies every preset of `srcBank` to `dstBank` with the same preset number, named after its
+ * display name followed by 1, 2, ... (the first free one). 801 for a bank number above 128; 800
+ * when no preset has `srcBank`; 1 when a source's display name cannot be formed; 252 when no
+ * number that still fits in the 20-byte name gives a free name; otherwise the first failing code
+ * of sfPresetCopy (253, 11), with the presets copied before it kept. */
+TARVO_API SFErr sfBankCopy(SFBankHandle bank, uint16_t srcBank, uint16_t dstBank);
+/* Not provided: always 801. */
+TARVO_API SFErr sfImportBankID(void);
+
 TARVO_EXTERN_C_END
 
 #endif

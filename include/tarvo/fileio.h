@@ -6,6 +6,35 @@
 
 TARVO_EXTERN_C_BEGIN
 
+/* Opens a SoundFont 2 file (RIFF form of type "sfbk" or "SFBK") and makes a registered bank of it;
+ * nothing but the 12-byte RIFF header is read. 3 when the file cannot be opened, 2 when it is
+ * shorter than its header, 4096 when it is not a SoundFont 2 file, 11 when memory runs out or
+ * the registry is full. On failure *outBank is null and nothing is kept. */
+TARVO_API SFErr sfOpen(const char *path, SFBankHandle *outBank);
+
+/* Reads only the INFO list of an opened bank: version, ROM version and texts. 4096 when the form
+ * holds no INFO list or its ifil is missing or not of major version 2. */
+TARVO_API SFErr sfLoadInfo(SFBankHandle bank);
+
+/* Reads the rest of an opened bank: the INFO list unless sfLoadInfo read it, where the sample
+ * data lies, and the preset, instrument and sample headers. Sample data is not read. Called once;
+ * on failure the bank can only be released. */
+TARVO_API SFErr sfLoadFile(SFBankHandle bank);
+
+/* Size in bytes of INFO item `item` (1 ifil, 2 irom, 3 iver, 4 isng, 5 INAM, 6 IPRD, 7 IENG,
+ * 8 ISFT, 9 ICRD, 10 ICMT, 11 ICOP): 4 for the versions, a text's stored length (0 when absent).
+ * 200 for another number. */
+TARVO_API SFErr sfGetINFOSize(SFBankHandle bank, uint32_t item, uint32_t *outSize);
+
+/* Copies INFO item `item` into `buffer` exactly as stored (a version as two 16-bit words, major
+ * then minor; a text with a terminating zero only if it was stored with one). 100 when
+ * bufferSize is below the item's size; an absent text writes nothing. */
+TARVO_API SFErr sfGetINFO(SFBankHandle bank, uint32_t item, uint32_t bufferSize, void *buffer);
+
+/* Sample memory of the bank's RAM samples at `bits` (16: 2 bytes a point, 24: 3 bytes a point,
+ * any other value: 0). ROM samples do not count. */
+TARVO_API SFErr sfGetSFBankSize(SFBankHandle bank, uint16_t bits, uint32_t *outSize);
+
 TARVO_EXTERN_C_END
 
 #endif

@@ -88,7 +88,7 @@ SFErr readAssembled(SampleReader *reader, std::uint32_t points, unsigned char *o
   if (platform::fileSeek(reader->file, reader->lowPos) != 0) return SF_ERR_READ;
   if (platform::fileRead(reader->file, reader->scratch, points) != 0) return SF_ERR_READ;
   reader->lowPos += points;
-  for (std::uint32_t i = 0; i < points; ++i) {
+  for (std::size_t i = 0; i < points; ++i) {
     const unsigned char lo = reader->scratch[i];
     const unsigned char mid = words[2 * i];
     const unsigned char hi = words[2 * i + 1];

@@ -15,41 +15,37 @@
 
 #include "engine/memory.h"
 #include "model/records.h"
+#include "model_fixture.h"
 #include "platform/files.h"
 #include "tarvo.h"
 #include "test_support.h"
 
 namespace tarvo::test {
 
-// A bank made by sfNew, released on scope exit. Samples are appended in the given order.
+// A model bank (BankFixture, with its leak check) whose source-file fields and samples the
+// tests set by hand. Samples are appended in the given order, as a loaded file holds them.
 class HandBank {
  public:
-  HandBank() { EXPECT_EQ(sfNew(&bank_), SF_OK); }
-  ~HandBank() {
-    if (bank_ != nullptr) (void)sfRelease(bank_);
-  }
-  HandBank(const HandBank &) = delete;
-  HandBank &operator=(const HandBank &) = delete;
-  SFBank *operator->() const { return bank_; }
-  SFBank *get() const { return bank_; }
+  SFBank *operator->() const { return fixture_.bank(); }
+  SFBank *get() const { return fixture_.bank(); }
 
   // Points the bank at a source file as the loader would: path copied, smpl and sm24 data at
   // the given offsets. The file stays closed until a reader opens it.
   void source(const std::string &path, std::uint32_t smplOffset, std::uint32_t smplSize,
               std::uint32_t sm24Offset = 0) {
-    if (bank_->srcPath != nullptr) memFree(bank_->srcPath);
-    bank_->srcPath = heapStrDup(path.c_str());
-    bank_->smplOffset = smplOffset;
-    bank_->smplSize = smplSize;
-    bank_->sm24Offset = sm24Offset;
+    SFBank *bank = get();
+    if (bank->srcPath != nullptr) memFree(bank->srcPath);
+    bank->srcPath = heapStrDup(path.c_str());
+    bank->smplOffset = smplOffset;
+    bank->smplSize = smplSize;
+    bank->sm24Offset = sm24Offset;
   }
 
-  // Appends a sample record at the tail of the list, as a loaded file orders them.
+  // A sample at the tail of the list with these positions (loop over the whole sample), rate
+  // 22050, original pitch 64, correction -7.
   SFSmpl *sample(const char *name, std::uint32_t start, std::uint32_t end,
                  std::uint16_t type = kSampleMono, std::uint32_t bitSize = 16) {
-    SFSmpl *s = newRecord<SFSmpl>();
-    EXPECT_NE(s, nullptr);
-    std::memcpy(s->shdr.name, name, std::min(std::strlen(name), sizeof s->shdr.name));
+    SFSmpl *s = fixture_.sample(name);
     s->shdr.start = start;
     s->shdr.end = end;
     s->shdr.loopStart = start;
@@ -59,11 +55,7 @@ class HandBank {
     s->shdr.pitchCorrection = -7;
     s->shdr.sampleType = type;
     s->bitSize = bitSize;
-    s->devHandle = -1;
-    SFSmpl **tail = &bank_->smpls;
-    while (*tail != nullptr) tail = &(*tail)->next;
-    *tail = s;
-    if ((type & kSampleRom) != 0) bank_->lastRomSmpl = s;
+    if ((type & kSampleRom) != 0) get()->lastRomSmpl = s;
     return s;
   }
 
@@ -77,7 +69,7 @@ class HandBank {
   }
 
  private:
-  SFBank *bank_ = nullptr;
+  BankFixture fixture_;
 };
 
 // Descriptors the process holds, to show that an operation left no file open.

@@ -1,0 +1,112 @@
+// Creating, copying, renaming and deleting instruments. A display name names at most one
+// instrument; an instrument that layers still use cannot be deleted.
+#include "edit/list_copy.h"
+#include "edit/zone_edit.h"
+#include "engine/memory.h"
+#include "model/bank.h"
+#include "model/display_name.h"
+#include "tarvo/edit.h"
+
+namespace tarvo {
+namespace {
+
+// 402 when an instrument of the bank shows `name`, or when one's display name cannot be formed.
+[[nodiscard]] SFErr instrNameFree(const SFBank *bank, const char name[kNameSize]) {
+  for (const SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
+    char shown[kNameSize];
+    if (!formDisplayName(i->inst.name, i->copyNum, shown)) return SF_ERR_INSTR_NAME_USED;
+    if (namesEqual(shown, name)) return SF_ERR_INSTR_NAME_USED;
+  }
+  return SF_OK;
+}
+
+// A cleared instrument with the given name: bag index, copy number and use count 0, no splits.
+[[nodiscard]] SFInstr *instrMake(const char name[kNameSize]) {
+  SFInstr *instr = newRecord<SFInstr>();
+  if (instr != nullptr) memCopy(instr->inst.name, name, kNameSize);
+  return instr;
+}
+
+void instrLinkHead(SFBank *bank, SFInstr *instr) {
+  instr->next = bank->instrs;
+  bank->instrs = instr;
+}
+
+[[nodiscard]] SFErr instrNew(SFBank *bank, const char name[kNameSize], SFSmpl *sample,
+                             SFInstr **outInstr) {
+  if (const SFErr err = instrNameFree(bank, name); err != SF_OK) return err;
+  SFInstr *instr = instrMake(name);
+  if (instr == nullptr) return SF_ERR_NOMEM;
+  if (sample != nullptr) {
+    instr->splits = zoneMake<SplitTraits>(sample);
+    if (instr->splits == nullptr) {
+      instrFree(instr);
+      return SF_ERR_NOMEM;
+    }
+  }
+  instrLinkHead(bank, instr);
+  *outInstr = instr;
+  return SF_OK;
+}
+
+[[nodiscard]] SFErr instrCopy(SFBank *bank, const SFInstr *src, const char name[kNameSize],
+                              SFInstr **outInstr) {
+  if (const SFErr err = instrNameFree(bank, name); err != SF_OK) return err;
+  SFInstr *instr = instrMake(name);
+  if (instr == nullptr) return SF_ERR_NOMEM;
+  for (const SFZone *split = src->splits; split != nullptr; split = split->next) {
+    SFZone *copy = nullptr;
+    if (zoneCopy<SplitTraits>(split, &copy) != SF_OK) {
+      instrFree(instr);  // the splits copied so far give their use counts back
+      return SF_ERR_NOMEM;
+    }
+    zoneAppend(instr->splits, copy);
+  }
+  instrLinkHead(bank, instr);
+  *outInstr = instr;
+  return SF_OK;
+}
+
+[[nodiscard]] SFErr instrDelete(SFBank *bank, SFInstr *instr) {
+  if (instr->useCount != 0) return SF_ERR_INSTR_IN_USE;
+  for (SFInstr **link = &bank->instrs; *link != nullptr; link = &(*link)->next) {
+    if (*link == instr) {
+      *link = instr->next;
+      instrFree(instr);
+      return SF_OK;
+    }
+  }
+  return SF_ERR_INSTR_NOT_FOUND;
+}
+
+[[nodiscard]] SFErr instrSetName(SFBank *bank, SFInstr *instr, const char name[kNameSize]) {
+  if (const SFErr err = instrNameFree(bank, name); err != SF_OK) return err;
+  memCopy(instr->inst.name, name, kNameSize);
+  instr->copyNum = 0;
+  return SF_OK;
+}
+
+}  // namespace
+}  // namespace tarvo
+
+using namespace tarvo;
+
+extern "C" SFErr sfInstrNew(SFBankHandle bank, const char name[20], SFSmplHandle sample,
+                            SFInstrHandle *outInstr) {
+  *outInstr = nullptr;
+  return instrNew(bank, name, sample, outInstr);
+}
+
+extern "C" SFErr sfInstrCopy(SFBankHandle bank, SFInstrHandle src, const char name[20],
+                             SFInstrHandle *outInstr) {
+  *outInstr = nullptr;
+  return instrCopy(bank, src, name, outInstr);
+}
+
+extern "C" SFErr sfInstrDelete(SFBankHandle bank, SFInstrHandle instr) {
+  return instrDelete(bank, instr);
+}
+
+extern "C" SFErr sfInstrSetName(SFBankHandle bank, SFInstrHandle instr, const char name[20]) {
+  return instrSetName(bank, instr, name);
+}

@@ -1,0 +1,80 @@
+#include "edit/list_copy.h"
+
+#include "engine/memory.h"
+#include "model/bank.h"
+
+namespace tarvo {
+
+namespace {
+
+template <class Node>
+void nodeListFree(Node *head) {
+  while (head != nullptr) {
+    Node *next = head->next;
+    memFree(head);
+    head = next;
+  }
+}
+
+}  // namespace
+
+template <class Node>
+SFErr nodeListCopy(const Node *head, Node **outHead) {
+  *outHead = nullptr;
+  Node *copy = nullptr;
+  Node **tail = &copy;
+  for (const Node *n = head; n != nullptr; n = n->next) {
+    Node *node = newRecord<Node>();
+    if (node == nullptr) {
+      nodeListFree(copy);
+      return SF_ERR_NOMEM;
+    }
+    node->rec = n->rec;
+    *tail = node;
+    tail = &node->next;
+  }
+  *outHead = copy;
+  return SF_OK;
+}
+template SFErr nodeListCopy<SFGen>(const SFGen *, SFGen **);
+template SFErr nodeListCopy<SFMod>(const SFMod *, SFMod **);
+
+SFErr genSetCopy(const SFInstance *src, SFInstance **outSet) {
+  *outSet = nullptr;
+  SFInstance *set = newRecord<SFInstance>();
+  if (set == nullptr) return SF_ERR_NOMEM;
+  if (nodeListCopy(src->gens, &set->gens) != SF_OK) {
+    memFree(set);
+    return SF_ERR_NOMEM;
+  }
+  *outSet = set;
+  return SF_OK;
+}
+
+template <class Traits>
+SFErr zoneCopy(const SFZone *src, SFZone **outZone) {
+  *outZone = nullptr;
+  SFZone *zone = newRecord<SFZone>();
+  if (zone == nullptr) return SF_ERR_NOMEM;
+  zoneInit(zone, nullptr);
+  if (nodeListCopy(src->currGens->gens, &zone->ownGens.gens) != SF_OK ||
+      nodeListCopy(src->currMods->mods, &zone->ownMods.mods) != SF_OK) {
+    zoneFreeContents(zone);
+    memFree(zone);
+    return SF_ERR_NOMEM;
+  }
+  zone->keyLo = src->keyLo;
+  zone->keyHi = src->keyHi;
+  zone->velLo = src->velLo;
+  zone->velHi = src->velHi;
+  zone->target = src->target;
+  zone->genCursor = zone->ownGens.gens;
+  zone->modCursor = zone->ownMods.mods;
+  if (auto *target = Traits::target(zone)) ++Traits::useCount(target);
+  *outZone = zone;
+  return SF_OK;
+}
+template SFErr zoneCopy<LayerTraits>(const SFZone *, SFZone **);
+template SFErr zoneCopy<SplitTraits>(const SFZone *, SFZone **);
+
+}  // namespace tarvo

@@ -1,0 +1,26 @@
+// Copies of generator lists, modulator lists and whole zones. Zone editing, the preset and
+// instrument copies, zone instances and the imports between banks all copy through these.
+#pragma once
+
+#include "model/records.h"
+#include "model/zone_traits.h"
+
+namespace tarvo {
+
+// Copies a list of SFGen or SFMod nodes into *outHead, keeping their order. When memory runs out
+// it frees what it built, leaves *outHead null and returns 11.
+template <class Node>
+[[nodiscard]] SFErr nodeListCopy(const Node *head, Node **outHead);
+
+// A new generator set, not linked into any chain (next null), holding copies of the generators
+// of `src` in their order. 11 with *outSet null when memory runs out; nothing stays behind.
+[[nodiscard]] SFErr genSetCopy(const SFInstance *src, SFInstance **outSet);
+
+// A new unlinked zone with the ranges and target of `src`, its current generator set as the
+// copy's own and only set, and its modulators; the cursors stand on the first copied nodes. The
+// target's use count goes up by one. 11 with *outZone null when memory runs out, and then
+// nothing is changed.
+template <class Traits>
+[[nodiscard]] SFErr zoneCopy(const SFZone *src, SFZone **outZone);
+
+}  // namespace tarvo

@@ -1,0 +1,167 @@
+// Creating, copying, renaming, renumbering and deleting presets. A bank and preset number pair
+// names at most one preset, and a display name at most one preset.
+#include "edit/preset_edit.h"
+
+#include "edit/list_copy.h"
+#include "edit/zone_edit.h"
+#include "engine/memory.h"
+#include "model/bank.h"
+#include "tarvo/edit.h"
+
+namespace tarvo {
+namespace {
+
+// Walks the presets in list order; the first one that conflicts decides the code. A preset
+// conflicts by its numbers (253) before its name (252); a display name that cannot be formed
+// counts as a name in use. `checkNumbers` false tests only the names.
+[[nodiscard]] SFErr presetIdentityFree(const SFBank *bank, const char name[kNameSize],
+                                       bool checkNumbers, std::uint16_t bankNum,
+                                       std::uint16_t presetNum) {
+  for (const SFPreset *p = bank->presets; p != nullptr; p = p->next) {
+    if (checkNumbers && p->phdr.preset == presetNum && p->phdr.bank == bankNum) {
+      return SF_ERR_PRESET_ID_USED;
+    }
+    char shown[kNameSize];
+    if (!formDisplayName(p->phdr.name, p->copyNum, shown)) return SF_ERR_PRESET_NAME_USED;
+    if (namesEqual(shown, name)) return SF_ERR_PRESET_NAME_USED;
+  }
+  return SF_OK;
+}
+
+[[nodiscard]] bool numbersUsed(const SFBank *bank, std::uint16_t bankNum, std::uint16_t presetNum) {
+  for (const SFPreset *p = bank->presets; p != nullptr; p = p->next) {
+    if (p->phdr.preset == presetNum && p->phdr.bank == bankNum) return true;
+  }
+  return false;
+}
+
+[[nodiscard]] SFErr checkNewNumbers(std::uint16_t bankNum, std::uint16_t presetNum) {
+  if (presetNum > kMaxPresetNum) return SF_ERR_PRESET_ID_RANGE;
+  if (bankNum > kMaxBankNum && bankNum != kExtraBankNum) return SF_ERR_BANK_ID_RANGE;
+  return SF_OK;
+}
+
+// A cleared preset with the given numbers and name; library, genre, morphology, bag index and
+// copy number 0, no layers.
+[[nodiscard]] SFPreset *presetMake(std::uint16_t bankNum, std::uint16_t presetNum,
+                                   const char name[kNameSize]) {
+  SFPreset *preset = newRecord<SFPreset>();
+  if (preset == nullptr) return nullptr;
+  memCopy(preset->phdr.name, name, kNameSize);
+  preset->phdr.preset = presetNum;
+  preset->phdr.bank = bankNum;
+  return preset;
+}
+
+void presetLinkHead(SFBank *bank, SFPreset *preset) {
+  preset->next = bank->presets;
+  bank->presets = preset;
+}
+
+[[nodiscard]] SFErr presetNew(SFBank *bank, const char name[kNameSize], std::uint16_t bankNum,
+                              std::uint16_t presetNum, SFInstr *instr, SFPreset **outPreset) {
+  SFErr err = checkNewNumbers(bankNum, presetNum);
+  if (err == SF_OK) err = presetIdentityFree(bank, name, true, bankNum, presetNum);
+  if (err != SF_OK) return err;
+  SFPreset *preset = presetMake(bankNum, presetNum, name);
+  if (preset == nullptr) return SF_ERR_NOMEM;
+  if (instr != nullptr) {
+    preset->layers = zoneMake<LayerTraits>(instr);
+    if (preset->layers == nullptr) {
+      presetFree(preset);
+      return SF_ERR_NOMEM;
+    }
+  }
+  presetLinkHead(bank, preset);
+  *outPreset = preset;
+  return SF_OK;
+}
+
+[[nodiscard]] SFErr presetDelete(SFBank *bank, SFPreset *preset) {
+  for (SFPreset **link = &bank->presets; *link != nullptr; link = &(*link)->next) {
+    if (*link == preset) {
+      *link = preset->next;
+      presetFree(preset);
+      return SF_OK;
+    }
+  }
+  return SF_ERR_PRESET_NOT_FOUND;
+}
+
+[[nodiscard]] SFErr presetSetName(SFBank *bank, SFPreset *preset, const char name[kNameSize]) {
+  // The renamed preset is tested too: renaming to its own display name is refused.
+  const SFErr err = presetIdentityFree(bank, name, false, 0, 0);
+  if (err != SF_OK) return err;
+  memCopy(preset->phdr.name, name, kNameSize);
+  preset->copyNum = 0;
+  return SF_OK;
+}
+
+[[nodiscard]] SFErr presetSetBankNum(SFBank *bank, SFPreset *preset, std::uint16_t bankNum) {
+  if (bankNum > kMaxBankNum) return SF_ERR_BANK_ID_RANGE;
+  if (numbersUsed(bank, bankNum, preset->phdr.preset)) return SF_ERR_PRESET_ID_USED;
+  preset->phdr.bank = bankNum;
+  return SF_OK;
+}
+
+[[nodiscard]] SFErr presetSetPresetNum(SFBank *bank, SFPreset *preset, std::uint16_t presetNum) {
+  if (presetNum > kMaxPresetNum) return SF_ERR_PRESET_ID_RANGE;
+  if (numbersUsed(bank, preset->phdr.bank, presetNum)) return SF_ERR_PRESET_ID_USED;
+  preset->phdr.preset = presetNum;
+  return SF_OK;
+}
+
+}  // namespace
+
+SFErr presetCopy(SFBank *bank, const SFPreset *src, std::uint16_t bankNum, std::uint16_t presetNum,
+                 const char name[kNameSize], SFPreset **outPreset) {
+  *outPreset = nullptr;
+  SFErr err = checkNewNumbers(bankNum, presetNum);
+  if (err == SF_OK) err = presetIdentityFree(bank, name, true, bankNum, presetNum);
+  if (err != SF_OK) return err;
+  SFPreset *preset = presetMake(bankNum, presetNum, name);
+  if (preset == nullptr) return SF_ERR_NOMEM;
+  for (const SFZone *layer = src->layers; layer != nullptr; layer = layer->next) {
+    SFZone *copy = nullptr;
+    if (zoneCopy<LayerTraits>(layer, &copy) != SF_OK) {
+      presetFree(preset);  // the layers copied so far give their use counts back
+      return SF_ERR_NOMEM;
+    }
+    zoneAppend(preset->layers, copy);
+  }
+  presetLinkHead(bank, preset);
+  *outPreset = preset;
+  return SF_OK;
+}
+
+}  // namespace tarvo
+
+using namespace tarvo;
+
+extern "C" SFErr sfPresetNew(SFBankHandle bank, const char name[20], uint16_t bankNum,
+                             uint16_t presetNum, SFInstrHandle instr, SFPresetHandle *outPreset) {
+  *outPreset = nullptr;
+  return presetNew(bank, name, bankNum, presetNum, instr, outPreset);
+}
+
+extern "C" SFErr sfPresetCopy(SFBankHandle bank, SFPresetHandle src, uint16_t bankNum,
+                              uint16_t presetNum, const char name[20], SFPresetHandle *outPreset) {
+  *outPreset = nullptr;
+  return presetCopy(bank, src, bankNum, presetNum, name, outPreset);
+}
+
+extern "C" SFErr sfPresetDelete(SFBankHandle bank, SFPresetHandle preset) {
+  return presetDelete(bank, preset);
+}
+
+extern "C" SFErr sfPresetSetName(SFBankHandle bank, SFPresetHandle preset, const char name[20]) {
+  return presetSetName(bank, preset, name);
+}
+
+extern "C" SFErr sfPresetSetBankID(SFBankHandle bank, SFPresetHandle preset, uint16_t bankNum) {
+  return presetSetBankNum(bank, preset, bankNum);
+}
+
+extern "C" SFErr sfPresetSetPresetID(SFBankHandle bank, SFPresetHandle preset, uint16_t presetNum) {
+  return presetSetPresetNum(bank, preset, presetNum);
+}

@@ -1,0 +1,235 @@
+#include "fileio/hydra_build.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "engine/memory.h"
+#include "model/bank.h"
+#include "model/zone_traits.h"
+
+namespace tarvo {
+namespace {
+
+// A terminal record's name is exactly its three letters and a zero byte.
+bool isTerminal(const char *name, const char (&terminal)[4]) {
+  return std::memcmp(name, terminal, 4) == 0;
+}
+
+// Positions of records in a list, so references by file index are found without a walk.
+template <class Node>
+struct RecordIndex {
+  Node **at = nullptr;
+  std::uint32_t count = 0;
+  ~RecordIndex() {
+    if (at != nullptr) memFree(at);
+  }
+  // Indexes the first `count` nodes from head; 11 when memory runs out.
+  [[nodiscard]] SFErr make(Node *head, std::uint32_t n) {
+    if (n == 0) return SF_OK;
+    at = static_cast<Node **>(memAlloc(sizeof(Node *) * n));
+    if (at == nullptr) return SF_ERR_NOMEM;
+    for (Node *node = head; count < n; node = node->next) at[count++] = node;
+    return SF_OK;
+  }
+  Node *find(std::uint32_t i) const { return i < count ? at[i] : nullptr; }
+};
+
+// What the linking of presets and of instruments differ in, beside LayerTraits/SplitTraits.
+template <class Traits>
+struct ZoneSource;
+
+template <>
+struct ZoneSource<LayerTraits> {
+  static constexpr char kTerminal[4] = "EOP";
+  static const char *name(const SFPreset *p) { return p->phdr.name; }
+  static std::uint16_t bagIndex(const SFPreset *p) { return p->phdr.bagIndex; }
+  static NodeList<SFPreset> &headers(HydraLists *l) { return l->phdr; }
+  static NodeList<SFZone> &bags(HydraLists *l) { return l->pbag; }
+  static NodeList<SFGen> &gens(HydraLists *l) { return l->pgen; }
+  static NodeList<SFMod> &mods(HydraLists *l) { return l->pmod; }
+  static SFPreset *&bankList(SFBank *b) { return b->presets; }
+};
+
+template <>
+struct ZoneSource<SplitTraits> {
+  static constexpr char kTerminal[4] = "EOI";
+  static const char *name(const SFInstr *i) { return i->inst.name; }
+  static std::uint16_t bagIndex(const SFInstr *i) { return i->inst.bagIndex; }
+  static NodeList<SFInstr> &headers(HydraLists *l) { return l->inst; }
+  static NodeList<SFZone> &bags(HydraLists *l) { return l->ibag; }
+  static NodeList<SFGen> &gens(HydraLists *l) { return l->igen; }
+  static NodeList<SFMod> &mods(HydraLists *l) { return l->imod; }
+  static SFInstr *&bankList(SFBank *b) { return b->instrs; }
+};
+
+template <class Node>
+std::uint32_t countBeforeTerminal(const Node *head, const char *(*name)(const Node *),
+                                  const char (&terminal)[4]) {
+  std::uint32_t n = 0;
+  for (const Node *node = head; node != nullptr && !isTerminal(name(node), terminal);
+       node = node->next) {
+    ++n;
+  }
+  return n;
+}
+
+const char *sampleName(const SFSmpl *s) { return s->shdr.name; }
+
+// `index` holds the real samples of the list, in file order.
+[[nodiscard]] SFErr buildSamples(SFBank *bank, NodeList<SFSmpl> *list,
+                                 const RecordIndex<SFSmpl> &index) {
+  const std::uint32_t count = index.count;
+  // Only a 2.04 file with an sm24 chunk holds 24-bit data; every other sample is read as 16-bit.
+  const bool is24 = bank->ifil.major == 2 && bank->ifil.minor == 4 && bank->sm24Offset != 0;
+  SFSmpl **tail = &bank->smpls;
+  bool haveRam = false;
+  std::uint64_t previousEnd = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    SFSmpl *s = list->take();
+    *tail = s;
+    tail = &s->next;
+    s->copyNum = 0;
+    s->useCount = 0;
+    s->dataFile = nullptr;
+    s->dataOffset = 0;
+    s->devHandle = -1;
+    s->bitSize = is24 ? 24 : 16;
+    if ((s->shdr.sampleType & kSampleRom) != 0) {
+      bank->lastRomSmpl = s;
+      continue;
+    }
+    if (haveRam && std::uint64_t{s->shdr.start} < previousEnd + 1) return SF_ERR_FORMAT;
+    // The end, in points, is held against the smpl data's size in bytes: the readers of the
+    // points check the whole range against the chunk again.
+    if (s->shdr.end >= bank->smplSize) return SF_ERR_FORMAT;
+    haveRam = true;
+    previousEnd = s->shdr.end;
+  }
+  // Links are set once every sample is in the bank, so that a failed load never leaves a link
+  // to a record that is freed with the temporary lists.
+  for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
+    s->linked = (s->shdr.sampleType & kSampleMono) == 0 ? index.find(s->shdr.sampleLink) : nullptr;
+  }
+  return SF_OK;
+}
+
+// Takes the zone's generators off the list: ranges go to the range fields, the target generator
+// sets the target (the generators after it are dropped), the rest are kept in file order.
+template <class Traits>
+[[nodiscard]] SFErr takeGenerators(SFZone *zone, std::int32_t count, NodeList<SFGen> *gens,
+                                   const RecordIndex<typename Traits::Target> &targets) {
+  SFGen **tail = &zone->ownGens.gens;
+  bool targetSet = false;
+  for (std::int32_t k = 0; k < count; ++k) {
+    SFGen *gen = gens->take();
+    if (gen == nullptr) return SF_ERR_FORMAT;
+    const SFGenRec rec = gen->rec;
+    if (targetSet) {
+      memFree(gen);
+    } else if (rec.oper == kGenKeyRange) {
+      zone->keyLo = rec.amount.range.lo;
+      zone->keyHi = rec.amount.range.hi;
+      memFree(gen);
+    } else if (rec.oper == kGenVelRange) {
+      zone->velLo = rec.amount.range.lo;
+      zone->velHi = rec.amount.range.hi;
+      memFree(gen);
+    } else if (rec.oper == Traits::kTargetGen) {
+      memFree(gen);
+      typename Traits::Target *target = targets.find(rec.amount.wAmount);
+      if (target == nullptr) return SF_ERR_FORMAT;
+      zone->target = target;
+      ++Traits::useCount(target);
+      targetSet = true;
+    } else {
+      *tail = gen;
+      tail = &gen->next;
+    }
+  }
+  return SF_OK;
+}
+
+[[nodiscard]] SFErr takeModulators(SFZone *zone, std::int32_t count, NodeList<SFMod> *mods) {
+  SFMod **tail = &zone->ownMods.mods;
+  for (std::int32_t k = 0; k < count; ++k) {
+    SFMod *mod = mods->take();
+    if (mod == nullptr) return SF_ERR_FORMAT;
+    *tail = mod;
+    tail = &mod->next;
+  }
+  return SF_OK;
+}
+
+// Builds the presets (LayerTraits) or instruments (SplitTraits) with their zones. Each record
+// and zone is linked into the bank as soon as it is taken, so a failure leaves everything owned.
+template <class Traits>
+[[nodiscard]] SFErr buildOwners(SFBank *bank, HydraLists *lists,
+                                const RecordIndex<typename Traits::Target> &targets) {
+  using Owner = typename Traits::Owner;
+  using Source = ZoneSource<Traits>;
+  NodeList<Owner> &headers = Source::headers(lists);
+  NodeList<SFZone> &bags = Source::bags(lists);
+  Owner **tail = &Source::bankList(bank);
+  while (headers.head != nullptr && !isTerminal(Source::name(headers.head), Source::kTerminal)) {
+    Owner *owner = headers.take();
+    *tail = owner;
+    tail = &owner->next;
+    owner->copyNum = 0;
+    Traits::zones(owner) = nullptr;
+    if constexpr (std::is_same_v<Owner, SFInstr>) owner->useCount = 0;
+    // The following header (the next record or the terminal one) bounds this one's zones.
+    const Owner *following = headers.head;
+    if (following == nullptr || Source::bagIndex(following) < Source::bagIndex(owner)) {
+      return SF_ERR_FORMAT;
+    }
+    const int zoneCount = Source::bagIndex(following) - Source::bagIndex(owner);
+    SFZone **zoneTail = &Traits::zones(owner);
+    for (int z = 0; z < zoneCount; ++z) {
+      SFZone *zone = bags.take();
+      if (zone == nullptr) return SF_ERR_FORMAT;
+      const BagRecord bag = zone->bag;
+      zoneInit(zone, nullptr);
+      zone->bag = bag;
+      *zoneTail = zone;
+      zoneTail = &zone->next;
+      const SFZone *next = bags.head;  // the following bag bounds this zone's records
+      if (next == nullptr) return SF_ERR_FORMAT;
+      const std::int32_t genCount = std::int32_t{next->bag.genIndex} - bag.genIndex;
+      if (genCount < 0) return SF_ERR_FORMAT;
+      SFErr err = takeGenerators<Traits>(zone, genCount, &Source::gens(lists), targets);
+      if (err != SF_OK) return err;
+      const std::int32_t modCount = std::int32_t{next->bag.modIndex} - bag.modIndex;
+      if (modCount < 0) return SF_ERR_FORMAT;
+      err = takeModulators(zone, modCount, &Source::mods(lists));
+      if (err != SF_OK) return err;
+    }
+  }
+  return SF_OK;
+}
+
+template <class Node>
+std::uint32_t listLength(const Node *head) {
+  std::uint32_t n = 0;
+  for (; head != nullptr; head = head->next) ++n;
+  return n;
+}
+
+}  // namespace
+
+SFErr hydraBuild(SFBank *bank, HydraLists *lists) {
+  if (bank->presets != nullptr || bank->instrs != nullptr || bank->smpls != nullptr) {
+    return SF_ERR_FORMAT;
+  }
+  RecordIndex<SFSmpl> samples;
+  SFErr err =
+      samples.make(lists->shdr.head, countBeforeTerminal(lists->shdr.head, sampleName, "EOS"));
+  if (err == SF_OK) err = buildSamples(bank, &lists->shdr, samples);
+  if (err == SF_OK) err = buildOwners<SplitTraits>(bank, lists, samples);
+  if (err != SF_OK) return err;
+  RecordIndex<SFInstr> instrs;
+  err = instrs.make(bank->instrs, listLength(bank->instrs));
+  if (err == SF_OK) err = buildOwners<LayerTraits>(bank, lists, instrs);
+  return err;
+}
+
+}  // namespace tarvo

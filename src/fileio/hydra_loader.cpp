@@ -1,0 +1,123 @@
+// sfLoadFile: walks the RIFF form of an opened bank, reads its INFO list (unless sfLoadInfo did),
+// notes where the sample data lies in sdta, and reads and links the pdta records. Sample data
+// itself is never read here.
+#include "engine/memory.h"
+#include "fileio/chunk_walk.h"
+#include "fileio/foreign_chunks.h"
+#include "fileio/hydra_build.h"
+#include "fileio/info_reader.h"
+#include "fileio/record_chunks.h"
+#include "platform/byte_order.h"
+#include "tarvo/fileio.h"
+
+namespace tarvo {
+namespace {
+
+// The state of one load: the temporary record lists and the one record buffer, both freed at
+// the single exit of hydraLoad.
+struct Load {
+  SFBank *bank;
+  HydraLists lists;
+  unsigned char *buffer = nullptr;
+  bool infoSeen = false;
+  bool sdtaSeen = false;
+};
+
+[[nodiscard]] SFErr readSdta(Load *load, const ChunkInfo &list) {
+  SFBank *bank = load->bank;
+  ChunkWalk walk;
+  SFErr err = listWalk(bank->srcFile, list, &walk);
+  while (err == SF_OK) {
+    ChunkInfo chunk;
+    bool done;
+    err = chunkWalkNext(&walk, &chunk, &done);
+    if (err != SF_OK || done) break;
+    if (chunk.id == fourcc("smpl")) {
+      bank->smplOffset = static_cast<std::uint32_t>(chunk.dataOffset);
+      bank->smplSize = chunk.size;
+    } else if (chunk.id == fourcc("sm24")) {
+      bank->sm24Offset = static_cast<std::uint32_t>(chunk.dataOffset);
+    } else {
+      err = foreignChunkKeep(&bank->sdtaExtra, chunk);
+    }
+    if (err == SF_OK) err = chunkWalkSeekNext(walk);
+  }
+  return err;
+}
+
+[[nodiscard]] SFErr readPdta(Load *load, const ChunkInfo &list) {
+  SFBank *bank = load->bank;
+  if (load->buffer == nullptr) {
+    load->buffer = static_cast<unsigned char *>(memAlloc(kRecordBufferSize));
+    if (load->buffer == nullptr) return SF_ERR_NOMEM;
+  }
+  ChunkWalk walk;
+  SFErr err = listWalk(bank->srcFile, list, &walk);
+  while (err == SF_OK) {
+    ChunkInfo chunk;
+    bool done;
+    err = chunkWalkNext(&walk, &chunk, &done);
+    if (err != SF_OK || done) break;
+    bool isRecordChunk;
+    err = recordChunkRead(bank->srcFile, chunk, load->buffer, &load->lists, &isRecordChunk);
+    if (err == SF_OK && !isRecordChunk) err = foreignChunkKeep(&bank->pdtaExtra, chunk);
+    if (err == SF_OK) err = chunkWalkSeekNext(walk);
+  }
+  if (err == SF_OK) err = hydraBuild(bank, &load->lists);
+  return err;
+}
+
+[[nodiscard]] SFErr readList(Load *load, const ChunkInfo &list) {
+  SFBank *bank = load->bank;
+  std::uint32_t type;
+  if (platform::fileReadId(bank->srcFile, &type) != 0) return SF_ERR_READ;
+  if (type == fourcc("INFO")) {
+    load->infoSeen = true;
+    if (bank->infoLoaded == 1) return SF_OK;
+    return infoListRead(bank, list);
+  }
+  if (type == fourcc("sdta")) {
+    load->sdtaSeen = true;
+    return readSdta(load, list);
+  }
+  if (type == fourcc("pdta")) return readPdta(load, list);
+  return SF_OK;  // a list of another kind is skipped and not kept
+}
+
+[[nodiscard]] SFErr walkForm(Load *load) {
+  SFBank *bank = load->bank;
+  std::uint64_t length = 0;
+  if (platform::fileLength(bank->srcFile, &length) != 0) return SF_ERR_READ;
+  if (seekTo(bank->srcFile, kFirstChunkOffset) != SF_OK) return SF_ERR_READ;
+  ChunkWalk walk = riffWalk(bank->srcFile, bank->riffSize, length);
+  for (;;) {
+    ChunkInfo chunk;
+    bool done;
+    SFErr err = chunkWalkNext(&walk, &chunk, &done);
+    if (err != SF_OK) return err;
+    if (done) return SF_OK;
+    if (chunk.id == fourcc("LIST")) {
+      err = readList(load, chunk);
+    } else {
+      err = foreignChunkKeep(&bank->riffExtra, chunk);
+    }
+    if (err == SF_OK) err = chunkWalkSeekNext(walk);
+    if (err != SF_OK) return err;
+  }
+}
+
+[[nodiscard]] SFErr hydraLoad(SFBank *bank) {
+  Load load{bank, {}};
+  SFErr err = walkForm(&load);
+  hydraListsFree(&load.lists);
+  if (load.buffer != nullptr) memFree(load.buffer);
+  if (err != SF_OK) return err;
+  if (!load.infoSeen || !load.sdtaSeen) return SF_ERR_FORMAT;
+  // The version upgrade and the sound-engine stamp run here once they exist.
+  return SF_OK;
+}
+
+}  // namespace
+}  // namespace tarvo
+
+extern "C" SFErr sfLoadFile(SFBankHandle bank) { return tarvo::hydraLoad(bank); }

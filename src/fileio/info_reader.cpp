@@ -1,0 +1,90 @@
+#include "fileio/info_reader.h"
+
+#include "engine/memory.h"
+#include "fileio/foreign_chunks.h"
+#include "model/info_items.h"
+#include "platform/byte_order.h"
+
+namespace tarvo {
+namespace {
+
+[[nodiscard]] SFErr readVersion(platform::FileHandle file, const ChunkInfo &chunk, SFVersion *out) {
+  if (chunk.size != 4) return SF_ERR_FORMAT;
+  unsigned char bytes[4];
+  if (platform::fileRead(file, bytes, 4) != 0) return SF_ERR_READ;
+  out->major = getU16LE(bytes);
+  out->minor = getU16LE(bytes + 2);
+  return SF_OK;
+}
+
+// The sub-chunk's data becomes the slot's block, replacing an earlier one. The walk has already
+// checked that the data lies inside the file, so the block is never larger than the file.
+[[nodiscard]] SFErr readText(SFBank *bank, int slot, const ChunkInfo &chunk) {
+  if (chunk.size == 0) {
+    infoClear(bank, slot);
+    return SF_OK;
+  }
+  auto *block = static_cast<unsigned char *>(memAlloc(chunk.size));
+  if (block == nullptr) return SF_ERR_NOMEM;
+  if (platform::fileRead(bank->srcFile, block, chunk.size) != 0) {
+    memFree(block);
+    return SF_ERR_READ;
+  }
+  infoClear(bank, slot);
+  bank->info[slot].text = block;
+  bank->info[slot].length = chunk.size;
+  return SF_OK;
+}
+
+[[nodiscard]] SFErr readSubChunk(SFBank *bank, const ChunkInfo &chunk) {
+  if (chunk.id == fourcc("ifil")) return readVersion(bank->srcFile, chunk, &bank->ifil);
+  if (chunk.id == fourcc("iver")) return readVersion(bank->srcFile, chunk, &bank->iver);
+  const int slot = infoSlotOfId(chunk.id);
+  if (slot >= 0) return readText(bank, slot, chunk);
+  return foreignChunkKeep(&bank->infoExtra, chunk);
+}
+
+}  // namespace
+
+SFErr infoListRead(SFBank *bank, const ChunkInfo &list) {
+  ChunkWalk walk;
+  SFErr err = listWalk(bank->srcFile, list, &walk);
+  if (err != SF_OK) return err;
+  for (;;) {
+    ChunkInfo chunk;
+    bool done;
+    err = chunkWalkNext(&walk, &chunk, &done);
+    if (err != SF_OK) return err;
+    if (done) break;
+    err = readSubChunk(bank, chunk);
+    if (err == SF_OK) err = chunkWalkSeekNext(walk);
+    if (err != SF_OK) return err;
+  }
+  if (bank->ifil.major != 2) return SF_ERR_FORMAT;
+  bank->infoLoaded = 1;
+  return SF_OK;
+}
+
+SFErr infoLoad(SFBank *bank) {
+  std::uint64_t length = 0;
+  if (platform::fileLength(bank->srcFile, &length) != 0) return SF_ERR_READ;
+  if (seekTo(bank->srcFile, kFirstChunkOffset) != SF_OK) return SF_ERR_READ;
+  ChunkWalk walk = riffWalk(bank->srcFile, bank->riffSize, length);
+  for (;;) {
+    // Running out of chunks, cleanly or not, means there is no INFO list.
+    if (walk.remaining < 8) return SF_ERR_FORMAT;
+    ChunkInfo chunk;
+    bool done;
+    SFErr err = chunkWalkNext(&walk, &chunk, &done);
+    if (err != SF_OK) return err;
+    if (chunk.id == fourcc("LIST")) {
+      std::uint32_t type;
+      if (platform::fileReadId(bank->srcFile, &type) != 0) return SF_ERR_READ;
+      if (type == fourcc("INFO")) return infoListRead(bank, chunk);
+    }
+    err = chunkWalkSeekNext(walk);
+    if (err != SF_OK) return err;
+  }
+}
+
+}  // namespace tarvo

@@ -1,0 +1,91 @@
+#include "fileio/record_chunks.h"
+
+#include <algorithm>
+
+#include "engine/memory.h"
+#include "model/bank.h"
+#include "model/file_records.h"
+#include "platform/byte_order.h"
+
+namespace tarvo {
+namespace {
+
+void decodeInto(const unsigned char *b, SFPreset *n) { decodePhdr(b, &n->phdr); }
+void decodeInto(const unsigned char *b, SFInstr *n) { decodeInst(b, &n->inst); }
+void decodeInto(const unsigned char *b, SFSmpl *n) { decodeShdr(b, &n->shdr); }
+void decodeInto(const unsigned char *b, SFZone *n) { decodeBag(b, &n->bag); }
+void decodeInto(const unsigned char *b, SFGen *n) { decodeGen(b, &n->rec); }
+void decodeInto(const unsigned char *b, SFMod *n) { decodeMod(b, &n->rec); }
+
+// A chunk is read when its size is a whole number of records; the header and bag chunks must
+// also hold at least one record (their terminal record).
+template <class Node>
+[[nodiscard]] SFErr readRecords(platform::FileHandle file, std::uint32_t size,
+                                std::uint32_t recordSize, bool atLeastOne, unsigned char *buffer,
+                                NodeList<Node> *list) {
+  if (size % recordSize != 0 || (atLeastOne && size < recordSize)) return SF_OK;
+  const std::uint32_t blockSize = kRecordBufferSize / recordSize * recordSize;
+  std::uint32_t left = size;
+  while (left != 0) {
+    const std::uint32_t block = std::min(left, blockSize);
+    if (platform::fileRead(file, buffer, block) != 0) return SF_ERR_READ;
+    for (std::uint32_t at = 0; at < block; at += recordSize) {
+      Node *node = newRecord<Node>();
+      if (node == nullptr) return SF_ERR_NOMEM;
+      decodeInto(buffer + at, node);
+      list->append(node);
+    }
+    left -= block;
+  }
+  return SF_OK;
+}
+
+template <class Node, class Free>
+void freeList(NodeList<Node> *list, Free free) {
+  while (Node *node = list->take()) free(node);
+}
+
+}  // namespace
+
+void hydraListsFree(HydraLists *lists) {
+  freeList(&lists->phdr, presetFree);
+  freeList(&lists->pbag, zoneFree<LayerTraits>);
+  freeList(&lists->pmod, [](SFMod *m) { memFree(m); });
+  freeList(&lists->pgen, [](SFGen *g) { memFree(g); });
+  freeList(&lists->inst, instrFree);
+  freeList(&lists->ibag, zoneFree<SplitTraits>);
+  freeList(&lists->imod, [](SFMod *m) { memFree(m); });
+  freeList(&lists->igen, [](SFGen *g) { memFree(g); });
+  freeList(&lists->shdr, sampleFree);
+}
+
+SFErr recordChunkRead(platform::FileHandle file, const ChunkInfo &chunk, unsigned char *buffer,
+                      HydraLists *lists, bool *isRecordChunk) {
+  *isRecordChunk = true;
+  const std::uint32_t size = chunk.size;
+  switch (chunk.id) {
+    case fourcc("phdr"):
+      return readRecords(file, size, kPhdrSize, true, buffer, &lists->phdr);
+    case fourcc("pbag"):
+      return readRecords(file, size, kBagSize, true, buffer, &lists->pbag);
+    case fourcc("pmod"):
+      return readRecords(file, size, kModSize, false, buffer, &lists->pmod);
+    case fourcc("pgen"):
+      return readRecords(file, size, kGenSize, false, buffer, &lists->pgen);
+    case fourcc("inst"):
+      return readRecords(file, size, kInstSize, true, buffer, &lists->inst);
+    case fourcc("ibag"):
+      return readRecords(file, size, kBagSize, true, buffer, &lists->ibag);
+    case fourcc("imod"):
+      return readRecords(file, size, kModSize, false, buffer, &lists->imod);
+    case fourcc("igen"):
+      return readRecords(file, size, kGenSize, false, buffer, &lists->igen);
+    case fourcc("shdr"):
+      return readRecords(file, size, kShdrSize, false, buffer, &lists->shdr);
+    default:
+      *isRecordChunk = false;
+      return SF_OK;
+  }
+}
+
+}  // namespace tarvo

@@ -1,0 +1,176 @@
+// Zone instances: the alternative generator sets of a layer or split, of which one is current.
+// The zone's own set lives inside it (ownGens); further sets form a chain from ownGens.next.
+// The current set is always one of the chain, and the generator cursor is reset to the first
+// node of the new current set whenever the current set changes.
+#include "edit/list_copy.h"
+#include "engine/memory.h"
+#include "model/bank.h"
+#include "tarvo/instances.h"
+
+namespace tarvo {
+namespace {
+
+void instanceLinkAfterOwn(SFZone *zone, SFInstance *set) {
+  set->next = zone->ownGens.next;
+  zone->ownGens.next = set;
+}
+
+void makeCurrent(SFZone *zone, SFInstance *set) {
+  zone->currGens = set;
+  zone->genCursor = set->gens;
+}
+
+template <class Traits>
+[[nodiscard]] SFErr instanceNext(const SFInstance *set, SFInstance **outSet) {
+  if (set->next == nullptr) return Traits::kInstEnd;
+  *outSet = set->next;
+  return SF_OK;
+}
+
+[[nodiscard]] SFErr instanceNew(SFZone *zone, SFInstance **outSet) {
+  SFInstance *set = newRecord<SFInstance>();
+  if (set == nullptr) return SF_ERR_NOMEM;
+  instanceLinkAfterOwn(zone, set);
+  *outSet = set;
+  return SF_OK;
+}
+
+[[nodiscard]] SFErr instanceCopy(const SFInstance *src, SFZone *zone, SFInstance **outSet) {
+  SFInstance *set = nullptr;
+  if (genSetCopy(src, &set) != SF_OK) return SF_ERR_NOMEM;
+  instanceLinkAfterOwn(zone, set);
+  *outSet = set;
+  return SF_OK;
+}
+
+bool inChain(const SFZone *zone, const SFInstance *set) {
+  for (const SFInstance *s = &zone->ownGens; s != nullptr; s = s->next) {
+    if (s == set) return true;
+  }
+  return false;
+}
+
+template <class Traits>
+[[nodiscard]] SFErr instanceSetCurr(SFZone *zone, SFInstance *set) {
+  if (zone->currGens == set) return SF_OK;  // the cursor stays where it is
+  if (!inChain(zone, set)) return Traits::kInstNotFound;
+  makeCurrent(zone, set);
+  return SF_OK;
+}
+
+template <class Traits>
+[[nodiscard]] SFErr instanceDel(SFZone *zone, SFInstance *set) {
+  if (zone->currGens == set) return Traits::kInstCurr;
+  if (set != &zone->ownGens) {
+    for (SFInstance *prev = &zone->ownGens; prev->next != nullptr; prev = prev->next) {
+      if (prev->next != set) continue;
+      prev->next = set->next;
+      genListFree(set->gens);
+      memFree(set);
+      return SF_OK;
+    }
+    return Traits::kInstNotFound;
+  }
+  // The own set cannot be unlinked, since it lives inside the zone: the first set of the chain
+  // moves into it. Some other set is current, so the chain holds at least that one.
+  SFInstance *first = zone->ownGens.next;
+  genListFree(zone->ownGens.gens);
+  zone->ownGens = *first;
+  // When the moved set was current, the own set now holds those very generator nodes, so it
+  // becomes current and the cursor stays valid where it is.
+  if (zone->currGens == first) zone->currGens = &zone->ownGens;
+  memFree(first);
+  return SF_OK;
+}
+
+void instanceKeepCurr(SFZone *zone) {
+  SFInstance *curr = zone->currGens;
+  if (curr != &zone->ownGens) {
+    SFGen *gens = zone->ownGens.gens;
+    zone->ownGens.gens = curr->gens;
+    curr->gens = gens;
+  }
+  for (SFInstance *set = zone->ownGens.next; set != nullptr;) {
+    SFInstance *next = set->next;
+    genListFree(set->gens);
+    memFree(set);
+    set = next;
+  }
+  zone->ownGens.next = nullptr;
+  makeCurrent(zone, &zone->ownGens);
+}
+
+}  // namespace
+}  // namespace tarvo
+
+using namespace tarvo;
+
+extern "C" SFErr sfLayerInstanceGetCurr(SFLayerHandle layer, SFInstanceHandle *outInstance) {
+  *outInstance = layer->currGens;
+  return SF_OK;
+}
+extern "C" SFErr sfSplitInstanceGetCurr(SFSplitHandle split, SFInstanceHandle *outInstance) {
+  *outInstance = split->currGens;
+  return SF_OK;
+}
+
+extern "C" SFErr sfLayerInstanceGetFirst(SFLayerHandle layer, SFInstanceHandle *outInstance) {
+  *outInstance = &layer->ownGens;
+  return SF_OK;
+}
+extern "C" SFErr sfSplitInstanceGetFirst(SFSplitHandle split, SFInstanceHandle *outInstance) {
+  *outInstance = &split->ownGens;
+  return SF_OK;
+}
+
+extern "C" SFErr sfLayerInstanceGetNext(SFInstanceHandle instance, SFInstanceHandle *outInstance) {
+  *outInstance = nullptr;
+  return instanceNext<LayerTraits>(instance, outInstance);
+}
+extern "C" SFErr sfSplitInstanceGetNext(SFInstanceHandle instance, SFInstanceHandle *outInstance) {
+  *outInstance = nullptr;
+  return instanceNext<SplitTraits>(instance, outInstance);
+}
+
+extern "C" SFErr sfLayerInstanceNew(SFLayerHandle layer, SFInstanceHandle *outInstance) {
+  *outInstance = nullptr;
+  return instanceNew(layer, outInstance);
+}
+extern "C" SFErr sfSplitInstanceNew(SFSplitHandle split, SFInstanceHandle *outInstance) {
+  *outInstance = nullptr;
+  return instanceNew(split, outInstance);
+}
+
+extern "C" SFErr sfLayerInstanceCopy(SFInstanceHandle src, SFLayerHandle layer,
+                                     SFInstanceHandle *outInstance) {
+  *outInstance = nullptr;
+  return instanceCopy(src, layer, outInstance);
+}
+extern "C" SFErr sfSplitInstanceCopy(SFInstanceHandle src, SFSplitHandle split,
+                                     SFInstanceHandle *outInstance) {
+  *outInstance = nullptr;
+  return instanceCopy(src, split, outInstance);
+}
+
+extern "C" SFErr sfLayerInstanceSetCurr(SFLayerHandle layer, SFInstanceHandle instance) {
+  return instanceSetCurr<LayerTraits>(layer, instance);
+}
+extern "C" SFErr sfSplitInstanceSetCurr(SFSplitHandle split, SFInstanceHandle instance) {
+  return instanceSetCurr<SplitTraits>(split, instance);
+}
+
+extern "C" SFErr sfLayerInstanceDel(SFLayerHandle layer, SFInstanceHandle instance) {
+  return instanceDel<LayerTraits>(layer, instance);
+}
+extern "C" SFErr sfSplitInstanceDel(SFSplitHandle split, SFInstanceHandle instance) {
+  return instanceDel<SplitTraits>(split, instance);
+}
+
+extern "C" SFErr sfLayerInstanceKeepCurr(SFLayerHandle layer) {
+  instanceKeepCurr(layer);
+  return SF_OK;
+}
+extern "C" SFErr sfSplitInstanceKeepCurr(SFSplitHandle split) {
+  instanceKeepCurr(split);
+  return SF_OK;
+}

@@ -1,0 +1,53 @@
+// sfSmplNewROM: a sample whose points lie in the synthesizer's ROM.
+#include <cstring>
+
+#include "engine/memory.h"
+#include "model/records.h"
+#include "tarvo/samples.h"
+
+using namespace tarvo;
+
+namespace {
+
+constexpr std::uint32_t kRomSampleRate = 44100;
+constexpr std::uint8_t kRomOriginalPitch = 60;
+
+// True when a ROM sample of the bank starts at `start`. ROM samples lie from the head of the
+// list up to lastRomSmpl; a loaded file may interleave others, which are not ROM samples.
+bool romStartTaken(const SFBank *bank, std::uint32_t start) {
+  if (bank->lastRomSmpl == nullptr) return false;
+  for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
+    if ((s->shdr.sampleType & kSampleRom) != 0 && s->shdr.start == start) return true;
+    if (s == bank->lastRomSmpl) break;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" SFErr sfSmplNewROM(SFBankHandle bank, const char name[20], uint32_t start,
+                              uint32_t loopStart, uint32_t loopEnd, uint32_t end,
+                              SFSmplHandle *outSample) {
+  *outSample = nullptr;
+  if (!(start < loopStart && loopStart < loopEnd && loopEnd < end)) return SF_ERR_SMPL_POINTS;
+  if (romStartTaken(bank, start)) return SF_ERR_SMPL_SAME;
+  SFSmpl *sample = newRecord<SFSmpl>();
+  if (sample == nullptr) return SF_ERR_NOMEM;
+  std::memcpy(sample->shdr.name, name, sizeof sample->shdr.name);
+  sample->shdr.start = start;
+  sample->shdr.end = end;
+  sample->shdr.loopStart = loopStart;
+  sample->shdr.loopEnd = loopEnd;
+  sample->shdr.sampleRate = kRomSampleRate;
+  sample->shdr.originalPitch = kRomOriginalPitch;
+  sample->shdr.pitchCorrection = 0;
+  sample->shdr.sampleLink = 0;
+  sample->shdr.sampleType = kSampleRom | kSampleMono;
+  sample->bitSize = 16;
+  sample->devHandle = -1;
+  sample->next = bank->smpls;
+  bank->smpls = sample;
+  if (bank->lastRomSmpl == nullptr) bank->lastRomSmpl = sample;
+  *outSample = sample;
+  return SF_OK;
+}

@@ -1,0 +1,650 @@
+// sfLoadFile: the RIFF walk, sdta and pdta lists, record chunk size rules, terminal records and
+// the linking of samples, instruments and presets.
+#include <cstring>
+
+#include "fileio_fixture.h"
+#include "model/info_items.h"
+#include "platform/byte_order.h"
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+class Load : public FileioTest {};
+
+TEST_F(Load, SmallBankBuildsEveryRecordWithItsFields) {
+  Sf2Builder b = smallBank();
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(b, &bank), SF_OK);
+  EXPECT_EQ(bank->infoLoaded, 1u);
+  EXPECT_EQ(bank->smplOffset, b.offsetOf("smpl") + 8);
+  EXPECT_EQ(bank->smplSize, b.smplBytes());
+  EXPECT_EQ(bank->sm24Offset, 0u);
+  ASSERT_EQ(countOf(bank->smpls), 1);
+  ASSERT_EQ(countOf(bank->instrs), 1);
+  ASSERT_EQ(countOf(bank->presets), 1);
+  SFSmpl *s = bank->smpls;
+  EXPECT_EQ(nameOf(s->shdr.name), "Sine");
+  EXPECT_EQ(s->shdr.start, 0u);
+  EXPECT_EQ(s->shdr.end, 64u);
+  EXPECT_EQ(s->bitSize, 16u);
+  EXPECT_EQ(s->devHandle, -1);
+  EXPECT_EQ(s->dataFile, nullptr);
+  EXPECT_EQ(s->linked, nullptr);
+  EXPECT_EQ(s->useCount, 1u);
+  EXPECT_EQ(bank->lastRomSmpl, nullptr);
+  SFInstr *i = bank->instrs;
+  EXPECT_EQ(nameOf(i->inst.name), "Inst");
+  EXPECT_EQ(i->useCount, 1u);
+  ASSERT_EQ(countOf(i->splits), 1);
+  EXPECT_EQ(i->splits->target, s);
+  EXPECT_EQ(i->splits->keyLo, 0);
+  EXPECT_EQ(i->splits->keyHi, 127);
+  EXPECT_EQ(i->splits->ownGens.gens, nullptr) << "sampleID is the target, not a generator";
+  EXPECT_EQ(i->splits->currGens, &i->splits->ownGens);
+  EXPECT_EQ(i->splits->currMods, &i->splits->ownMods);
+  SFPreset *p = bank->presets;
+  EXPECT_EQ(nameOf(p->phdr.name), "Pre");
+  ASSERT_EQ(countOf(p->layers), 1);
+  EXPECT_EQ(p->layers->target, i);
+}
+
+TEST_F(Load, PresetFieldsAndTwentyCharacterNamesAreCopiedByteForByte) {
+  Sf2Builder b;
+  b.preset("ABCDEFGHIJKLMNOPQRST", 128, 127).library(0x01020304).genre(7).morphology(0xffffffff);
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(b, &bank), SF_OK);
+  ASSERT_NE(bank->presets, nullptr);
+  EXPECT_EQ(std::memcmp(bank->presets->phdr.name, "ABCDEFGHIJKLMNOPQRST", 20), 0);
+  EXPECT_EQ(+bank->presets->phdr.bank, 128);
+  EXPECT_EQ(+bank->presets->phdr.preset, 127);
+  EXPECT_EQ(std::uint32_t{bank->presets->phdr.library}, 0x01020304u);
+  EXPECT_EQ(std::uint32_t{bank->presets->phdr.genre}, 7u);
+  EXPECT_EQ(std::uint32_t{bank->presets->phdr.morphology}, 0xffffffffu);
+  EXPECT_EQ(bank->presets->layers, nullptr);
+}
+
+TEST_F(Load, ZonesTakeRangesTargetsAndKeepOtherGeneratorsInFileOrder) {
+  Sf2Builder b;
+  const int s0 = b.sample("S0", std::vector<std::int16_t>(8, 1));
+  const int s1 = b.sample("S1", std::vector<std::int16_t>(8, 1));
+  const int i = b.instrument("I")
+                    .zone()
+                    .gen(8, 5000)
+                    .keyRange(36, 60)
+                    .gen(8, 4000)
+                    .velRange(10, 20)
+                    .sampleId(s1)
+                    .gen(17, 300)
+                    .keyRange(1, 2)  // after sampleID: dropped
+                    .zone()
+                    .gen(34, -1000)
+                    .mod({2, 48, 960, 0, 0})
+                    .mod({3, 8, -5, 0, 2})
+                    .zone()
+                    .sampleId(s0);
+  b.preset("P", 0, 0).zone().instrumentId(i).gen(43, 0x7f00).zone().gen(51, 12);
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(b, &bank), SF_OK);
+  SFZone *z = bank->instrs->splits;
+  ASSERT_EQ(countOf(z), 3);
+  EXPECT_EQ(z->keyLo, 36);
+  EXPECT_EQ(z->keyHi, 60);
+  EXPECT_EQ(z->velLo, 10);
+  EXPECT_EQ(z->velHi, 20);
+  EXPECT_EQ(z->target, nth(bank->smpls, 1));
+  ASSERT_EQ(countOf(z->ownGens.gens), 2)
+      << "repeats kept, ranges and generators after sampleID gone";
+  EXPECT_EQ(z->ownGens.gens->rec.oper, 8);
+  EXPECT_EQ(z->ownGens.gens->rec.amount.shAmount, 5000);
+  EXPECT_EQ(z->ownGens.gens->next->rec.amount.shAmount, 4000);
+  SFZone *global = z->next;
+  EXPECT_EQ(global->target, nullptr) << "a zone without sampleID is global wherever it stands";
+  ASSERT_EQ(countOf(global->ownGens.gens), 1);
+  ASSERT_EQ(countOf(global->ownMods.mods), 2);
+  EXPECT_EQ(global->ownMods.mods->rec.srcOper, 2);
+  EXPECT_EQ(global->ownMods.mods->rec.amount, 960);
+  EXPECT_EQ(global->ownMods.mods->next->rec.amount, -5);
+  EXPECT_EQ(global->ownMods.mods->next->rec.transOper, 2);
+  EXPECT_EQ(global->next->target, bank->smpls);
+  EXPECT_EQ(bank->smpls->useCount, 1u);
+  EXPECT_EQ(bank->smpls->next->useCount, 1u);
+  SFZone *layer = bank->presets->layers;
+  EXPECT_EQ(layer->target, bank->instrs);
+  EXPECT_EQ(layer->keyHi, 127) << "the keyRange after the instrument generator is dropped";
+  EXPECT_EQ(layer->ownGens.gens, nullptr);
+  EXPECT_EQ(layer->next->target, nullptr);
+  EXPECT_EQ(bank->instrs->useCount, 1u);
+}
+
+TEST_F(Load, UseCountsCountEveryReferringZone) {
+  Sf2Builder b;
+  const int s = b.sample("S", std::vector<std::int16_t>(8, 1));
+  b.sample("Unused", std::vector<std::int16_t>(8, 1));
+  const int i = b.instrument("I").zone().sampleId(s).zone().sampleId(s).zone().sampleId(s);
+  b.preset("P", 0, 0).zone().instrumentId(i);
+  b.preset("Q", 0, 1).zone().instrumentId(i);
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(b, &bank), SF_OK);
+  EXPECT_EQ(bank->smpls->useCount, 3u);
+  EXPECT_EQ(bank->smpls->next->useCount, 0u);
+  EXPECT_EQ(bank->instrs->useCount, 2u);
+}
+
+TEST_F(Load, LinksNameThePartnerByFileIndex) {
+  Sf2Builder b;
+  const int l = b.sample("L", std::vector<std::int16_t>(8, 1));
+  const int r = b.sample("R", std::vector<std::int16_t>(8, 1));
+  b.stereoPair(l, r);
+  b.sample("OneWay", std::vector<std::int16_t>(8, 1)).type(8).link(l);  // asymmetric
+  b.sample("Nowhere", std::vector<std::int16_t>(8, 1)).type(4).link(99);
+  b.sample("Mono", std::vector<std::int16_t>(8, 1)).type(1).link(0);
+  b.sample("RomMono", std::vector<std::int16_t>(8, 1)).type(0x8001).link(0);
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(b, &bank), SF_OK);
+  SFSmpl *s = bank->smpls;
+  EXPECT_EQ(nth(s, 0)->linked, nth(s, 1));
+  EXPECT_EQ(nth(s, 1)->linked, nth(s, 0));
+  EXPECT_EQ(nth(s, 2)->linked, nth(s, 0));
+  EXPECT_EQ(nth(s, 3)->linked, nullptr);
+  EXPECT_EQ(nth(s, 4)->linked, nullptr);
+  EXPECT_EQ(nth(s, 5)->linked, nullptr);
+}
+
+TEST_F(Load, RomSamplesAreNotCheckedAndTheLastIsLastRomSmpl) {
+  Sf2Builder b;
+  b.romSample("R0", 0, 1000000);
+  b.sample("A", std::vector<std::int16_t>(10, 1));
+  b.romSample("R1", 0, 5);  // inside A's range: not counted
+  b.sample("B", std::vector<std::int16_t>(10, 1));
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(b, &bank), SF_OK);
+  ASSERT_EQ(countOf(bank->smpls), 4);
+  EXPECT_EQ(bank->lastRomSmpl, nth(bank->smpls, 2));
+}
+
+struct SampleOrderCase {
+  const char *name;
+  std::uint32_t secondStart;
+  std::uint32_t secondEnd;
+  SFErr expected;
+};
+
+class SampleOrder : public FileioTest, public testing::WithParamInterface<SampleOrderCase> {};
+
+// The first sample covers points 0..10; the smpl data is 2 * (10 + 46 + 10 + 46) bytes.
+TEST_P(SampleOrder, SecondSampleMustStartAfterTheFirstEndsAndEndInsideTheData) {
+  Sf2Builder b;
+  b.sample("A", std::vector<std::int16_t>(10, 1));
+  b.sample("B", std::vector<std::int16_t>(10, 1))
+      .positions(GetParam().secondStart, GetParam().secondEnd, GetParam().secondStart,
+                 GetParam().secondEnd);
+  SFBankHandle bank = nullptr;
+  EXPECT_EQ(load(b, &bank), GetParam().expected);
+  EXPECT_EQ(countOf(bank->smpls), 2) << "a failing sample stays in the bank";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, SampleOrder,
+    testing::Values(SampleOrderCase{"RightAfter", 11, 20, SF_OK},
+                    SampleOrderCase{"AtFirstEnd", 10, 20, SF_ERR_FORMAT},
+                    SampleOrderCase{"Overlapping", 5, 20, SF_ERR_FORMAT},
+                    // The end is compared with the data's size in bytes (224), not in points.
+                    SampleOrderCase{"EndBelowByteSize", 11, 223, SF_OK},
+                    SampleOrderCase{"EndAtByteSize", 11, 224, SF_ERR_FORMAT}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct BitSizeCase {
+  const char *name;
+  std::uint16_t minor;
+  bool sm24;
+  std::uint32_t bits;
+};
+
+class BitSize : public FileioTest, public testing::WithParamInterface<BitSizeCase> {};
+
+TEST_P(BitSize, TwentyFourOnlyForVersion204WithSm24) {
+  Sf2Builder b;
+  b.version(2, GetParam().minor).sm24(GetParam().sm24);
+  b.sample24("A", std::vector<std::int32_t>(10, 0x123456));
+  b.romSample("R", 0, 10);
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(b, &bank), SF_OK);
+  for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) EXPECT_EQ(s->bitSize, GetParam().bits);
+  if (GetParam().sm24) {
+    EXPECT_EQ(bank->sm24Offset, b.offsetOf("sm24") + 8);
+  } else {
+    EXPECT_EQ(bank->sm24Offset, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, BitSize,
+                         testing::Values(BitSizeCase{"V204WithSm24", 4, true, 24},
+                                         BitSizeCase{"V204WithoutSm24", 4, false, 16},
+                                         BitSizeCase{"V201WithSm24", 1, true, 16},
+                                         BitSizeCase{"V201WithoutSm24", 1, false, 16}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Load, Version204IsTakenOnlyWhenInfoComesBeforePdta) {
+  Sf2Builder b;
+  b.version(2, 4).listOrder({"sdta", "pdta", "INFO"});
+  b.sample24("A", std::vector<std::int32_t>(10, 1));
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(b, &bank), SF_OK);
+  EXPECT_EQ(bank->smpls->bitSize, 16u);
+  // With sfLoadInfo first, the version is known when pdta is reached.
+  SFBankHandle again = nullptr;
+  ASSERT_EQ(open(b.build(), &again), SF_OK);
+  ASSERT_EQ(sfLoadInfo(again), SF_OK);
+  ASSERT_EQ(sfLoadFile(again), SF_OK);
+  EXPECT_EQ(again->smpls->bitSize, 24u);
+}
+
+TEST_F(Load, ForeignChunksAreKeptInTheirListsNewestFirst) {
+  Sf2Builder b = smallBank();
+  b.riffChunk("junk", {1, 2, 3, 4}).riffChunk("JUNK", {5, 6});
+  b.riffChunk("LIST", textBytes("othr1234"));  // a list of another kind: skipped, not kept
+  b.infoChunk("ISBJ", textBytes("subject!"));
+  b.sdtaChunk("zzzz", {9, 9});
+  b.pdtaChunk("xtra", {7, 7, 7, 7, 7, 7});
+  const Bytes bytes = b.build();
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(bytes, &bank), SF_OK);
+  ASSERT_EQ(countOf(bank->riffExtra), 2);
+  EXPECT_EQ(bank->riffExtra->id, fourcc("JUNK"));
+  EXPECT_EQ(bank->riffExtra->size, 2u);
+  EXPECT_EQ(bank->riffExtra->offset, b.offsetOf("JUNK") + 8);
+  EXPECT_EQ(bank->riffExtra->next->id, fourcc("junk"));
+  ASSERT_EQ(countOf(bank->infoExtra), 1);
+  EXPECT_EQ(bank->infoExtra->id, fourcc("ISBJ"));
+  ASSERT_EQ(countOf(bank->sdtaExtra), 1);
+  EXPECT_EQ(bank->sdtaExtra->id, fourcc("zzzz"));
+  EXPECT_EQ(bank->sdtaExtra->offset, b.offsetOf("zzzz") + 8);
+  ASSERT_EQ(countOf(bank->pdtaExtra), 1);
+  EXPECT_EQ(bank->pdtaExtra->id, fourcc("xtra"));
+  EXPECT_EQ(bank->pdtaExtra->size, 6u);
+  EXPECT_EQ(countOf(bank->presets), 1);
+}
+
+TEST_F(Load, InfoAlreadyLoadedIsSkippedNotReadTwice) {
+  Sf2Builder b = smallBank();
+  b.infoChunk("ISBJ", textBytes("subj"));
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(open(b.build(), &bank), SF_OK);
+  ASSERT_EQ(sfLoadInfo(bank), SF_OK);
+  ASSERT_EQ(sfLoadFile(bank), SF_OK);
+  EXPECT_EQ(countOf(bank->infoExtra), 1);
+}
+
+// --- What is missing, and malformed structure
+
+struct StructureCase {
+  const char *name;
+  Sf2Builder (*make)();
+  SFErr expected;
+  int presets, instrs, samples;  // what the bank holds afterwards
+};
+
+Sf2Builder noPdta() { return smallBank().listOrder({"INFO", "sdta"}); }
+Sf2Builder noSdta() { return smallBank().listOrder({"INFO", "pdta"}); }
+Sf2Builder noInfo() { return smallBank().listOrder({"sdta", "pdta"}); }
+Sf2Builder badVersion() { return smallBank().version(3, 0); }
+Sf2Builder pdtaBeforeSdta() { return smallBank().listOrder({"INFO", "pdta", "sdta"}); }
+Sf2Builder romOnlyPdtaBeforeSdta() {
+  Sf2Builder b;
+  b.listOrder({"INFO", "pdta", "sdta"});
+  const int s = b.romSample("Rom", 0, 100);
+  b.preset("P", 0, 0).zone().instrumentId(b.instrument("I").zone().sampleId(s));
+  return b;
+}
+Sf2Builder shdrOf47Bytes() {
+  Sf2Builder b = smallBank();
+  Bytes shdr = b.chunkData("shdr");
+  shdr.push_back(0);
+  return b.replaceChunk("shdr", shdr);
+}
+Sf2Builder shdrOf47BytesNoSplits() {
+  Sf2Builder b;
+  b.sample("S", std::vector<std::int16_t>(8, 1));
+  b.instrument("I").zone().gen(8, 1);
+  Bytes shdr = b.chunkData("shdr");
+  shdr.push_back(0);
+  return b.replaceChunk("shdr", shdr);
+}
+Sf2Builder sampleIdOutOfRange() {
+  Sf2Builder b = smallBank();
+  b.instrument("Bad").zone().sampleId(1);
+  return b;
+}
+Sf2Builder instrumentOutOfRange() {
+  Sf2Builder b = smallBank();
+  b.preset("Bad", 0, 1).zone().instrumentId(5);
+  return b;
+}
+Sf2Builder bagIndexBackwards() {
+  Sf2Builder b = smallBank();
+  Bytes inst = b.chunkData("inst");
+  patchU16(inst, 22 + 20, 0);  // EOI's bag index below the instrument's
+  patchU16(inst, 20, 1);
+  return b.replaceChunk("inst", inst);
+}
+Sf2Builder genIndexBackwards() {
+  Sf2Builder b = smallBank();
+  Bytes ibag = b.chunkData("ibag");
+  patchU16(ibag, 0, 2);  // first zone's generator index above the terminal bag's
+  return b.replaceChunk("ibag", ibag);
+}
+Sf2Builder modIndexBackwards() {
+  Sf2Builder b = smallBank();
+  Bytes pbag = b.chunkData("pbag");
+  patchU16(pbag, 2, 3);
+  return b.replaceChunk("pbag", pbag);
+}
+Sf2Builder runsOutOfGenerators() {
+  Sf2Builder b = smallBank();
+  Bytes ibag = b.chunkData("ibag");
+  patchU16(ibag, 4, 9);  // the terminal bag claims 9 generators; the chunk holds 2
+  return b.replaceChunk("ibag", ibag);
+}
+Sf2Builder runsOutOfModulators() {
+  Sf2Builder b = smallBank();
+  Bytes pbag = b.chunkData("pbag");
+  patchU16(pbag, 6, 4);
+  return b.replaceChunk("pbag", pbag);
+}
+Sf2Builder runsOutOfBags() {
+  Sf2Builder b = smallBank();
+  Bytes phdr = b.chunkData("phdr");
+  patchU16(phdr, 38 + 24, 5);  // EOP claims 5 zones for the preset
+  return b.replaceChunk("phdr", phdr);
+}
+Sf2Builder noTerminalPreset() {
+  Sf2Builder b = smallBank();
+  Bytes phdr = b.chunkData("phdr");
+  phdr.resize(38);
+  return b.replaceChunk("phdr", phdr);
+}
+Sf2Builder noTerminalInstrument() {
+  Sf2Builder b = smallBank();
+  Bytes inst = b.chunkData("inst");
+  inst.resize(22);
+  return b.replaceChunk("inst", inst);
+}
+Sf2Builder noTerminalSample() {
+  Sf2Builder b = smallBank();
+  Bytes shdr = b.chunkData("shdr");
+  shdr.resize(46);
+  return b.replaceChunk("shdr", shdr);
+}
+Sf2Builder recordsAfterTerminals() {
+  Sf2Builder b = smallBank();
+  Sf2Builder other = smallBank();
+  Bytes phdr = other.chunkData("phdr");
+  b.appendToChunk("phdr", Bytes(phdr.begin(), phdr.begin() + 38));
+  Bytes inst = other.chunkData("inst");
+  b.appendToChunk("inst", Bytes(inst.begin(), inst.begin() + 22));
+  Bytes shdr = other.chunkData("shdr");
+  b.appendToChunk("shdr", Bytes(shdr.begin(), shdr.begin() + 46));
+  return b;
+}
+Sf2Builder presetNamedEopEndsTheList() {
+  Sf2Builder b = smallBank();
+  b.preset(std::string("EOP\0x", 5), 1, 1);  // EOP and a zero byte, whatever follows
+  b.preset("After", 1, 2);
+  return b;
+}
+Sf2Builder presetNamedEops() {
+  Sf2Builder b = smallBank();
+  b.preset("EOPS", 1, 1);  // not EOP and a zero byte
+  return b;
+}
+Sf2Builder secondPdta() {
+  Sf2Builder b = smallBank();
+  Bytes bytes = b.build();
+  const std::size_t pdta = b.offsetOf("pdta");
+  const std::uint32_t size = getU32LE(bytes.data() + pdta + 4);
+  return b.riffChunk("LIST", Bytes(bytes.begin() + pdta + 8, bytes.begin() + pdta + 8 + size));
+}
+Sf2Builder emptyPdta() {
+  Sf2Builder b;
+  for (const char *id : {"phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod", "igen", "shdr"}) {
+    b.omitChunk(id);
+  }
+  return b;
+}
+
+Bytes withChunkSize(Sf2Builder b, const char *id, int delta) {
+  Bytes data = b.chunkData(id);
+  data.resize(data.size() + delta);
+  return data;
+}
+
+class Structure : public FileioTest, public testing::WithParamInterface<StructureCase> {};
+
+TEST_P(Structure, LoadResultAndWhatTheBankKeeps) {
+  Sf2Builder b = GetParam().make();
+  SFBankHandle bank = nullptr;
+  const std::size_t blocks = liveBlocks();
+  EXPECT_EQ(load(b, &bank), GetParam().expected);
+  EXPECT_EQ(countOf(bank->presets), GetParam().presets);
+  EXPECT_EQ(countOf(bank->instrs), GetParam().instrs);
+  EXPECT_EQ(countOf(bank->smpls), GetParam().samples);
+  sfRelease(bank);
+  forget(bank);
+  EXPECT_EQ(liveBlocks(), blocks) << "the temporary lists are freed on every exit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Banks, Structure,
+    testing::Values(
+        StructureCase{"NoPdtaLoadsEmpty", noPdta, SF_OK, 0, 0, 0},
+        StructureCase{"NoSdta", noSdta, SF_ERR_FORMAT, 0, 0, 1},
+        StructureCase{"NoInfo", noInfo, SF_ERR_FORMAT, 1, 1, 1},
+        StructureCase{"VersionThree", badVersion, SF_ERR_FORMAT, 0, 0, 0},
+        StructureCase{"PdtaBeforeSdtaWithRamSample", pdtaBeforeSdta, SF_ERR_FORMAT, 0, 0, 1},
+        StructureCase{"PdtaBeforeSdtaRomOnly", romOnlyPdtaBeforeSdta, SF_OK, 1, 1, 1},
+        StructureCase{"Shdr47BytesWithSplit", shdrOf47Bytes, SF_ERR_FORMAT, 0, 1, 0},
+        StructureCase{"Shdr47BytesWithoutSplits", shdrOf47BytesNoSplits, SF_OK, 0, 1, 0},
+        StructureCase{"SampleIdOutOfRange", sampleIdOutOfRange, SF_ERR_FORMAT, 0, 2, 1},
+        StructureCase{"InstrumentOutOfRange", instrumentOutOfRange, SF_ERR_FORMAT, 2, 1, 1},
+        StructureCase{"BagIndexBackwards", bagIndexBackwards, SF_ERR_FORMAT, 0, 1, 1},
+        StructureCase{"GenIndexBackwards", genIndexBackwards, SF_ERR_FORMAT, 0, 1, 1},
+        StructureCase{"ModIndexBackwards", modIndexBackwards, SF_ERR_FORMAT, 1, 1, 1},
+        StructureCase{"RunsOutOfGenerators", runsOutOfGenerators, SF_ERR_FORMAT, 0, 1, 1},
+        StructureCase{"RunsOutOfModulators", runsOutOfModulators, SF_ERR_FORMAT, 1, 1, 1},
+        StructureCase{"RunsOutOfBags", runsOutOfBags, SF_ERR_FORMAT, 1, 1, 1},
+        StructureCase{"NoTerminalPreset", noTerminalPreset, SF_ERR_FORMAT, 1, 1, 1},
+        StructureCase{"NoTerminalInstrument", noTerminalInstrument, SF_ERR_FORMAT, 0, 1, 1},
+        StructureCase{"NoTerminalSampleLoadsToTheEnd", noTerminalSample, SF_OK, 1, 1, 1},
+        StructureCase{"RecordsAfterTerminalsIgnored", recordsAfterTerminals, SF_OK, 1, 1, 1},
+        StructureCase{"PresetNamedEopEndsTheList", presetNamedEopEndsTheList, SF_OK, 1, 1, 1},
+        StructureCase{"NameStartingWithEopIsAPreset", presetNamedEops, SF_OK, 2, 1, 1},
+        StructureCase{"SecondPdtaList", secondPdta, SF_ERR_FORMAT, 1, 1, 1},
+        StructureCase{"EmptyPdta", emptyPdta, SF_OK, 0, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Each record chunk of a bank with one modulator and one generator per zone, given a size that
+// breaks its rule: the chunk is skipped and what it leaves missing decides the result.
+struct SizeRuleCase {
+  const char *chunk;
+  int delta;  // bytes added to (or, negative, removed from) the chunk's data
+  SFErr expected;
+};
+
+Sf2Builder fullZones() {
+  Sf2Builder b;
+  const int s = b.sample("S", std::vector<std::int16_t>(8, 1));
+  const int i = b.instrument("I").zone().gen(8, 1).mod({1, 2, 3, 4, 5}).sampleId(s);
+  b.preset("P", 0, 0).zone().gen(8, 1).mod({1, 2, 3, 4, 5}).instrumentId(i);
+  return b;
+}
+
+class SizeRule : public FileioTest, public testing::WithParamInterface<SizeRuleCase> {};
+
+TEST_P(SizeRule, ChunkOfWrongSizeIsSkipped) {
+  Sf2Builder b = fullZones();
+  b.replaceChunk(GetParam().chunk, withChunkSize(fullZones(), GetParam().chunk, GetParam().delta));
+  SFBankHandle bank = nullptr;
+  EXPECT_EQ(load(b, &bank), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, SizeRule,
+    testing::Values(SizeRuleCase{"phdr", 1, SF_OK},        // no presets: nothing refers to them
+                    SizeRuleCase{"phdr", -38 * 2, SF_OK},  // size 0 is below one record
+                    SizeRuleCase{"pbag", 2, SF_ERR_FORMAT},
+                    SizeRuleCase{"pbag", -4 * 2, SF_ERR_FORMAT},
+                    SizeRuleCase{"pmod", 5, SF_ERR_FORMAT}, SizeRuleCase{"pgen", 3, SF_ERR_FORMAT},
+                    SizeRuleCase{"inst", 11, SF_ERR_FORMAT}, SizeRuleCase{"ibag", 1, SF_ERR_FORMAT},
+                    SizeRuleCase{"imod", 9, SF_ERR_FORMAT}, SizeRuleCase{"igen", 1, SF_ERR_FORMAT},
+                    SizeRuleCase{"shdr", 1, SF_ERR_FORMAT},
+                    SizeRuleCase{"shdr", -46 * 2, SF_ERR_FORMAT}),
+    [](const auto &info) {
+      return std::string(info.param.chunk) + (info.param.delta < 0 ? "Empty" : "Plus") +
+             std::to_string(info.param.delta < 0 ? 0 : info.param.delta);
+    });
+
+TEST_F(Load, EmptyModAndGenChunksAreAllowed) {
+  Sf2Builder b;
+  b.preset("P", 0, 0);
+  b.replaceChunk("pmod", {})
+      .replaceChunk("pgen", {})
+      .replaceChunk("imod", {})
+      .replaceChunk("igen", {});
+  SFBankHandle bank = nullptr;
+  EXPECT_EQ(load(b, &bank), SF_OK);
+  EXPECT_EQ(countOf(bank->presets), 1);
+}
+
+TEST_F(Load, BigRecordChunksAreReadInSeveralBlocks) {
+  // 2000 generators: 8000 bytes of igen. 1800 presets: 68,400 bytes of phdr, two blocks.
+  Sf2Builder b;
+  const int s = b.sample("S", std::vector<std::int16_t>(8, 1));
+  auto inst = b.instrument("I");
+  for (int k = 0; k < 2000; ++k) inst.zone().gen(8, k);
+  inst.zone().sampleId(s);
+  for (int k = 0; k < 1800; ++k) b.preset("P" + std::to_string(k), 0, k % 128);
+  SFBankHandle bank = nullptr;
+  const std::uint64_t reads = platform::fileOpCalls(platform::FileOp::Read);
+  ASSERT_EQ(load(b, &bank), SF_OK);
+  EXPECT_LT(platform::fileOpCalls(platform::FileOp::Read) - reads, 40u)
+      << "reads go by chunk and block, not by record";
+  ASSERT_EQ(countOf(bank->presets), 1800);
+  EXPECT_EQ(nameOf(nth(bank->presets, 1799)->phdr.name), "P1799");
+  ASSERT_EQ(countOf(bank->instrs->splits), 2001);
+  EXPECT_EQ(nth(bank->instrs->splits, 1999)->ownGens.gens->rec.amount.shAmount, 1999);
+}
+
+// --- Sizes from the file that claim more than it holds
+
+struct BoundCase {
+  const char *name;
+  const char *key;  // chunk whose size field is patched
+  std::uint32_t size;
+  SFErr expected;
+};
+
+class Bounds : public FileioTest, public testing::WithParamInterface<BoundCase> {};
+
+TEST_P(Bounds, SizeBeyondTheFileNeitherAllocatesNorReadsIt) {
+  Sf2Builder b = smallBank();
+  Bytes bytes = b.build();
+  patchU32(bytes, b.offsetOf(GetParam().key) + 4, GetParam().size);
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(open(bytes, &bank), SF_OK);
+  const std::uint64_t allocations = platform::heapAllocCalls();
+  EXPECT_EQ(sfLoadFile(bank), GetParam().expected);
+  EXPECT_LT(platform::heapAllocCalls() - allocations, 50u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Bounds,
+                         testing::Values(BoundCase{"RiffSizeHuge", "RIFF", 0xffffffff, SF_OK},
+                                         BoundCase{"RiffSizeTiny", "RIFF", 3, SF_ERR_FORMAT},
+                                         BoundCase{"InamHuge", "INAM", 0xfffffff0, SF_ERR_FORMAT},
+                                         BoundCase{"PgenHuge", "pgen", 0x7ffffffc, SF_ERR_FORMAT},
+                                         BoundCase{"ShdrHuge", "shdr", 0xfffffffe, SF_ERR_FORMAT},
+                                         BoundCase{"PdtaListHuge", "pdta", 0xfffffff0,
+                                                   SF_ERR_FORMAT},
+                                         BoundCase{"PdtaListTiny", "pdta", 2, SF_ERR_FORMAT},
+                                         BoundCase{"SmplHuge", "smpl", 0xfffffff0, SF_ERR_FORMAT}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Load, TruncatedFileIs4096) {
+  Sf2Builder b = smallBank();
+  const Bytes full = b.build();
+  for (std::size_t cut :
+       {full.size() - 1, full.size() - 46, b.offsetOf("pdta") + 3, b.offsetOf("smpl") + 9}) {
+    Bytes bytes(full.begin(), full.begin() + cut);
+    SFBankHandle bank = nullptr;
+    ASSERT_EQ(open(bytes, &bank), SF_OK);
+    EXPECT_EQ(sfLoadFile(bank), SF_ERR_FORMAT) << cut;
+  }
+}
+
+TEST_F(Load, TrailingBytesAfterTheFormAreIgnored) {
+  Bytes bytes = smallBank().build();
+  bytes.insert(bytes.end(), {1, 2, 3, 4, 5});
+  SFBankHandle bank = nullptr;
+  EXPECT_EQ(load(bytes, &bank), SF_OK);
+}
+
+// --- Faults
+
+TEST_F(Load, EveryAllocationFailureIs11AndReleaseLeavesNothing) {
+  Sf2Builder b = fullZones();
+  b.riffChunk("junk", {1, 2})
+      .infoChunk("ISBJ", {1, 2})
+      .sdtaChunk("zzzz", {1, 1})
+      .pdtaChunk("xtra", {3, 3});
+  const std::string path = put(b.build());
+  const std::size_t blocks = liveBlocks();
+  // The bank is opened before the fault is armed: only the load's allocations fail.
+  int n = 1;
+  for (;; ++n) {
+    SFBankHandle bank = nullptr;
+    ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK);
+    const std::uint64_t before = platform::heapAllocCalls();
+    platform::heapFailAt(n);
+    const SFErr err = sfLoadFile(bank);
+    const bool hit = platform::heapAllocCalls() - before >= static_cast<std::uint64_t>(n);
+    platform::heapFailAt(0);
+    const int presets = countOf(bank->presets);
+    sfRelease(bank);
+    EXPECT_EQ(liveBlocks(), blocks) << n;
+    if (!hit) {
+      EXPECT_EQ(err, SF_OK);
+      EXPECT_EQ(presets, 1);
+      break;
+    }
+    EXPECT_EQ(err, SF_ERR_NOMEM) << n;
+    ASSERT_LT(n, 1000);
+  }
+  const int allocations = n - 1;
+  EXPECT_GT(allocations, 15);
+}
+
+TEST_F(Load, EveryReadOrSeekFailureIs2AndReleaseLeavesNothing) {
+  Sf2Builder b = fullZones();
+  b.riffChunk("junk", {1, 2}).sdtaChunk("zzzz", {1, 1}).pdtaChunk("xtra", {3, 3});
+  const std::string path = put(b.build());
+  for (auto op : {platform::FileOp::Read, platform::FileOp::Seek, platform::FileOp::Length}) {
+    const std::size_t blocks = liveBlocks();
+    int n = 1;
+    for (;; ++n) {
+      SFBankHandle bank = nullptr;
+      ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK);
+      platform::fileFailAt(op, n);
+      const SFErr err = sfLoadFile(bank);
+      platform::fileFaultsClear();
+      sfRelease(bank);
+      EXPECT_EQ(liveBlocks(), blocks);
+      if (err == SF_OK) break;
+      EXPECT_EQ(err, SF_ERR_READ) << static_cast<int>(op) << " call " << n;
+      ASSERT_LT(n, 200);
+    }
+    EXPECT_GT(n, 1) << static_cast<int>(op);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// tarvo info, ls and show on builder banks: golden dumps of the reference bank, JSON that
+// parses back, and names holding any bytes.
+#include <gtest/gtest.h>
+
+#include "cli_fixture.h"
+#include "tarvo.h"
+
+namespace tarvo::test {
+namespace {
+
+// What `tarvo ls` prints for the reference bank.
+const char kGoldenLs[] = R"(presets (2):
+  000:000  Grand Piano           1 layer
+  008:048  Strings               3 layers
+
+instruments (3):
+  Piano                 2 splits    used by 2 layers
+  Strings               2 splits    used by 1 layer
+  Spare                 1 split     used by 0 layers
+
+samples (3):
+  Piano C4                   100 points   44100 Hz  pitch  60 -5 cents  loop 8-90  mono  16-bit
+  Strings L                   40 points   22050 Hz  pitch  67  loop 0-40  left  16-bit  linked to "Strings R"
+  Strings R                   40 points   22050 Hz  pitch  67  loop 0-40  right  16-bit  linked to "Strings L"
+)";
+
+// What `tarvo show BANK instrument Piano` prints.
+const char kGoldenShowPiano[] = R"(instrument "Piano"
+2 splits
+used by 2 layers in 000:000 "Grand Piano", 008:048 "Strings"
+split 1: global
+  keys 0-127, velocities 0-127
+  generators:
+    34 attackVolEnv               -1000 timecents (0.5612 s)
+  no modulators
+split 2: sample "Piano C4"
+  keys 36-60, velocities 0-127
+  generators:
+     8 initialFilterFc            5000 abs cents (146.84 Hz)
+    54 sampleModes                1 (loop)
+  modulators:
+    modulator 1: amount 960
+      source         0x0502 Note-On Velocity, concave, unipolar, negative
+      destination    48 initialAttenuation
+      amount source  0x0000 none
+      transform      0 linear
+)";
+
+// What `tarvo show BANK instrument Strings` prints.
+const char kGoldenShowStringsInstrument[] = R"(instrument "Strings"
+2 splits
+used by 1 layer in 008:048 "Strings"
+split 1: sample "Strings L"
+  keys 0-127, velocities 0-127
+  generators:
+    17 pan                        -500 (-50.0%)
+  no modulators
+split 2: sample "Strings R"
+  keys 0-127, velocities 0-127
+  generators:
+    17 pan                        500 (50.0%)
+  no modulators
+)";
+
+// What `tarvo show BANK preset 8:48` prints.
+const char kGoldenShowStrings[] = R"(preset 008:048 "Strings"
+3 layers
+layer 1: global
+  keys 0-127, velocities 0-127
+  generators:
+    48 initialAttenuation         100 cB (10.0 dB)
+  no modulators
+layer 2: instrument "Strings"
+  keys 0-127, velocities 0-127
+  no generators
+  no modulators
+layer 3: instrument "Piano"
+  keys 0-64, velocities 0-127
+  no generators
+  no modulators
+)";
+
+// What `tarvo show BANK sample "Strings L"` prints.
+const char kGoldenShowSample[] = R"(sample "Strings L"
+  start           146
+  end             186
+  length          40 points
+  loop start      146 (0 from the start)
+  loop end        186 (40 from the start)
+  sample rate     22050 Hz
+  original pitch  67
+  correction      0 cents
+  sample link     2
+  sample type     left (0x0004)
+  bit depth       16
+  linked to       "Strings R"
+  used by         "Strings"
+)";
+
+TEST_F(CliTest, LsGolden) {
+  const ProcessResult r = runTarvo({"ls", bank_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, kGoldenLs);
+}
+
+TEST_F(CliTest, LsOneKindPrintsItsLinesOnly) {
+  const ProcessResult presets = runTarvo({"ls", bank_, "presets"});
+  EXPECT_EQ(presets.exitCode, 0);
+  EXPECT_EQ(presets.out,
+            "000:000  Grand Piano           1 layer\n"
+            "008:048  Strings               3 layers\n");
+  const ProcessResult instruments = runTarvo({"ls", bank_, "instruments"});
+  EXPECT_EQ(instruments.out,
+            "Piano                 2 splits    used by 2 layers\n"
+            "Strings               2 splits    used by 1 layer\n"
+            "Spare                 1 split     used by 0 layers\n");
+  const ProcessResult samples = runTarvo({"ls", bank_, "samples"});
+  EXPECT_EQ(lineCount(samples.out), 3u);
+}
+
+TEST_F(CliTest, ShowGolden) {
+  struct Case {
+    std::vector<std::string> args;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {{"instrument", "Piano"}, kGoldenShowPiano},
+      {{"instrument", "Strings"}, kGoldenShowStringsInstrument},
+      {{"preset", "8:48"}, kGoldenShowStrings},
+      {{"sample", "Strings L"}, kGoldenShowSample},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> args = {"show", bank_};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = runTarvo(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.expected) << c.args[0] << " " << c.args[1];
+  }
+}
+
+TEST_F(CliTest, InfoShowsItemsCountsAndMemory) {
+  const ProcessResult r = runTarvo({"info", bank_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // 100 + 40 + 40 points of data: 360 bytes at 16 bits, 540 at 24.
+  EXPECT_EQ(r.out,
+            "file:          " + bank_ +
+                "\n"
+                "version:       2.01\n"
+                "INFO:\n"
+                "  ifil  SoundFont version   2.01\n"
+                "  INAM  name                Tiny Bank\n"
+                "  ISFT  software            Builder 1.0\n"
+                "  ICMT  comment             two\n"
+                "                            lines\n"
+                "presets:       2\n"
+                "instruments:   3\n"
+                "samples:       3\n"
+                "sample memory: 360 bytes at 16 bits (360 B), 540 bytes at 24 bits (540 B)\n");
+}
+
+TEST_F(CliTest, InfoJsonParsesBack) {
+  const ProcessResult r = runTarvo({"info", bank_, "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(jsonQuery(r.out, "d['file']"), bank_);
+  EXPECT_EQ(jsonQuery(r.out, "d['version']"), "2.01");
+  EXPECT_EQ(
+      jsonQuery(r.out, "d['info']"),
+      R"({"ifil": "2.01", "INAM": "Tiny Bank", "ISFT": "Builder 1.0", "ICMT": "two\nlines"})");
+  EXPECT_EQ(jsonQuery(r.out, "[d['presets'], d['instruments'], d['samples']]"), "[2, 3, 3]");
+  EXPECT_EQ(jsonQuery(r.out, "d['sampleMemory']"), R"({"bytes16": 360, "bytes24": 540})");
+}
+
+TEST_F(CliTest, LsJsonHoldsTheSameRecords) {
+  const ProcessResult r = runTarvo({"ls", bank_, "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(
+      jsonQuery(r.out, "[(p['bank'], p['preset'], p['name'], p['layers']) for p in d['presets']]"),
+      R"([[0, 0, "Grand Piano", 1], [8, 48, "Strings", 3]])");
+  EXPECT_EQ(jsonQuery(r.out, "[(i['name'], i['splits'], i['uses']) for i in d['instruments']]"),
+            R"([["Piano", 2, 2], ["Strings", 2, 1], ["Spare", 1, 0]])");
+  EXPECT_EQ(jsonQuery(r.out,
+                      "[(s['name'], s['length'], s['rate'], s['pitch'], s['correction'], "
+                      "s['typeText'], s['bits'], s['linked']) for s in d['samples']]"),
+            R"([["Piano C4", 100, 44100, 60, -5, "mono", 16, null], )"
+            R"(["Strings L", 40, 22050, 67, 0, "left", 16, "Strings R"], )"
+            R"(["Strings R", 40, 22050, 67, 0, "right", 16, "Strings L"]])");
+  const ShdrValues piano = referenceBank().sampleHeaders()[0];
+  EXPECT_EQ(
+      jsonQuery(r.out, "[d['samples'][0][k] for k in ('start', 'end', 'loopStart', 'loopEnd')]"),
+      "[" + std::to_string(piano.start) + ", " + std::to_string(piano.end) + ", " +
+          std::to_string(piano.loopStart) + ", " + std::to_string(piano.loopEnd) + "]");
+}
+
+TEST_F(CliTest, ShowJsonHoldsZonesGeneratorsAndModulators) {
+  const ProcessResult r = runTarvo({"show", bank_, "instrument", "Piano", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(jsonQuery(r.out,
+                      "[(z['global'], z['sample'], z['keyRange'], z['velRange']) "
+                      "for z in d['instrument']['zones']]"),
+            R"([[true, null, [0, 127], [0, 127]], [false, "Piano C4", [36, 60], [0, 127]]])");
+  EXPECT_EQ(jsonQuery(r.out,
+                      "[(g['oper'], g['name'], g['amount'], g['unit']) "
+                      "for g in d['instrument']['zones'][1]['generators']]"),
+            R"([[8, "initialFilterFc", 5000, "abs cents"], [54, "sampleModes", 1, ""]])");
+  // The figures come from the engine's own conversions.
+  double hz = 0.0;
+  sfCnvCentToHz(5000.0, &hz);
+  EXPECT_NEAR(std::stod(jsonQuery(r.out, "d['instrument']['zones'][1]['generators'][0]['hertz']")),
+              hz, hz * 1e-5);
+  double seconds = 0.0;
+  sfCnvTimeCentToSec(-1000.0, &seconds);
+  EXPECT_NEAR(
+      std::stod(jsonQuery(r.out, "d['instrument']['zones'][0]['generators'][0]['seconds']")),
+      seconds, seconds * 1e-5);
+  EXPECT_EQ(jsonQuery(r.out,
+                      "[(m['src'], m['srcText'], m['dest'], m['destText'], m['amount'], "
+                      "m['amtSrc'], m['trans'], m['transText']) "
+                      "for m in d['instrument']['zones'][1]['modulators']]"),
+            R"([[1282, "Note-On Velocity, concave, unipolar, negative", 48, )"
+            R"("initialAttenuation", 960, 0, 0, "linear"]])");
+  EXPECT_EQ(
+      jsonQuery(r.out, "[(p['bank'], p['preset'], p['name']) for p in d['instrument']['usedBy']]"),
+      R"([[0, 0, "Grand Piano"], [8, 48, "Strings"]])");
+}
+
+// Names are 20-byte fields: they may fill all 20 bytes without a terminator and hold any byte.
+TEST_F(CliTest, NamesWithAnyBytesAreShownSafely) {
+  Sf2Builder b;
+  const std::string full20 = "ABCDEFGHIJKLMNOPQRST";
+  const std::string odd = std::string("Q\"\\\x01\x1b[2J") + "\xff" + "\xc3\xa9";
+  const int s = b.sample(full20, std::vector<std::int16_t>(10, 1));
+  const int i = b.instrument(odd).zone().sampleId(s);
+  b.preset(full20, 0, 1).zone().instrumentId(i);
+  const std::string path = dir_.file("names.sf2");
+  b.write(path);
+
+  const ProcessResult json = runTarvo({"ls", path, "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(jsonQuery(json.out, "d['presets'][0]['name'] == 'ABCDEFGHIJKLMNOPQRST'"), "true");
+  EXPECT_EQ(jsonQuery(json.out, "d['samples'][0]['name'] == 'ABCDEFGHIJKLMNOPQRST'"), "true");
+  // Well-formed UTF-8 (é) stays; a byte that is not (0xFF) reads as its Latin-1 character.
+  EXPECT_EQ(jsonQuery(json.out, "d['instruments'][0]['name'] == 'Q\"\\\\\\x01\\x1b[2J\\xff\\xe9'"),
+            "true");
+
+  const ProcessResult text = runTarvo({"ls", path, "instruments"});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos) << "a terminal escape passed through";
+  EXPECT_EQ(text.out.rfind("Q\"\\\\\\x01\\x1B[2J\\xFF\xc3\xa9", 0), 0u) << text.out;
+
+  const ProcessResult show = runTarvo({"show", path, "instrument", odd});
+  EXPECT_EQ(show.exitCode, 0) << show.err;
+  const ProcessResult sample = runTarvo({"show", path, "sample", full20});
+  EXPECT_EQ(sample.exitCode, 0) << sample.err;
+  EXPECT_NE(sample.out.find("used by         \"Q\"\\\\\\x01"), std::string::npos) << sample.out;
+}
+
+TEST_F(CliTest, EmptyBankListsNothing) {
+  Sf2Builder b;
+  b.name("Empty");
+  const std::string path = dir_.file("empty.sf2");
+  b.write(path);
+  const ProcessResult r = runTarvo({"ls", path});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "presets (0):\n\ninstruments (0):\n\nsamples (0):\n");
+  const ProcessResult json = runTarvo({"ls", path, "--json"});
+  EXPECT_EQ(jsonQuery(json.out, "[d['presets'], d['instruments'], d['samples']]"), "[[], [], []]");
+}
+
+}  // namespace
+}  // namespace tarvo::test

@@ -1,0 +1,65 @@
+// The tool on a real General MIDI bank installed by the setup script (TimGM6mb).
+#include <gtest/gtest.h>
+
+#include "cli_fixture.h"
+
+namespace tarvo::test {
+namespace {
+
+class RealBank : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    ASSERT_TRUE(fileExists(kRealBank)) << kRealBank << " is missing: run scripts/setup.sh";
+  }
+};
+
+TEST_F(RealBank, InfoAndListsAgree) {
+  const ProcessResult info = runTarvo({"info", kRealBank, "--json"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  const int presets = std::stoi(jsonQuery(info.out, "d['presets']"));
+  const int instruments = std::stoi(jsonQuery(info.out, "d['instruments']"));
+  const int samples = std::stoi(jsonQuery(info.out, "d['samples']"));
+  EXPECT_GT(presets, 100);  // a General MIDI bank
+  EXPECT_EQ(jsonQuery(info.out, "d['version'].startswith('2.')"), "true");
+  EXPECT_EQ(jsonQuery(info.out,
+                      "d['sampleMemory']['bytes16'] > 0 and "
+                      "d['sampleMemory']['bytes24'] * 2 == d['sampleMemory']['bytes16'] * 3"),
+            "true");
+
+  EXPECT_EQ(lineCount(runTarvo({"ls", kRealBank, "presets"}).out),
+            static_cast<std::size_t>(presets));
+  EXPECT_EQ(lineCount(runTarvo({"ls", kRealBank, "instruments"}).out),
+            static_cast<std::size_t>(instruments));
+  const ProcessResult ls = runTarvo({"ls", kRealBank, "--json"});
+  ASSERT_EQ(ls.exitCode, 0) << ls.err;
+  EXPECT_EQ(jsonQuery(ls.out, "[len(d['presets']), len(d['instruments']), len(d['samples'])]"),
+            "[" + std::to_string(presets) + ", " + std::to_string(instruments) + ", " +
+                std::to_string(samples) + "]");
+  // Every layer that plays an instrument is counted once in the instruments' use counts.
+  EXPECT_EQ(jsonQuery(ls.out,
+                      "sum(i['uses'] for i in d['instruments']) <= "
+                      "sum(p['layers'] for p in d['presets'])"),
+            "true");
+}
+
+TEST_F(RealBank, ShowEveryKindOfRecord) {
+  const ProcessResult ls = runTarvo({"ls", kRealBank, "--json"});
+  ASSERT_EQ(ls.exitCode, 0);
+  const std::string instrument = jsonQuery(ls.out, "d['instruments'][0]['name']");
+  const std::string sample = jsonQuery(ls.out, "d['samples'][0]['name']");
+  const std::string preset =
+      jsonQuery(ls.out, "'%d:%d' % (d['presets'][0]['bank'], d['presets'][0]['preset'])");
+  for (const std::vector<std::string> &args : {std::vector<std::string>{"preset", preset},
+                                               {"instrument", instrument},
+                                               {"sample", sample}}) {
+    const ProcessResult text = runTarvo({"show", kRealBank, args[0], args[1]});
+    EXPECT_EQ(text.exitCode, 0) << args[0] << " " << args[1] << ": " << text.err;
+    EXPECT_EQ(text.out.rfind(args[0] + " ", 0), 0u) << text.out;
+    const ProcessResult json = runTarvo({"show", kRealBank, args[0], args[1], "--json"});
+    EXPECT_EQ(jsonQuery(json.out, "'" + args[0] + "' in d"), "true");
+  }
+}
+
+}  // namespace
+}  // namespace tarvo::test

@@ -1,0 +1,91 @@
+// The tool's command line: help texts and usage errors (one line on standard error, status 2,
+// nothing written).
+#include <gtest/gtest.h>
+
+#include "cli_fixture.h"
+
+namespace tarvo::test {
+namespace {
+
+TEST(CliHelp, OverviewListsEveryCommand) {
+  for (const char *flag : {"--help", "-h", "help"}) {
+    const ProcessResult r = runTarvo({flag});
+    EXPECT_EQ(r.exitCode, 0) << flag;
+    EXPECT_EQ(r.err, "");
+    for (const char *cmd : {"info", "ls", "show", "extract"}) {
+      EXPECT_NE(r.out.find(std::string("\n  ") + cmd + " "), std::string::npos) << cmd;
+    }
+  }
+}
+
+class CommandHelp : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(CommandHelp, StartsWithTheUsageLine) {
+  const std::string cmd = GetParam();
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{cmd, "--help"}, {cmd, "-h"}, {"help", cmd}}) {
+    const ProcessResult r = runTarvo(args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("usage: tarvo " + cmd + " ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n\n"), std::string::npos) << "no description";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp, ::testing::Values("info", "ls", "show", "extract"),
+                         [](const auto &info) {
+                           std::string name = info.param;
+                           for (char &c : name) c = c == '-' ? '_' : c;
+                           return name;
+                         });
+
+TEST(CliHelp, VersionNamesTheTool) {
+  const ProcessResult r = runTarvo({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("tarvo 1.", 0), 0u) << r.out;
+}
+
+struct UsageCase {
+  const char *name;
+  std::vector<std::string> args;  // "BANK" stands for the reference bank, "OUT" for a new path
+  const char *message;            // a part of the one error line
+};
+
+class UsageErrors : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageErrors, OneLineStatusTwoNothingWritten) {
+  std::vector<std::string> args;
+  for (const std::string &a : GetParam().args) {
+    args.push_back(a == "BANK" ? bank_ : a == "OUT" ? dir_.file("out.sf2") : a);
+  }
+  const auto before = readFile(bank_);
+  const ProcessResult r = runTarvo(args);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+  EXPECT_EQ(r.err.rfind("tarvo: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_EQ(readFile(bank_), before);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"ref.sf2", "tmp"}));
+}
+
+const UsageCase kUsageCases[] = {
+    {"NoCommand", {}, "no command given"},
+    {"UnknownCommand", {"play", "BANK"}, "unknown command 'play'"},
+    {"UnknownOption", {"info", "BANK", "--colour"}, "unknown option '--colour'"},
+    {"FlagWithValue", {"info", "BANK", "--json=yes"}, "takes no value"},
+    {"MissingBank", {"info"}, "too few arguments"},
+    {"ExtraArgument", {"info", "BANK", "more"}, "unexpected argument 'more'"},
+    {"UnknownListKind", {"ls", "BANK", "zones"}, "unknown record kind 'zones'"},
+    {"UnknownShowKind", {"show", "BANK", "zone", "1"}, "unknown record kind 'zone'"},
+    {"PresetWithoutColon", {"show", "BANK", "preset", "12"}, "BANK:PRESET"},
+    {"PresetNumberTooLarge", {"show", "BANK", "preset", "0:65536"}, "BANK:PRESET"},
+    {"PresetNotNumbers", {"show", "BANK", "preset", "a:b"}, "BANK:PRESET"},
+    {"ExtractMissingOut", {"extract", "BANK", "Piano C4"}, "too few arguments"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UsageErrors, ::testing::ValuesIn(kUsageCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvo::test

@@ -1,0 +1,376 @@
+// Reading a bank through the engine's C interface: INFO, counts, the three record lists and the
+// zones of one preset or instrument.
+#include "bank.h"
+
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "errors.h"
+#include "text.h"
+
+namespace tarvo::cli {
+namespace {
+
+// Walks a GetFirst/GetNext list. `emptyCode` from GetFirst means an empty list, `endCode` from
+// GetNext the end; any other failure is reported with `what`.
+template <class H, class First, class Next>
+std::vector<H> walkList(First first, Next next, SFErr emptyCode, SFErr endCode,
+                        const std::string &what) {
+  std::vector<H> items;
+  H h = nullptr;
+  SFErr err = first(&h);
+  if (err == emptyCode) return items;
+  check(err, what);
+  while (h != nullptr) {
+    items.push_back(h);
+    H n = nullptr;
+    err = next(h, &n);
+    if (err == endCode) break;
+    check(err, what);
+    h = n;
+  }
+  return items;
+}
+
+// Reads every record of a GetFirstX/GetNextX walk inside a zone.
+template <class R, class Z, class First, class Next>
+std::vector<R> walkRecords(Z zone, First first, Next next, SFErr emptyCode, SFErr endCode,
+                           const std::string &what) {
+  std::vector<R> records;
+  R rec{};
+  SFErr err = first(zone, &rec);
+  if (err == emptyCode) return records;
+  check(err, what);
+  for (;;) {
+    records.push_back(rec);
+    err = next(zone, &rec);
+    if (err == endCode) break;
+    check(err, what);
+  }
+  return records;
+}
+
+std::vector<SFPresetHandle> presetHandles(const Bank &bank) {
+  return walkList<SFPresetHandle>(
+      [&](SFPresetHandle *out) { return sfPresetGetFirst(bank.handle(), out); }, sfPresetGetNext,
+      SF_ERR_PRESET_NOT_FOUND, SF_ERR_PRESET_END, "cannot list the presets of " + bank.path());
+}
+
+std::vector<SFInstrHandle> instrHandles(const Bank &bank) {
+  return walkList<SFInstrHandle>(
+      [&](SFInstrHandle *out) { return sfInstrGetFirst(bank.handle(), out); }, sfInstrGetNext,
+      SF_ERR_INSTR_NOT_FOUND, SF_ERR_INSTR_END, "cannot list the instruments of " + bank.path());
+}
+
+std::vector<SFSmplHandle> sampleHandles(const Bank &bank) {
+  return walkList<SFSmplHandle>(
+      [&](SFSmplHandle *out) { return sfSmplGetFirst(bank.handle(), out); }, sfSmplGetNext,
+      SF_ERR_SMPL_NOT_FOUND, SF_ERR_SMPL_END, "cannot list the samples of " + bank.path());
+}
+
+std::vector<SFLayerHandle> layerHandles(SFPresetHandle preset, const std::string &what) {
+  return walkList<SFLayerHandle>([&](SFLayerHandle *out) { return sfLayerGetFirst(preset, out); },
+                                 sfLayerGetNext, SF_ERR_LAYER_NOT_FOUND, SF_ERR_LAYER_END, what);
+}
+
+std::vector<SFSplitHandle> splitHandles(SFInstrHandle instr, const std::string &what) {
+  return walkList<SFSplitHandle>([&](SFSplitHandle *out) { return sfSplitGetFirst(instr, out); },
+                                 sfSplitGetNext, SF_ERR_SPLIT_NOT_FOUND, SF_ERR_SPLIT_END, what);
+}
+
+// A display name; code 1 (the copy number cannot be shown) leaves the stored name, which is
+// what a listing should show then.
+template <class H, class GetName>
+std::string displayName(H h, GetName getName, const std::string &what) {
+  char field[20] = {};
+  const SFErr err = getName(h, field);
+  if (err != SF_ERR_FAILED) check(err, what);
+  return nameFromField(field);
+}
+
+std::string presetName(SFPresetHandle p, const std::string &path) {
+  return displayName(p, sfPresetGetName, "cannot read a preset name in " + path);
+}
+
+std::string instrName(SFInstrHandle i, const std::string &path) {
+  return displayName(i, sfInstrGetName, "cannot read an instrument name in " + path);
+}
+
+template <class T>
+T sampleItem(SFSmplHandle s, std::uint32_t item, const std::string &path) {
+  T value{};
+  check(sfSmplGetData(s, item, sizeof(T), &value), "cannot read a sample header in " + path);
+  return value;
+}
+
+std::string sampleName(SFSmplHandle s, const std::string &path) {
+  char field[20] = {};
+  check(sfSmplGetData(s, 1, sizeof field, field), "cannot read a sample name in " + path);
+  return nameFromField(field);
+}
+
+PresetRow presetRow(SFPresetHandle p, const std::string &path) {
+  PresetRow row{p, 0, 0, presetName(p, path), 0};
+  const std::string what = "cannot read a preset of " + path;
+  check(sfPresetGetBankID(p, &row.bank), what);
+  check(sfPresetGetPresetID(p, &row.preset), what);
+  check(sfPresetLayerCount(p, &row.layers), what);
+  return row;
+}
+
+SampleRow sampleRow(SFSmplHandle s, const std::string &path) {
+  SampleRow row{};
+  row.handle = s;
+  row.name = sampleName(s, path);
+  row.start = sampleItem<std::uint32_t>(s, 2, path);
+  row.end = sampleItem<std::uint32_t>(s, 3, path);
+  row.loopStart = sampleItem<std::uint32_t>(s, 4, path);
+  row.loopEnd = sampleItem<std::uint32_t>(s, 5, path);
+  row.rate = sampleItem<std::uint32_t>(s, 6, path);
+  row.pitch = sampleItem<std::uint8_t>(s, 7, path);
+  row.correction = sampleItem<std::int8_t>(s, 8, path);
+  row.link = sampleItem<std::uint16_t>(s, 9, path);
+  row.type = sampleItem<std::uint16_t>(s, 10, path);
+  check(sfGetSmplBitSize(s, &row.bits), "cannot read a sample's bit depth in " + path);
+  SFSmplHandle partner = nullptr;
+  const SFErr err = sfSmplGetLinkedSmpl(s, &partner);
+  if (err != SF_ERR_SMPL_NOT_FOUND) check(err, "cannot read a sample's partner in " + path);
+  if (partner != nullptr) row.linked = sampleName(partner, path);
+  return row;
+}
+
+// Counts the layers that play each instrument, by walking every preset.
+std::map<SFInstrHandle, std::uint32_t> instrumentUses(const Bank &bank) {
+  std::map<SFInstrHandle, std::uint32_t> uses;
+  const std::string what = "cannot read the layers of " + bank.path();
+  for (SFPresetHandle p : presetHandles(bank)) {
+    for (SFLayerHandle l : layerHandles(p, what)) {
+      SFInstrHandle instr = nullptr;
+      const SFErr err = sfLayerGetInstrument(l, &instr);
+      if (err == SF_ERR_INSTR_NOT_FOUND) continue;  // the global layer
+      check(err, what);
+      ++uses[instr];
+    }
+  }
+  return uses;
+}
+
+template <class Z, class GetTarget, class GetKey, class GetVel, class FirstGen, class NextGen,
+          class FirstMod, class NextMod>
+ZoneView zoneView(Z zone, GetTarget getTarget, SFErr noTarget, GetKey getKey, GetVel getVel,
+                  FirstGen firstGen, NextGen nextGen, SFErr noGen, SFErr genEnd, FirstMod firstMod,
+                  NextMod nextMod, SFErr noMod, SFErr modEnd, const std::string &what) {
+  ZoneView v{};
+  const SFErr err = getTarget(zone, &v.target);
+  v.global = err == noTarget;
+  if (!v.global) check(err, what);
+  SFGenRec range{};
+  check(getKey(zone, &range), what);
+  v.keyLo = range.amount.range.lo;
+  v.keyHi = range.amount.range.hi;
+  check(getVel(zone, &range), what);
+  v.velLo = range.amount.range.lo;
+  v.velHi = range.amount.range.hi;
+  v.gens = walkRecords<SFGenRec>(zone, firstGen, nextGen, noGen, genEnd, what);
+  v.mods = walkRecords<SFModRec>(zone, firstMod, nextMod, noMod, modEnd, what);
+  return v;
+}
+
+ZoneView layerView(SFLayerHandle layer, const std::string &path) {
+  auto target = [&](SFLayerHandle l, std::string *name) {
+    SFInstrHandle instr = nullptr;
+    const SFErr err = sfLayerGetInstrument(l, &instr);
+    if (err == SF_OK) *name = instrName(instr, path);
+    return err;
+  };
+  return zoneView(layer, target, SF_ERR_INSTR_NOT_FOUND, sfLayerGetKeyRange, sfLayerGetVelRange,
+                  sfLayerGetFirstGen, sfLayerGetNextGen, SF_ERR_GEN_NOT_FOUND, SF_ERR_GEN_END,
+                  sfLayerGetFirstMod, sfLayerGetNextMod, SF_ERR_MOD_NOT_FOUND, SF_ERR_MOD_END,
+                  "cannot read a layer in " + path);
+}
+
+ZoneView splitView(SFSplitHandle split, const std::string &path) {
+  auto target = [&](SFSplitHandle s, std::string *name) {
+    SFSmplHandle sample = nullptr;
+    const SFErr err = sfSplitGetSample(s, &sample);
+    if (err == SF_OK) *name = sampleName(sample, path);
+    return err;
+  };
+  return zoneView(split, target, SF_ERR_SMPL_NOT_FOUND, sfSplitGetKeyRange, sfSplitGetVelRange,
+                  sfSplitGetFirstGen, sfSplitGetNextGen, SF_ERR_GEN_NOT_FOUND, SF_ERR_GEN_END,
+                  sfSplitGetFirstMod, sfSplitGetNextMod, SF_ERR_MOD_NOT_FOUND, SF_ERR_MOD_END,
+                  "cannot read a split in " + path);
+}
+
+std::string quoted(const std::string &name) { return "\"" + forTerminal(name) + "\""; }
+
+}  // namespace
+
+Bank Bank::open(const std::string &path) {
+  SFBankHandle h = nullptr;
+  check(sfOpen(path.c_str(), &h), "cannot open " + path);
+  Bank bank(h, path);
+  check(sfLoadFile(h), "cannot read " + path);
+  return bank;
+}
+
+Bank Bank::create() {
+  SFBankHandle h = nullptr;
+  check(sfNew(&h), "cannot make a new bank");
+  return Bank(h, "");
+}
+
+Bank::Bank(Bank &&other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+  other.handle_ = nullptr;
+}
+
+Bank::~Bank() {
+  if (handle_ != nullptr) sfRelease(handle_);
+}
+
+BankSummary readSummary(const Bank &bank) {
+  BankSummary s;
+  const std::string what = "cannot read the INFO list of " + bank.path();
+  for (const InfoItemSpec &spec : kInfoItems) {
+    std::uint32_t size = 0;
+    check(sfGetINFOSize(bank.handle(), spec.number, &size), what);
+    if (size == 0) continue;
+    std::vector<unsigned char> buf(size);
+    check(sfGetINFO(bank.handle(), spec.number, size, buf.data()), what);
+    InfoValue v{&spec, {}, 0, 0};
+    if (spec.isVersion) {
+      // ifil and iver read 0.0 until the bank has them; only a set version is shown.
+      std::memcpy(&v.major, buf.data(), 2);
+      std::memcpy(&v.minor, buf.data() + 2, 2);
+      if (v.major == 0 && v.minor == 0 && spec.number == 3) continue;
+    } else {
+      const void *zero = std::memchr(buf.data(), 0, buf.size());
+      const std::size_t len =
+          zero != nullptr ? static_cast<const unsigned char *>(zero) - buf.data() : buf.size();
+      v.text.assign(reinterpret_cast<const char *>(buf.data()), len);
+    }
+    s.info.push_back(v);
+  }
+  check(sfPresetCount(bank.handle(), &s.presets), "cannot count the presets of " + bank.path());
+  check(sfInstrCount(bank.handle(), &s.instruments),
+        "cannot count the instruments of " + bank.path());
+  check(sfSmplCount(bank.handle(), &s.samples), "cannot count the samples of " + bank.path());
+  const std::string sizeWhat = "cannot measure the sample memory of " + bank.path();
+  check(sfGetSFBankSize(bank.handle(), 16, &s.bytes16), sizeWhat);
+  check(sfGetSFBankSize(bank.handle(), 24, &s.bytes24), sizeWhat);
+  return s;
+}
+
+std::vector<PresetRow> listPresets(const Bank &bank) {
+  std::vector<PresetRow> rows;
+  for (SFPresetHandle p : presetHandles(bank)) rows.push_back(presetRow(p, bank.path()));
+  return rows;
+}
+
+std::vector<InstrRow> listInstruments(const Bank &bank) {
+  const auto uses = instrumentUses(bank);
+  std::vector<InstrRow> rows;
+  for (SFInstrHandle i : instrHandles(bank)) {
+    InstrRow row{i, instrName(i, bank.path()), 0, 0};
+    check(sfInstrSplitCount(i, &row.splits), "cannot count the splits of an instrument");
+    auto it = uses.find(i);
+    if (it != uses.end()) row.uses = it->second;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<SampleRow> listSamples(const Bank &bank) {
+  std::vector<SampleRow> rows;
+  for (SFSmplHandle s : sampleHandles(bank)) rows.push_back(sampleRow(s, bank.path()));
+  return rows;
+}
+
+PresetView showPreset(const Bank &bank, std::uint16_t bankNum, std::uint16_t presetNum) {
+  SFPresetHandle p = nullptr;
+  check(sfPresetGet(bank.handle(), bankNum, presetNum, &p),
+        format("no preset %03u:%03u in ", static_cast<unsigned>(bankNum),
+               static_cast<unsigned>(presetNum)) +
+            bank.path());
+  PresetView v{presetRow(p, bank.path()), {}};
+  for (SFLayerHandle l : layerHandles(p, "cannot read the layers of " + bank.path())) {
+    v.layers.push_back(layerView(l, bank.path()));
+  }
+  return v;
+}
+
+InstrView showInstrument(const Bank &bank, const std::string &name) {
+  char field[20];
+  if (!nameToField(name, field)) {
+    throw ToolError("no instrument named " + quoted(name) + " in " + bank.path() +
+                    ": names are at most 20 bytes");
+  }
+  SFInstrHandle instr = nullptr;
+  check(sfInstrGet(bank.handle(), field, &instr),
+        "no instrument named " + quoted(name) + " in " + bank.path());
+  InstrView v{};
+  v.row = {instr, instrName(instr, bank.path()), 0, 0};
+  check(sfInstrSplitCount(instr, &v.row.splits), "cannot count the splits of an instrument");
+  for (SFSplitHandle s : splitHandles(instr, "cannot read the splits of " + bank.path())) {
+    v.splits.push_back(splitView(s, bank.path()));
+  }
+  const std::string what = "cannot read the layers of " + bank.path();
+  for (SFPresetHandle p : presetHandles(bank)) {
+    std::uint32_t n = 0;
+    for (SFLayerHandle l : layerHandles(p, what)) {
+      SFInstrHandle target = nullptr;
+      const SFErr err = sfLayerGetInstrument(l, &target);
+      if (err == SF_ERR_INSTR_NOT_FOUND) continue;
+      check(err, what);
+      if (target == instr) ++n;
+    }
+    v.row.uses += n;
+    if (n > 0) v.usedBy.push_back(presetRow(p, bank.path()));
+  }
+  return v;
+}
+
+SFSmplHandle findSample(const Bank &bank, const std::string &name) {
+  for (SFSmplHandle s : sampleHandles(bank)) {
+    if (sampleName(s, bank.path()) == name) return s;
+  }
+  throw EngineError(SF_ERR_SMPL_NOT_FOUND,
+                    "no sample named " + quoted(name) + " in " + bank.path());
+}
+
+SampleView showSample(const Bank &bank, const std::string &name) {
+  SampleView v{sampleRow(findSample(bank, name), bank.path()), {}};
+  const std::string what = "cannot read the splits of " + bank.path();
+  for (SFInstrHandle i : instrHandles(bank)) {
+    for (SFSplitHandle s : splitHandles(i, what)) {
+      SFSmplHandle target = nullptr;
+      const SFErr err = sfSplitGetSample(s, &target);
+      if (err == SF_ERR_SMPL_NOT_FOUND) continue;
+      check(err, what);
+      if (target == v.row.handle) {
+        v.usedBy.push_back(instrName(i, bank.path()));
+        break;
+      }
+    }
+  }
+  return v;
+}
+
+std::string sampleTypeText(std::uint16_t type) {
+  std::string text = (type & 0x8000) != 0 ? "rom " : "";
+  switch (type & 0x7FFF) {
+    case 1:
+      return text + "mono";
+    case 2:
+      return text + "right";
+    case 4:
+      return text + "left";
+    case 8:
+      return text + "linked";
+    default:
+      return text + format("type 0x%04X", static_cast<unsigned>(type));
+  }
+}
+
+}  // namespace tarvo::cli

@@ -1,0 +1,115 @@
+// A bank opened through the engine, and the records the commands read from it. This is the one
+// place where the tool walks a bank with the engine's queries.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "info_table.h"
+#include "tarvo.h"
+
+namespace tarvo::cli {
+
+// Owns a bank handle and releases it.
+class Bank {
+ public:
+  // Opens the file and loads it (headers only: sample data stays in the file).
+  // Throws EngineError "cannot open PATH" or "cannot read PATH".
+  static Bank open(const std::string &path);
+  // An empty bank made by the engine.
+  static Bank create();
+
+  Bank(Bank &&other) noexcept;
+  Bank &operator=(Bank &&) = delete;
+  Bank(const Bank &) = delete;
+  ~Bank();
+
+  SFBankHandle handle() const { return handle_; }
+  const std::string &path() const { return path_; }
+
+ private:
+  Bank(SFBankHandle handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  SFBankHandle handle_;
+  std::string path_;
+};
+
+struct InfoValue {
+  const InfoItemSpec *spec;
+  std::string text;                    // a text item's bytes up to its first zero byte
+  std::uint16_t major = 0, minor = 0;  // a version item
+};
+
+struct BankSummary {
+  std::vector<InfoValue> info;  // the items the bank holds, in item order
+  std::uint16_t presets = 0, instruments = 0, samples = 0;
+  std::uint32_t bytes16 = 0, bytes24 = 0;  // sample memory at 16 and 24 bits per point
+};
+
+struct PresetRow {
+  SFPresetHandle handle;
+  std::uint16_t bank, preset;
+  std::string name;  // display name bytes
+  std::uint16_t layers;
+};
+
+struct InstrRow {
+  SFInstrHandle handle;
+  std::string name;
+  std::uint16_t splits;
+  std::uint32_t uses;  // layers of the bank that play it
+};
+
+struct SampleRow {
+  SFSmplHandle handle;
+  std::string name;
+  std::uint32_t start, end, loopStart, loopEnd, rate;
+  std::uint8_t pitch;
+  std::int8_t correction;
+  std::uint16_t link, type;
+  std::uint32_t bits;
+  std::optional<std::string> linked;  // the partner's name
+};
+
+struct ZoneView {
+  bool global;
+  std::string target;  // the instrument's or sample's name; empty for a global zone
+  std::uint8_t keyLo, keyHi, velLo, velHi;
+  std::vector<SFGenRec> gens;  // the current generator set in walk order
+  std::vector<SFModRec> mods;
+};
+
+struct PresetView {
+  PresetRow row;
+  std::vector<ZoneView> layers;
+};
+
+struct InstrView {
+  InstrRow row;
+  std::vector<ZoneView> splits;
+  std::vector<PresetRow> usedBy;  // presets with a layer on it, each once
+};
+
+struct SampleView {
+  SampleRow row;
+  std::vector<std::string> usedBy;  // instruments with a split on it, each once
+};
+
+BankSummary readSummary(const Bank &bank);
+std::vector<PresetRow> listPresets(const Bank &bank);
+std::vector<InstrRow> listInstruments(const Bank &bank);
+std::vector<SampleRow> listSamples(const Bank &bank);
+
+// Throw EngineError when the record is not in the bank.
+PresetView showPreset(const Bank &bank, std::uint16_t bankNum, std::uint16_t presetNum);
+InstrView showInstrument(const Bank &bank, const std::string &name);
+SampleView showSample(const Bank &bank, const std::string &name);
+
+// The sample whose display name (as listed) is `name`; throws EngineError 600 when none is.
+SFSmplHandle findSample(const Bank &bank, const std::string &name);
+
+// A text of the sample type word: "mono", "left", "rom mono", ...
+std::string sampleTypeText(std::uint16_t type);
+
+}  // namespace tarvo::cli

@@ -1,0 +1,37 @@
+// Command-line parsing: the commands' option specifications and the parsed result.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvo::cli {
+
+struct OptionSpec {
+  const char *name;       // without the leading "--"
+  const char *valueName;  // null for a flag; else the placeholder shown in help ("TEXT")
+};
+
+// Options and operands of one command line. "--name value", "--name=value" and "-h" for
+// "--help" are understood; "--" ends the options.
+class ParsedArgs {
+ public:
+  bool has(const std::string &option) const { return options_.count(option) != 0; }
+  std::optional<std::string> value(const std::string &option) const;
+  const std::vector<std::string> &operands() const { return operands_; }
+
+  std::map<std::string, std::string> options_;
+  std::vector<std::string> operands_;
+};
+
+// Parses argv[first..argc). Throws UsageError for an unknown option or a missing value;
+// `command` names the command in the message ("ls").
+ParsedArgs parseArgs(int argc, char **argv, int first, const std::vector<OptionSpec> &specs,
+                     const std::string &command);
+
+// Throws UsageError unless the command has between min and max operands.
+void expectOperands(const ParsedArgs &args, std::size_t min, std::size_t max,
+                    const std::string &command);
+
+}  // namespace tarvo::cli

@@ -1,0 +1,27 @@
+// The tool's commands: each has a name, its help and a function that runs it.
+#pragma once
+
+#include <vector>
+
+#include "cli_args.h"
+
+namespace tarvo::cli {
+
+struct Command {
+  const char *name;
+  const char *summary;  // one line for the command list
+  const char *usage;    // "tarvo ls BANK [presets|instruments|samples] [--json]"
+  const char *help;     // the rest of `tarvo CMD --help`
+  std::vector<OptionSpec> options;
+  int (*run)(const ParsedArgs &args);
+};
+
+extern const Command kInfoCommand;
+extern const Command kLsCommand;
+extern const Command kShowCommand;
+extern const Command kExtractCommand;
+
+// Writes text to standard output; throws ToolError when standard output cannot take it.
+void writeOut(const std::string &text);
+
+}  // namespace tarvo::cli

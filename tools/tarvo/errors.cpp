@@ -1,0 +1,81 @@
+// Reporting failures: engine codes with their names and sentences from the one error table.
+#include "errors.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace tarvo::cli {
+namespace {
+
+struct ErrorEntry {
+  SFErr code;
+  const char *name;
+  const char *sentence;
+};
+
+#define TARVO_CLI_ERROR_ENTRY(name, value, text) {value, #name, text},
+constexpr ErrorEntry kErrors[] = {TARVO_ERROR_TABLE(TARVO_CLI_ERROR_ENTRY)};
+#undef TARVO_CLI_ERROR_ENTRY
+
+const ErrorEntry *findError(SFErr code) {
+  for (const ErrorEntry &e : kErrors) {
+    if (e.code == code) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char *errorName(SFErr code) {
+  const ErrorEntry *e = findError(code);
+  return e != nullptr ? e->name : nullptr;
+}
+
+const char *errorSentence(SFErr code) {
+  const ErrorEntry *e = findError(code);
+  return e != nullptr ? e->sentence : nullptr;
+}
+
+std::string describeError(SFErr code) {
+  std::string text = "error " + std::to_string(code);
+  const ErrorEntry *e = findError(code);
+  if (e != nullptr) {
+    text += ' ';
+    text += e->name;
+    text += ": ";
+    text += e->sentence;
+  } else {
+    text += ": The engine returned a code it does not document.";
+  }
+  return text;
+}
+
+void check(SFErr code, const std::string &what) {
+  if (code != SF_OK) throw EngineError(code, what);
+}
+
+std::string systemError(int err) { return std::strerror(err); }
+
+int reportFailure(const std::string &prefix) {
+  try {
+    throw;
+  } catch (const EngineError &e) {
+    std::fprintf(stderr, "%s: %s: %s\n", prefix.c_str(), e.what(), describeError(e.code()).c_str());
+    return kExitFailure;
+  } catch (const UsageError &e) {
+    std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.what());
+    return kExitUsage;
+  } catch (const ToolError &e) {
+    std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.what());
+    return kExitFailure;
+  } catch (const std::bad_alloc &) {
+    std::fprintf(stderr, "%s: out of memory\n", prefix.c_str());
+    return kExitFailure;
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.what());
+    return kExitFailure;
+  }
+}
+
+}  // namespace tarvo::cli

@@ -1,0 +1,55 @@
+// Failures of the tool and how they are reported: one line on standard error, then an exit code.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "tarvo.h"
+
+namespace tarvo::cli {
+
+// Exit codes: 0 success, 1 a failed operation, 2 a command line that cannot be used.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// The SF_ERR_... name of a code, or null for a code the table does not hold.
+const char *errorName(SFErr code);
+// The plain sentence that goes with a code, or null for a code the table does not hold.
+const char *errorSentence(SFErr code);
+// "error 4096 SF_ERR_FORMAT: The file is not ...", for any code.
+std::string describeError(SFErr code);
+
+// An engine operation failed. `what` says what the tool was doing ("cannot open bank.sf2").
+class EngineError : public std::runtime_error {
+ public:
+  EngineError(SFErr code, const std::string &what) : std::runtime_error(what), code_(code) {}
+  SFErr code() const { return code_; }
+
+ private:
+  SFErr code_;
+};
+
+// The command line cannot be used; the message says why and how to get help.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A failure of the tool's own work (a file it writes or moves, a name that does not exist).
+class ToolError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws EngineError(code, what) unless code is SF_OK.
+void check(SFErr code, const std::string &what);
+
+// The message of errno, for ToolError texts.
+std::string systemError(int err);
+
+// Prints the one line for the exception that ended a command and returns its exit code.
+// `prefix` is "tarvo" or "tarvo CMD".
+int reportFailure(const std::string &prefix);
+
+}  // namespace tarvo::cli

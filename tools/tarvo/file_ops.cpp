@@ -1,0 +1,112 @@
+// POSIX file work for save, new and extract.
+#include "file_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "errors.h"
+
+namespace tarvo::cli {
+namespace {
+
+std::string directoryOf(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string baseName(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t newFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Copies from -> to through a temporary file beside `to`.
+void copyInto(const std::string &from, const std::string &to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw ToolError("cannot read " + from + ": " + systemError(errno));
+  std::string temp;
+  try {
+    temp = makeTempBeside(to);
+  } catch (...) {
+    ::close(in);
+    throw;
+  }
+  const int out = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  int err = out < 0 ? errno : 0;
+  std::vector<char> buf(1 << 20);
+  while (err == 0) {
+    const ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n && err == 0;) {
+      const ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno != EINTR) err = errno;
+      if (w > 0) done += w;
+    }
+  }
+  if (out >= 0 && ::close(out) != 0 && err == 0) err = errno;
+  ::close(in);
+  if (err == 0 && std::rename(temp.c_str(), to.c_str()) != 0) err = errno;
+  if (err != 0) {
+    removeQuietly(temp);
+    throw ToolError("cannot write " + to + ": " + systemError(err));
+  }
+}
+
+}  // namespace
+
+bool sameFile(const std::string &a, const std::string &b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool pathExists(const std::string &path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::uint64_t fileSize(const std::string &path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+std::string makeTempBeside(const std::string &target) {
+  std::string tmpl = directoryOf(target) + "/." + baseName(target) + ".tarvo-XXXXXX";
+  const int fd = mkstemp(tmpl.data());
+  if (fd < 0) throw ToolError("cannot write " + target + ": " + systemError(errno));
+  fchmod(fd, newFileMode());
+  ::close(fd);
+  return tmpl;
+}
+
+void moveFile(const std::string &from, const std::string &to) {
+  if (std::rename(from.c_str(), to.c_str()) == 0) return;
+  const int err = errno;
+  if (err != EXDEV) throw ToolError("cannot write " + to + ": " + systemError(err));
+  copyInto(from, to);
+  removeQuietly(from);
+}
+
+void removeQuietly(const std::string &path) {
+  if (!path.empty()) ::unlink(path.c_str());
+}
+
+}  // namespace tarvo::cli

@@ -6,6 +6,40 @@
 
 TARVO_EXTERN_C_BEGIN
 
+/* Save version codes: the major version in the high 16 bits, the minor in the low 16. */
+#define SF_SAVE_VERSION_200 0x20000u /* every modulator of the bank is deleted first */
+#define SF_SAVE_VERSION_201 0x20001u
+#define SF_SAVE_VERSION_204 0x20004u /* 24-bit sample data: smpl and sm24 */
+
+/* Sets INFO item `item` (1 ifil ... 11 ICOP, as sfGetINFO numbers them). Items 1 and 3: value
+ * points at 4 bytes, major then minor as 16-bit words, stored as given. Text items: value is a
+ * zero-terminated string; at most 255 characters are kept (32765 for item 10, ICMT), followed by
+ * a zero byte. 200 for an unknown item, 11 when memory runs out (the old text is kept). */
+TARVO_API SFErr sfSetINFO(SFBankHandle bank, uint32_t item, const void *value);
+
+/* Changes the path by which the bank reaches its source file. 1 while the source file is open
+ * (close it with sfClose first), 11 when memory runs out; the path is not checked. */
+TARVO_API SFErr sfChangeIntSrcFile(SFBankHandle bank, const char *path);
+
+/* sfSaveToOrg(bank, path, 1). */
+TARVO_API SFErr sfSave(SFBankHandle bank, const char *path);
+/* sfSaveAsToOrg(bank, path, keepBackup, SF_SAVE_VERSION_201). */
+TARVO_API SFErr sfSaveToOrg(SFBankHandle bank, const char *path, uint32_t keepBackup);
+/* Writes the bank to `path` as the given version and binds the bank to the written file; the
+ * bank's sample data files are deleted afterwards. Saving over the bank's own source file writes
+ * a temporary file beside it first and replaces the source only once the new file is complete;
+ * keepBackup nonzero keeps the old file under the name with the extension "bak". Before writing
+ * the ISFT item is stamped and the version set (these changes stay even when the save fails).
+ * 1 for an unknown version code; 3, 5, 2, 4, 7, 11, 252, 402 from the writing (the output is then
+ * deleted and a source file is left as it was); 51 when the old file cannot be moved to its
+ * backup; 50 when the new file cannot be put in place or read back. */
+TARVO_API SFErr sfSaveAsToOrg(SFBankHandle bank, const char *path, uint32_t keepBackup,
+                              uint32_t version);
+/* Writes a copy of the bank to `path`; the bank stays bound to its previous source and keeps its
+ * sample data files. A path naming the bank's own source file is refused with 1. */
+TARVO_API SFErr sfSaveToTempFile(SFBankHandle bank, const char *path, uint32_t keepBackup,
+                                 uint32_t version);
+
 TARVO_EXTERN_C_END
 
 #endif

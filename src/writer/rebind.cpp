@@ -1,0 +1,226 @@
+// Reading back the layout of a written file and binding the bank to it.
+#include "writer/rebind.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include "engine/memory.h"
+#include "model/file_records.h"
+#include "model/info_items.h"
+#include "platform/byte_order.h"
+#include "writer/hydra_writer.h"
+
+namespace tarvo {
+namespace {
+
+enum ForeignList { kInInfo, kInSdta, kInPdta, kInRiff };
+
+bool isHydraId(std::uint32_t id) {
+  for (std::uint32_t known : {fourcc("phdr"), fourcc("pbag"), fourcc("pmod"), fourcc("pgen"),
+                              fourcc("inst"), fourcc("ibag"), fourcc("imod"), fourcc("igen"),
+                              fourcc("shdr")}) {
+    if (id == known) return true;
+  }
+  return false;
+}
+
+bool isKnown(ForeignList list, std::uint32_t id) {
+  switch (list) {
+    case kInInfo: return id == fourcc("ifil") || id == fourcc("iver") || infoSlotOfId(id) >= 0;
+    case kInSdta: return id == fourcc("smpl") || id == fourcc("sm24");
+    case kInPdta: return isHydraId(id);
+    case kInRiff: return id == fourcc("LIST");
+  }
+  return false;
+}
+
+const SFChunkRef *foreignList(const SFBank *bank, ForeignList list) {
+  switch (list) {
+    case kInInfo: return bank->infoExtra;
+    case kInSdta: return bank->sdtaExtra;
+    case kInPdta: return bank->pdtaExtra;
+    case kInRiff: return bank->riffExtra;
+  }
+  return nullptr;
+}
+
+// The positions a sample's header must hold in the written file.
+ShdrRecord writtenPositions(const SFSmpl *s) {
+  ShdrRecord rec = s->shdr;
+  if ((s->shdr.sampleType & kSampleRom) == 0) {
+    rec.start = s->writtenStart;
+    rec.end = s->writtenStart + (s->shdr.end - s->shdr.start);
+    rec.loopStart = s->writtenStart + (s->shdr.loopStart - s->shdr.start);
+    rec.loopEnd = s->writtenStart + (s->shdr.loopEnd - s->shdr.start);
+  }
+  return rec;
+}
+
+class LayoutReader {
+ public:
+  LayoutReader(const SFBank *bank, platform::FileHandle file, WrittenLayout *layout)
+      : bank_(bank), file_(file), layout_(layout) {}
+
+  [[nodiscard]] bool read() {
+    platform::ChunkHeader riff{};
+    std::uint32_t form = 0;
+    if (platform::fileSeek(file_, 0) != 0 || platform::fileReadChunkHeader(file_, &riff) != 0 ||
+        platform::fileReadId(file_, &form) != 0) {
+      return false;
+    }
+    if (riff.id != fourcc("RIFF") || form != fourcc("sfbk") || riff.size < 4) return false;
+    layout_->riffSize = riff.size;
+    return walk(kInRiff, 12, riff.size - 4) && sawSdta_;
+  }
+
+ private:
+  // Walks a sequence of chunks. Chunks of odd size are followed by the pad byte the writer put
+  // after them.
+  bool walk(ForeignList list, std::uint32_t at, std::uint32_t remaining) {
+    const SFChunkRef *expected = foreignList(bank_, list);
+    bool first = true;
+    while (remaining != 0) {
+      if (remaining < 8) return false;
+      platform::ChunkHeader head{};
+      if (platform::fileSeek(file_, at) != 0 || platform::fileReadChunkHeader(file_, &head) != 0) {
+        return false;
+      }
+      const std::uint64_t span = foreignChunkSpan(head.size);
+      if (span > remaining) return false;
+      if (!isKnown(list, head.id)) {
+        // The foreign chunks of a list were written together, in list order.
+        if (expected == nullptr || expected->id != head.id || expected->size != head.size) {
+          return false;
+        }
+        if (first) layout_->foreignStart[list] = at;
+        first = false;
+        expected = expected->next;
+      } else if (!known(list, head, at + 8)) {
+        return false;
+      }
+      at += static_cast<std::uint32_t>(span);
+      remaining -= static_cast<std::uint32_t>(span);
+    }
+    return expected == nullptr;
+  }
+
+  bool known(ForeignList list, const platform::ChunkHeader &head, std::uint32_t data) {
+    if (list == kInRiff) {
+      std::uint32_t type = 0;
+      if (head.size < 4 || platform::fileReadId(file_, &type) != 0) return false;
+      if (type == fourcc("INFO")) return walk(kInInfo, data + 4, head.size - 4);
+      if (type == fourcc("sdta")) {
+        sawSdta_ = true;
+        return walk(kInSdta, data + 4, head.size - 4);
+      }
+      if (type == fourcc("pdta")) return walk(kInPdta, data + 4, head.size - 4);
+      return false;
+    }
+    if (list == kInSdta && head.id == fourcc("smpl")) {
+      layout_->smplOffset = data;
+      layout_->smplSize = head.size;
+    } else if (list == kInSdta && head.id == fourcc("sm24")) {
+      layout_->sm24Offset = data;
+    } else if (list == kInPdta && head.id == fourcc("shdr")) {
+      return sampleHeaders(data, head.size);
+    }
+    return true;
+  }
+
+  // Every sample's record must hold the positions written for it, and the terminal follow.
+  bool sampleHeaders(std::uint32_t data, std::uint32_t size) {
+    if (platform::fileSeek(file_, data) != 0) return false;
+    std::uint64_t records = size / kShdrSize;
+    unsigned char bytes[kShdrSize];
+    for (const SFSmpl *s = bank_->smpls; s != nullptr; s = s->next) {
+      if (records-- == 0 || platform::fileRead(file_, bytes, kShdrSize) != 0) return false;
+      ShdrRecord rec{};
+      decodeShdr(bytes, &rec);
+      const ShdrRecord want = writtenPositions(s);
+      if (rec.start != want.start || rec.end != want.end || rec.loopStart != want.loopStart ||
+          rec.loopEnd != want.loopEnd) {
+        return false;
+      }
+    }
+    return records >= 1;
+  }
+
+  const SFBank *bank_;
+  platform::FileHandle file_;
+  WrittenLayout *layout_;
+  bool sawSdta_ = false;
+};
+
+// Points each reference at its copy (consecutive from `at`), then reverses the list.
+void rebaseForeign(SFChunkRef **head, std::uint32_t at) {
+  SFChunkRef *reversed = nullptr;
+  for (SFChunkRef *ref = *head; ref != nullptr;) {
+    SFChunkRef *next = ref->next;
+    ref->offset = at + 8;
+    at += static_cast<std::uint32_t>(foreignChunkSpan(ref->size));
+    ref->next = reversed;
+    reversed = ref;
+    ref = next;
+  }
+  *head = reversed;
+}
+
+void deleteTempFiles(SFBank *bank) {
+  SFTempFile **link = &bank->tempFiles;
+  while (*link != nullptr) {
+    SFTempFile *t = *link;
+    // A file that cannot be removed now stays listed, so releasing the bank tries again.
+    if (platform::fileRemove(t->path) != 0 && platform::fileExists(t->path)) {
+      link = &t->next;
+      continue;
+    }
+    *link = t->next;
+    memFree(t->path);
+    memFree(t);
+  }
+}
+
+}  // namespace
+
+SFErr readWrittenLayout(const SFBank *bank, const char *path, platform::FileHandle *file,
+                        WrittenLayout *layout) {
+  *layout = WrittenLayout{};
+  if (platform::fileOpenRead(path, file) != 0) return SF_ERR_OPEN;
+  if (!LayoutReader(bank, *file, layout).read()) {
+    (void)platform::fileClose(file);
+    *file = platform::kNoFile;
+    return SF_ERR_SAVE_FINISH;
+  }
+  return SF_OK;
+}
+
+void bindToWritten(SFBank *bank, char *path, platform::FileHandle file,
+                   const WrittenLayout &layout) {
+  if (bank->srcPath != nullptr) memFree(bank->srcPath);
+  bank->srcPath = path;
+  bank->srcFile = file;
+  bank->riffSize = layout.riffSize;
+  bank->smplOffset = layout.smplOffset;
+  bank->smplSize = layout.smplSize;
+  bank->sm24Offset = layout.sm24Offset;
+  const std::uint32_t bits = layout.sm24Offset != 0 ? 24 : 16;
+  for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
+    if ((s->shdr.sampleType & kSampleRom) != 0) continue;
+    const ShdrRecord written = writtenPositions(s);
+    s->shdr.start = written.start;
+    s->shdr.end = written.end;
+    s->shdr.loopStart = written.loopStart;
+    s->shdr.loopEnd = written.loopEnd;
+    std::free(s->dataFile);  // made by the temporary-name service with malloc
+    s->dataFile = nullptr;
+    s->dataOffset = 0;
+    s->bitSize = bits;
+  }
+  rebaseForeign(&bank->infoExtra, layout.foreignStart[kInInfo]);
+  rebaseForeign(&bank->sdtaExtra, layout.foreignStart[kInSdta]);
+  rebaseForeign(&bank->pdtaExtra, layout.foreignStart[kInPdta]);
+  rebaseForeign(&bank->riffExtra, layout.foreignStart[kInRiff]);
+  deleteTempFiles(bank);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,252 @@
+// sfSave, sfSaveToOrg, sfSaveAsToOrg and sfSaveToTempFile: preparing a bank for saving, writing
+// it directly to a new path or beside its own source file, replacing the source, and binding
+// the bank to the written file.
+#include "engine/memory.h"
+#include "model/bank.h"
+#include "platform/byte_order.h"
+#include "platform/files.h"
+#include "tarvo/writer.h"
+#include "writer/chunk_stack.h"
+#include "writer/hydra_writer.h"
+#include "writer/rebind.h"
+#include "writer/save_names.h"
+#include "writer/software_stamp.h"
+
+using namespace tarvo;
+
+namespace {
+
+constexpr std::uint32_t kItemIfil = 1;
+
+void deleteAllModulators(SFBank *bank) {
+  auto clear = [](SFZone *z) {
+    modListFree(z->ownMods.mods);
+    z->ownMods.mods = nullptr;
+    z->modCursor = nullptr;
+  };
+  for (SFPreset *p = bank->presets; p != nullptr; p = p->next) {
+    for (SFZone *z = p->layers; z != nullptr; z = z->next) clear(z);
+  }
+  for (SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
+    for (SFZone *z = i->splits; z != nullptr; z = z->next) clear(z);
+  }
+}
+
+// The changes every save makes to the bank before writing; they stay whatever follows.
+SFErr prepare(SFBank *bank, std::uint32_t version) {
+  // The sound-engine name of a bound synthesizer would be stamped into isng first; without a
+  // device layer there is none to stamp.
+  if (SFErr err = stampSoftware(bank); err != SF_OK) return err;
+  const auto major = static_cast<std::uint16_t>(version >> 16);
+  const auto minor = static_cast<std::uint16_t>(version & 0xFFFF);
+  const unsigned char ifil[4] = {static_cast<unsigned char>(major),
+                                 static_cast<unsigned char>(major >> 8),
+                                 static_cast<unsigned char>(minor),
+                                 static_cast<unsigned char>(minor >> 8)};
+  switch (version) {
+    case SF_SAVE_VERSION_200:
+      if (SFErr err = sfSetINFO(bank, kItemIfil, ifil); err != SF_OK) return err;
+      // Version 2.00 has no modulators.
+      deleteAllModulators(bank);
+      return SF_OK;
+    case SF_SAVE_VERSION_201:
+    case SF_SAVE_VERSION_204:
+      // A version 2.00 bank is written with its zones as they stand.
+      return sfSetINFO(bank, kItemIfil, ifil);
+    default:
+      return SF_ERR_FAILED;
+  }
+}
+
+// The RIFF form, written to dstFile from its first byte to its last.
+SFErr writeForm(SFBank *bank) {
+  bank->chunkDepth = 0;
+  if (SFErr err = chunkOpen(bank, fourcc("RIFF"), fourcc("sfbk")); err != SF_OK) return err;
+  if (SFErr err = writeInfoList(bank); err != SF_OK) return err;
+  if (SFErr err = writeSdtaList(bank); err != SF_OK) return err;
+  if (SFErr err = writePdtaList(bank); err != SF_OK) return err;
+  if (SFErr err = copyForeignChunks(bank, bank->riffExtra); err != SF_OK) return err;
+  return chunkClose(bank);
+}
+
+// Heap strings made before anything is written, so that the later steps that need them cannot
+// run out of memory half way.
+struct OwnedPath {
+  char *path = nullptr;
+  ~OwnedPath() {
+    if (path != nullptr) memFree(path);
+  }
+  char *take() {
+    char *p = path;
+    path = nullptr;
+    return p;
+  }
+};
+
+class Save {
+ public:
+  Save(SFBank *bank, const char *path, bool keepBackup, bool bind)
+      : bank_(bank), path_(path), keepBackup_(keepBackup), bind_(bind) {}
+
+  [[nodiscard]] SFErr run(std::uint32_t version) {
+    overSource_ = bank_->srcPath != nullptr && pathsName(bank_->srcPath, path_);
+    // A copy over the bank's own source would replace the file the bank reads its samples from
+    // without re-binding the bank to it.
+    if (overSource_ && !bind_) return SF_ERR_FAILED;
+    if (SFErr err = prepare(bank_, version); err != SF_OK) return err;
+    if (overSource_ && (!tempSaveName(path_, tempPath_) || !backupName(path_, backupPath_))) {
+      return SF_ERR_CREATE;
+    }
+    output_ = overSource_ ? tempPath_ : path_;
+    if (bind_) {
+      newPath_.path = heapStrDup(path_);
+      if (newPath_.path == nullptr) return SF_ERR_NOMEM;
+      if (overSource_ && keepBackup_) {
+        backupCopy_.path = heapStrDup(backupPath_);
+        if (backupCopy_.path == nullptr) return SF_ERR_NOMEM;
+      }
+    }
+    if (bank_->srcPath != nullptr && bank_->srcFile == platform::kNoFile) {
+      if (platform::fileOpenRead(bank_->srcPath, &bank_->srcFile) != 0) return SF_ERR_OPEN;
+      openedSource_ = true;
+    }
+    SFErr err = writeOutput();
+    if (err == SF_OK && bind_) err = readWrittenLayout(bank_, output_, &written_, &layout_);
+    if (err != SF_OK) return failWriting(err);
+    if (!bind_) {
+      closeSourceIfOpenedHere();
+      return SF_OK;
+    }
+    (void)platform::fileClose(&bank_->srcFile);
+    if (overSource_) {
+      // No file is held open while files are renamed.
+      (void)platform::fileClose(&written_);
+      written_ = platform::kNoFile;
+      return replaceSource();
+    }
+    bindToWritten(bank_, newPath_.take(), written_, layout_);
+    closeSourceIfOpenedHere();
+    return SF_OK;
+  }
+
+ private:
+  // Writing steps: the output file from creation to a complete, closed file.
+  SFErr writeOutput() {
+    if (overSource_) {
+      // Read the samples through a fresh handle on the source while writing beside it.
+      (void)platform::fileClose(&bank_->srcFile);
+      if (platform::fileOpenRead(path_, &bank_->srcFile) != 0) return SF_ERR_OPEN;
+    } else {
+      // An existing read-only target is overwritten. (A save over the source replaces the file
+      // by renaming, which needs no write permission on it.)
+      (void)platform::fileMakeWritable(path_);
+    }
+    if (platform::fileCreate(output_, &bank_->dstFile) != 0) return SF_ERR_CREATE;
+    createdOutput_ = true;
+    SFErr err = writeForm(bank_);
+    // The new file must be on stable storage before it replaces the old one.
+    if (err == SF_OK && overSource_ && platform::fileSync(bank_->dstFile) != 0) err = SF_ERR_WRITE;
+    if (platform::fileClose(&bank_->dstFile) != 0 && err == SF_OK) err = SF_ERR_WRITE;
+    return err;
+  }
+
+  SFErr failWriting(SFErr err) {
+    if (written_ != platform::kNoFile) (void)platform::fileClose(&written_);
+    if (bank_->dstFile != platform::kNoFile) {
+      // A failed close keeps the handle: try once more so no descriptor is left behind.
+      if (platform::fileClose(&bank_->dstFile) != 0) (void)platform::fileClose(&bank_->dstFile);
+    }
+    if (createdOutput_) (void)platform::fileRemove(output_);
+    closeSourceIfOpenedHere();
+    return err;
+  }
+
+  void closeSourceIfOpenedHere() {
+    if (openedSource_ && bank_->srcFile != platform::kNoFile) {
+      (void)platform::fileClose(&bank_->srcFile);
+    }
+  }
+
+  // The source is closed; its old state is given back when the new file cannot take its place.
+  void reopenSource() {
+    if (!openedSource_) (void)platform::fileOpenRead(bank_->srcPath, &bank_->srcFile);
+  }
+
+  // Puts the complete temporary save file in place of the source.
+  SFErr replaceSource() {
+    if (keepBackup_) {
+      if (platform::fileRenameReplace(path_, backupPath_) != 0) {
+        (void)platform::fileRemove(tempPath_);
+        reopenSource();
+        return SF_ERR_SAVE_BACKUP;
+      }
+      if (platform::fileRenameReplace(tempPath_, path_) != 0) {
+        if (platform::fileRenameReplace(backupPath_, path_) == 0) {
+          // The old file is back in place: the save failed as a whole.
+          (void)platform::fileRemove(tempPath_);
+          reopenSource();
+          return SF_ERR_SAVE_FINISH;
+        }
+        // The old file is the backup and the new one the temporary save file, which is kept.
+        // The bank reads its samples from the backup now.
+        memFree(bank_->srcPath);
+        bank_->srcPath = backupCopy_.take();
+        return SF_ERR_SAVE_FINISH;
+      }
+    } else if (platform::fileRenameReplace(tempPath_, path_) != 0) {
+      // The rename replaces the old file in one step; when it fails the old file is normally
+      // still there and the save failed as a whole.
+      if (platform::fileExists(path_)) {
+        (void)platform::fileRemove(tempPath_);
+        reopenSource();
+        return SF_ERR_SAVE_FINISH;
+      }
+      // The old file is gone: the temporary save file is the only complete copy and is kept.
+      memFree(bank_->srcPath);
+      bank_->srcPath = nullptr;
+      return SF_ERR_SAVE_FINISH;
+    }
+    // The new file is in place. Its layout was read before the renames, so the bank is bound
+    // to it even when it cannot be opened now (reads then open it by its path).
+    const SFErr err = platform::fileOpenRead(path_, &written_) == 0 ? SF_OK : SF_ERR_OPEN;
+    bindToWritten(bank_, newPath_.take(), written_, layout_);
+    written_ = platform::kNoFile;
+    closeSourceIfOpenedHere();
+    return err;
+  }
+
+  SFBank *bank_;
+  const char *path_;
+  bool keepBackup_;
+  bool bind_;
+  bool overSource_ = false;
+  bool openedSource_ = false;
+  bool createdOutput_ = false;
+  const char *output_ = nullptr;
+  char tempPath_[kSaveNameSize] = {};
+  char backupPath_[kSaveNameSize] = {};
+  OwnedPath newPath_;
+  OwnedPath backupCopy_;
+  platform::FileHandle written_ = platform::kNoFile;
+  WrittenLayout layout_{};
+};
+
+}  // namespace
+
+extern "C" SFErr sfSave(SFBankHandle bank, const char *path) { return sfSaveToOrg(bank, path, 1); }
+
+extern "C" SFErr sfSaveToOrg(SFBankHandle bank, const char *path, std::uint32_t keepBackup) {
+  return sfSaveAsToOrg(bank, path, keepBackup, SF_SAVE_VERSION_201);
+}
+
+extern "C" SFErr sfSaveAsToOrg(SFBankHandle bank, const char *path, std::uint32_t keepBackup,
+                               std::uint32_t version) {
+  if (path == nullptr) return SF_ERR_FAILED;
+  return Save(bank, path, keepBackup != 0, true).run(version);
+}
+
+extern "C" SFErr sfSaveToTempFile(SFBankHandle bank, const char *path, std::uint32_t keepBackup,
+                                  std::uint32_t version) {
+  if (path == nullptr) return SF_ERR_FAILED;
+  return Save(bank, path, keepBackup != 0, false).run(version);
+}

@@ -1,0 +1,26 @@
+// Names beside a save target: the temporary save file and the backup file, and the comparison
+// that tells whether a target names the bank's own source file.
+#pragma once
+
+#include <cstddef>
+
+namespace tarvo {
+
+// Both names are made in buffers of this size; a path of 256 characters or more never names a
+// bank's source (pathsName) and needs no such name.
+inline constexpr std::size_t kSaveNameSize = 256;
+
+// The temporary save file: the path up to and including the first '.' of its file name (the
+// part after the last '/' or '\'), then "tmp", with the file name's first character replaced by
+// '~' ("dir/piano.sf2" gives "dir/~iano.tmp"). A file name without '.' gets ".tmp" appended.
+// False, with `out` left empty, when the name does not fit or the path has no file name.
+[[nodiscard]] bool tempSaveName(const char *path, char out[kSaveNameSize]);
+// The backup file: the same without the '~' ("dir/piano.sf2" gives "dir/piano.bak").
+[[nodiscard]] bool backupName(const char *path, char out[kSaveNameSize]);
+
+// True when the paths name the same file as far as a save is concerned: equal character by
+// character regardless of case, where the longer may go on with spaces and tabs only. A path
+// whose 257th character is reached is never equal.
+[[nodiscard]] bool pathsName(const char *a, const char *b);
+
+}  // namespace tarvo

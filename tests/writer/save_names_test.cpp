@@ -1,0 +1,80 @@
+// The temporary save file and backup names, and the path comparison of a save.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "writer/save_names.h"
+
+namespace {
+
+using tarvo::kSaveNameSize;
+
+struct NameCase {
+  const char *name;
+  std::string path;
+  std::string temp;    // "" when refused
+  std::string backup;  // "" when refused
+};
+
+class SaveNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SaveNames, FromTheTargetPath) {
+  const NameCase c = GetParam();
+  char temp[kSaveNameSize];
+  char backup[kSaveNameSize];
+  EXPECT_EQ(tarvo::tempSaveName(c.path.c_str(), temp), !c.temp.empty());
+  EXPECT_EQ(tarvo::backupName(c.path.c_str(), backup), !c.backup.empty());
+  EXPECT_EQ(std::string(temp), c.temp);
+  EXPECT_EQ(std::string(backup), c.backup);
+}
+
+const std::string kDir250 = std::string(246, 'd') + "/";  // 247 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SaveNames,
+    ::testing::Values(
+        NameCase{"WindowsPath", "C:\\Banks\\piano.sf2", "C:\\Banks\\~iano.tmp", "C:\\Banks\\piano.bak"},
+        NameCase{"SlashPath", "/banks/piano.sf2", "/banks/~iano.tmp", "/banks/piano.bak"},
+        NameCase{"OneLetter", "c:\\B\\X.SF2", "c:\\B\\~.tmp", "c:\\B\\X.bak"},
+        NameCase{"MixedSeparators", "a\\b/c\\d.sf2", "a\\b/c\\~.tmp", "a\\b/c\\d.bak"},
+        NameCase{"NoSeparator", "piano.sf2", "~iano.tmp", "piano.bak"},
+        NameCase{"FirstDotOfFileName", "/a.b/piano.x.sf2", "/a.b/~iano.tmp", "/a.b/piano.bak"},
+        NameCase{"NoDot", "/banks/piano", "/banks/~iano.tmp", "/banks/piano.bak"},
+        NameCase{"NoFileName", "/banks/", "", ""},
+        NameCase{"Fits255", kDir250 + "abcd.sf2", kDir250 + "~bcd.tmp", kDir250 + "abcd.bak"},
+        NameCase{"TooLongForName", kDir250 + "abcdefgh", "", ""},
+        NameCase{"PathOf256", std::string(252, 'p') + ".sf2", "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct CompareCase {
+  const char *name;
+  std::string a;
+  std::string b;
+  bool same;
+};
+
+class PathCompare : public ::testing::TestWithParam<CompareCase> {};
+
+TEST_P(PathCompare, NamesTheSameFile) {
+  const CompareCase c = GetParam();
+  EXPECT_EQ(tarvo::pathsName(c.a.c_str(), c.b.c_str()), c.same);
+  EXPECT_EQ(tarvo::pathsName(c.b.c_str(), c.a.c_str()), c.same);
+}
+
+const std::string k255(255, 'q');
+const std::string k256(256, 'q');
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathCompare,
+    ::testing::Values(CompareCase{"Identical", "/a/b.sf2", "/a/b.sf2", true},
+                      CompareCase{"CaseIgnored", "C:\\b\\x.sf2", "c:\\B\\X.SF2", true},
+                      CompareCase{"TrailingBlanks", "/a/b.sf2", "/a/b.sf2 \t ", true},
+                      CompareCase{"TrailingOther", "/a/b.sf2", "/a/b.sf2 x", false},
+                      CompareCase{"Prefix", "/a/b.sf2", "/a/b.sf", false},
+                      CompareCase{"Different", "/a/b.sf2", "/a/c.sf2", false},
+                      CompareCase{"Equal255", k255, k255, true},
+                      CompareCase{"Equal256", k256, k256, false},
+                      CompareCase{"BlanksPast256", k255, k255 + "  ", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -69,6 +69,8 @@ layer 1: global
   keys 0-127, velocities 0-127
   generators:
     48 initialAttenuation         100 cB (10.0 dB)
+    34 attackVolEnv               1200 timecents (x2)
+    54 sampleModes                1 (loop) (ignored in a preset)
   no modulators
 layer 2: instrument "Strings"
   keys 0-127, velocities 0-127
@@ -224,6 +226,17 @@ TEST_F(CliTest, ShowJsonHoldsZonesGeneratorsAndModulators) {
   EXPECT_EQ(
       jsonQuery(r.out, "[(p['bank'], p['preset'], p['name']) for p in d['instrument']['usedBy']]"),
       R"([[0, 0, "Grand Piano"], [8, 48, "Strings"]])");
+}
+
+// In a preset zone a time or a frequency adds to the instrument's: it is a factor, not seconds.
+TEST_F(CliTest, PresetTimesAreFactors) {
+  const ProcessResult r = runTarvo({"show", bank_, "preset", "8:48", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(jsonQuery(r.out,
+                      "[(g['name'], g['unit'], g.get('factor'), 'seconds' in g) "
+                      "for g in d['preset']['zones'][0]['generators']]"),
+            R"([["initialAttenuation", "cB", null, false], )"
+            R"(["attackVolEnv", "timecents", 2, false], ["sampleModes", "", null, false]])");
 }
 
 // Names are 20-byte fields: they may fill all 20 bytes without a terminator and hold any byte.

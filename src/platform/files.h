@@ -66,8 +66,23 @@ void tempRootSet(const char *root);
 
 // Test hooks: fileFailAt(op, n) makes the n-th call of op from now fail (1 = the next one);
 // 0 disarms it. Each hook fires once. fileOpCalls counts the calls of op made so far.
-enum class FileOp { Open, Create, Close, Seek, Tell, Length, Read, Write, Sync, Remove, Rename, Count };
+enum class FileOp {
+  Open,
+  Create,
+  Close,
+  Seek,
+  Tell,
+  Length,
+  Read,
+  Write,
+  Sync,
+  Remove,
+  Rename,
+  Count
+};
 void fileFailAt(FileOp op, std::uint64_t nth);
+// Makes `count` calls of op in a row fail, from the n-th call from now on.
+void fileFailRun(FileOp op, std::uint64_t nth, std::uint64_t count);
 void fileFaultsClear();
 std::uint64_t fileOpCalls(FileOp op);
 

@@ -16,13 +16,18 @@ namespace {
 
 std::uint64_t g_calls[static_cast<int>(FileOp::Count)];
 std::uint64_t g_failAt[static_cast<int>(FileOp::Count)];
+std::uint64_t g_failRun[static_cast<int>(FileOp::Count)];  // calls from g_failAt on that fail
 
 // Counts the call and tells whether the fault hook makes it fail.
 bool injectedFault(FileOp op) {
   const int i = static_cast<int>(op);
   ++g_calls[i];
   if (g_failAt[i] != 0 && g_calls[i] == g_failAt[i]) {
-    g_failAt[i] = 0;
+    if (--g_failRun[i] == 0) {
+      g_failAt[i] = 0;
+    } else {
+      ++g_failAt[i];
+    }
     return true;
   }
   return false;
@@ -64,8 +69,8 @@ constexpr std::uint32_t kWriteBufferSize = 1u << 20;
 constexpr int kWriteBuffers = 8;
 
 struct WriteBuffer {
-  FileHandle fd = kNoFile;
   unsigned char *data = nullptr;
+  FileHandle fd = kNoFile;
   std::uint32_t used = 0;
 };
 WriteBuffer g_buffers[kWriteBuffers];
@@ -265,9 +270,12 @@ bool isDirectory(const char *path) {
   return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void fileFailAt(FileOp op, std::uint64_t nth) {
+void fileFailAt(FileOp op, std::uint64_t nth) { fileFailRun(op, nth, 1); }
+
+void fileFailRun(FileOp op, std::uint64_t nth, std::uint64_t count) {
   const int i = static_cast<int>(op);
-  g_failAt[i] = nth == 0 ? 0 : g_calls[i] + nth;
+  g_failAt[i] = nth == 0 || count == 0 ? 0 : g_calls[i] + nth;
+  g_failRun[i] = count;
 }
 
 void fileFaultsClear() {

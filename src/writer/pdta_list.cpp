@@ -161,8 +161,7 @@ class ZoneSideWriter {
         if (SFErr err = countGens(z, &gens); err != SF_OK) return err;
       }
     }
-    encodeBag(BagRecord{static_cast<std::uint16_t>(gens), static_cast<std::uint16_t>(mods)},
-              bytes);
+    encodeBag(BagRecord{static_cast<std::uint16_t>(gens), static_cast<std::uint16_t>(mods)}, bytes);
     if (SFErr err = writeBytes(bank_, bytes, kBagSize); err != SF_OK) return err;
     return chunkClose(bank_);
   }
@@ -245,7 +244,8 @@ class SampleIndex {
     std::size_t n = 0;
     for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) ++n;
     if (n == 0) return SF_OK;
-    sorted_ = static_cast<const SFSmpl **>(memAlloc(n * sizeof *sorted_));
+    sorted_ = static_cast<const SFSmpl **>(memAlloc(
+        n * sizeof(const SFSmpl *)));  // NOLINT(bugprone-sizeof-expression): an array of pointers
     if (sorted_ == nullptr) return SF_ERR_NOMEM;
     count_ = 0;
     for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) sorted_[count_++] = s;

@@ -16,9 +16,9 @@ namespace {
 enum ForeignList { kInInfo, kInSdta, kInPdta, kInRiff };
 
 bool isHydraId(std::uint32_t id) {
-  for (std::uint32_t known : {fourcc("phdr"), fourcc("pbag"), fourcc("pmod"), fourcc("pgen"),
-                              fourcc("inst"), fourcc("ibag"), fourcc("imod"), fourcc("igen"),
-                              fourcc("shdr")}) {
+  for (std::uint32_t known :
+       {fourcc("phdr"), fourcc("pbag"), fourcc("pmod"), fourcc("pgen"), fourcc("inst"),
+        fourcc("ibag"), fourcc("imod"), fourcc("igen"), fourcc("shdr")}) {
     if (id == known) return true;
   }
   return false;
@@ -26,20 +26,28 @@ bool isHydraId(std::uint32_t id) {
 
 bool isKnown(ForeignList list, std::uint32_t id) {
   switch (list) {
-    case kInInfo: return id == fourcc("ifil") || id == fourcc("iver") || infoSlotOfId(id) >= 0;
-    case kInSdta: return id == fourcc("smpl") || id == fourcc("sm24");
-    case kInPdta: return isHydraId(id);
-    case kInRiff: return id == fourcc("LIST");
+    case kInInfo:
+      return id == fourcc("ifil") || id == fourcc("iver") || infoSlotOfId(id) >= 0;
+    case kInSdta:
+      return id == fourcc("smpl") || id == fourcc("sm24");
+    case kInPdta:
+      return isHydraId(id);
+    case kInRiff:
+      return id == fourcc("LIST");
   }
   return false;
 }
 
 const SFChunkRef *foreignList(const SFBank *bank, ForeignList list) {
   switch (list) {
-    case kInInfo: return bank->infoExtra;
-    case kInSdta: return bank->sdtaExtra;
-    case kInPdta: return bank->pdtaExtra;
-    case kInRiff: return bank->riffExtra;
+    case kInInfo:
+      return bank->infoExtra;
+    case kInSdta:
+      return bank->sdtaExtra;
+    case kInPdta:
+      return bank->pdtaExtra;
+    case kInRiff:
+      return bank->riffExtra;
   }
   return nullptr;
 }

@@ -39,10 +39,9 @@ SFErr prepare(SFBank *bank, std::uint32_t version) {
   if (SFErr err = stampSoftware(bank); err != SF_OK) return err;
   const auto major = static_cast<std::uint16_t>(version >> 16);
   const auto minor = static_cast<std::uint16_t>(version & 0xFFFF);
-  const unsigned char ifil[4] = {static_cast<unsigned char>(major),
-                                 static_cast<unsigned char>(major >> 8),
-                                 static_cast<unsigned char>(minor),
-                                 static_cast<unsigned char>(minor >> 8)};
+  const unsigned char ifil[4] = {
+      static_cast<unsigned char>(major), static_cast<unsigned char>(major >> 8),
+      static_cast<unsigned char>(minor), static_cast<unsigned char>(minor >> 8)};
   switch (version) {
     case SF_SAVE_VERSION_200:
       if (SFErr err = sfSetINFO(bank, kItemIfil, ifil); err != SF_OK) return err;

@@ -15,7 +15,7 @@ namespace tarvo {
 namespace {
 
 // Zero points after every sample, as SoundFont 2 asks for interpolation past the end.
-constexpr std::uint32_t kGuardPoints = 46;
+constexpr std::size_t kGuardPoints = 46;
 // Points fetched per read of a sample: a multiple of both 510 and 340 points, the pieces of
 // 1020 bytes in which 16-bit and 24-bit data are cut.
 constexpr std::uint32_t kPiecePoints = 32640;
@@ -78,7 +78,7 @@ class SdtaWriter {
       const unsigned char *words = buf_.points;
       if (reader->width == 3) {
         // A 24-bit point is (low byte, then the 16-bit word's two bytes).
-        for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
           buf_.low[i] = buf_.points[3 * i];
           buf_.words[2 * i] = buf_.points[3 * i + 1];
           buf_.words[2 * i + 1] = buf_.points[3 * i + 2];
@@ -149,7 +149,8 @@ SFErr writeSdtaList(SFBank *bank) {
   static_assert(kLowCopyPiece <= kPiecePoints * 3);
   auto *block = static_cast<unsigned char *>(memAlloc(std::size_t{kPiecePoints} * (3 + 2 + 1)));
   if (block == nullptr) return SF_ERR_NOMEM;
-  const Buffers buffers{block, block, block + kPiecePoints * 3, block + kPiecePoints * 5};
+  const std::size_t points = kPiecePoints;
+  const Buffers buffers{block, block, block + points * 3, block + points * 5};
   SFErr err = SF_OK;
   {
     LowByteFile low;

@@ -373,6 +373,26 @@ TEST(SavePipeline, FinishingFailureGivesTheOldFileBack) {
   ASSERT_EQ(sfSave(s.bank(), s.path().c_str()), SF_OK);
 }
 
+TEST(SavePipeline, FinishingFailureWithoutWayBackKeepsBothCopies) {
+  SavedBank s;
+  // The new file cannot be put in place, nor the old file back: the old file stays as the
+  // backup, the temporary save file as the only complete new copy, and the bank reads from the
+  // backup.
+  platform::fileFailRun(FileOp::Rename, 2, 2);
+  EXPECT_EQ(sfSave(s.bank(), s.path().c_str()), SF_ERR_SAVE_FINISH);
+  platform::fileFaultsClear();
+  const std::vector<std::string> entries = {"Fresh.dat", "bank.bak", "~ank.tmp"};
+  EXPECT_EQ(s.dir().entries(), entries);
+  EXPECT_EQ(readFile(s.dir().file("bank.bak")), s.original());
+  EXPECT_EQ(parseRiff(readFile(s.dir().file("~ank.tmp"))).type, "sfbk");
+  EXPECT_STREQ(s.bank()->srcPath, s.dir().file("bank.bak").c_str());
+  EXPECT_EQ(pointsOf(s.bank(), s.b()), as24(signal(33, 2, 24), 24));
+  EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
+  // Saving to the original path again works from there.
+  ASSERT_EQ(sfSave(s.bank(), s.path().c_str()), SF_OK);
+  EXPECT_EQ(pointsOf(s.bank(), s.b()), upperWords(signal(33, 2, 24), 24));
+}
+
 // One failing call of one file operation at a time, for every call a save over the source
 // makes, until a run makes no failing call.
 std::string opName(const ::testing::TestParamInfo<FileOp> &info) {
@@ -435,26 +455,40 @@ INSTANTIATE_TEST_SUITE_P(Ops, SaveFileFaults,
                                            FileOp::Length),
                          opName);
 
-// A save to another path that fails leaves no partial file there.
-TEST(SavePipeline, FailedSaveToAnotherPathLeavesNoFile) {
+// A save to another path that fails leaves no partial file there and the bank bound to its
+// source.
+class OtherPathFaults : public ::testing::TestWithParam<FileOp> {};
+
+TEST_P(OtherPathFaults, LeaveNoPartialFile) {
+  const FileOp op = GetParam();
   for (std::uint64_t n = 1;; ++n) {
     SavedBank s;
     const std::string out = s.dir().file("other.sf2");
-    const std::uint64_t before = platform::fileOpCalls(FileOp::Write);
-    platform::fileFailAt(FileOp::Write, n);
+    const std::uint64_t before = platform::fileOpCalls(op);
+    platform::fileFailAt(op, n);
     const SFErr err = sfSaveAsToOrg(s.bank(), out.c_str(), 1, SF_SAVE_VERSION_204);
-    const bool hit = platform::fileOpCalls(FileOp::Write) - before >= n;
+    const bool hit = platform::fileOpCalls(op) - before >= n;
     platform::fileFaultsClear();
-    if (!hit) {
-      EXPECT_EQ(err, SF_OK);
-      break;
+    SCOPED_TRACE("call " + std::to_string(n) + " result " + std::to_string(err));
+    if (!hit || err == SF_OK) {
+      EXPECT_TRUE(!hit || op == FileOp::Remove);
+      EXPECT_EQ(parseRiff(readFile(out)).type, "sfbk");
+      EXPECT_STREQ(s.bank()->srcPath, out.c_str());
+      if (!hit) break;
+      continue;
     }
-    EXPECT_EQ(err, SF_ERR_WRITE) << n;
-    EXPECT_FALSE(fileExists(out)) << n;
+    EXPECT_FALSE(fileExists(out));
+    EXPECT_EQ(readFile(s.path()), s.original());
     EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
     EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ops, OtherPathFaults,
+                         ::testing::Values(FileOp::Create, FileOp::Write, FileOp::Seek,
+                                           FileOp::Tell, FileOp::Remove, FileOp::Open,
+                                           FileOp::Read, FileOp::Length),
+                         opName);
 
 TEST(SavePipeline, HeapFaultsLeaveNothingBehind) {
   const std::size_t blocks = liveBlocks();

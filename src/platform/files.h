@@ -20,9 +20,13 @@ struct ChunkHeader {
 // Opens read-only, binary. On failure stores -1.
 [[nodiscard]] int fileOpenRead(const char *path, FileHandle *out);
 // Opens for writing: creates, or truncates an existing file; a new file is readable and
-// writable by its owner. On failure stores -1.
+// writable by its owner. On failure stores -1. Writes to the handle are buffered: they reach
+// the system when the buffer is full and before a seek, read, length query, sync or close
+// (fileTell counts the buffered bytes), so a failing system write may be reported by one of
+// those calls rather than by the fileWrite that made the bytes.
 [[nodiscard]] int fileCreate(const char *path, FileHandle *out);
-// Closes *field and sets it to -1; on failure (closing -1 included) leaves it as it was.
+// Closes *field and sets it to -1; on failure (closing -1 included) leaves it as it was, except
+// that a handle whose buffered bytes cannot be written is released (-1) and 1 returned.
 [[nodiscard]] int fileClose(FileHandle *field);
 
 [[nodiscard]] int fileSeek(FileHandle h, std::uint32_t offset);

@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint32_t kGuardPoints = 46;
 // Points fetched per read of a sample: a multiple of both 510 and 340 points, the pieces of
 // 1020 bytes in which 16-bit and 24-bit data are cut.
-constexpr std::uint32_t kPiecePoints = 16320;
+constexpr std::uint32_t kPiecePoints = 32640;
 constexpr std::uint32_t kLowCopyPiece = kPiecePoints * 3;
 
 bool wants24(const SFBank *bank) {

@@ -74,7 +74,8 @@ const BadFile kBadFiles[] = {
     {"Truncated", " SF_ERR_"},
 };
 
-const char *const kReadingCommands[] = {"info", "ls", "ls-json", "show", "extract"};
+const char *const kReadingCommands[] = {"info", "ls",        "ls-json",  "show",
+                                        "save", "save-over", "set-info", "extract"};
 
 std::vector<BadInputCase> allCases() {
   std::vector<BadInputCase> cases;

@@ -50,6 +50,8 @@ inline Sf2Builder referenceBank() {
   b.preset("Strings", 8, 48)
       .globalZone()
       .gen(48, 100)
+      .gen(34, 1200)
+      .gen(54, 1)
       .zone()
       .instrumentId(strings)
       .zone()

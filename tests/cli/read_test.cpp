@@ -69,6 +69,8 @@ layer 1: global
   keys 0-127, velocities 0-127
   generators:
     48 initialAttenuation         100 cB (10.0 dB)
+    34 attackVolEnv               1200 timecents (x2)
+    54 sampleModes                1 (loop) (ignored in a preset)
   no modulators
 layer 2: instrument "Strings"
   keys 0-127, velocities 0-127
@@ -165,7 +167,7 @@ TEST_F(CliTest, InfoJsonParsesBack) {
   const ProcessResult r = runTarvo({"info", bank_, "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(jsonQuery(r.out, "d['file']"), bank_);
-  EXPECT_EQ(jsonQuery(r.out, "d['version']"), "2.01");
+  EXPECT_EQ(jsonQuery(r.out, "[d['version'], d['loadedVersion']]"), R"(["2.01", "2.01"])");
   EXPECT_EQ(
       jsonQuery(r.out, "d['info']"),
       R"({"ifil": "2.01", "INAM": "Tiny Bank", "ISFT": "Builder 1.0", "ICMT": "two\nlines"})");
@@ -226,6 +228,17 @@ TEST_F(CliTest, ShowJsonHoldsZonesGeneratorsAndModulators) {
       R"([[0, 0, "Grand Piano"], [8, 48, "Strings"]])");
 }
 
+// In a preset zone a time or a frequency adds to the instrument's: it is a factor, not seconds.
+TEST_F(CliTest, PresetTimesAreFactors) {
+  const ProcessResult r = runTarvo({"show", bank_, "preset", "8:48", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(jsonQuery(r.out,
+                      "[(g['name'], g['unit'], g.get('factor'), 'seconds' in g) "
+                      "for g in d['preset']['zones'][0]['generators']]"),
+            R"([["initialAttenuation", "cB", null, false], )"
+            R"(["attackVolEnv", "timecents", 2, false], ["sampleModes", "", null, false]])");
+}
+
 // Names are 20-byte fields: they may fill all 20 bytes without a terminator and hold any byte.
 TEST_F(CliTest, NamesWithAnyBytesAreShownSafely) {
   Sf2Builder b;
@@ -255,6 +268,24 @@ TEST_F(CliTest, NamesWithAnyBytesAreShownSafely) {
   const ProcessResult sample = runTarvo({"show", path, "sample", full20});
   EXPECT_EQ(sample.exitCode, 0) << sample.err;
   EXPECT_NE(sample.out.find("used by         \"Q\"\\\\\\x01"), std::string::npos) << sample.out;
+}
+
+// info tells the version the file states, also where loading normalises it (a 2.00 bank is
+// brought up to 2.01 in memory): the loaded version is what ifil then reads.
+TEST_F(CliTest, Version200BankShowsTheFileVersion) {
+  Sf2Builder b;
+  b.version(2, 0);
+  const int s = b.sample("Click", std::vector<std::int16_t>(20, 5));
+  b.instrument("Snap").zone().gen(34, -12000).sampleId(s);
+  const std::string path = dir_.file("old.sf2");
+  b.write(path);
+
+  const ProcessResult text = runTarvo({"info", path});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("\nversion:       2.00"), std::string::npos) << text.out;
+  const ProcessResult json = runTarvo({"info", path, "--json"});
+  EXPECT_EQ(jsonQuery(json.out, "d['version']"), "2.00");
+  EXPECT_EQ(jsonQuery(json.out, "d['loadedVersion'] == d['info']['ifil']"), "true");
 }
 
 TEST_F(CliTest, EmptyBankListsNothing) {

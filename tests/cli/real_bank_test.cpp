@@ -61,5 +61,19 @@ TEST_F(RealBank, ShowEveryKindOfRecord) {
   }
 }
 
+TEST_F(RealBank, SavedCopyListsTheSame) {
+  const std::string out = dir_.file("copy.sf2");
+  const ProcessResult save = runTarvo({"save", kRealBank, out});
+  ASSERT_EQ(save.exitCode, 0) << save.err;
+  const ProcessResult a = runTarvo({"ls", kRealBank});
+  const ProcessResult b = runTarvo({"ls", out});
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);
+  const ProcessResult info = runTarvo({"info", out, "--json"});
+  EXPECT_EQ(jsonQuery(runTarvo({"info", kRealBank, "--json"}).out, "d['sampleMemory']"),
+            jsonQuery(info.out, "d['sampleMemory']"));
+  EXPECT_TRUE(tmpEntries().empty());
+}
+
 }  // namespace
 }  // namespace tarvo::test

@@ -12,7 +12,7 @@ TEST(CliHelp, OverviewListsEveryCommand) {
     const ProcessResult r = runTarvo({flag});
     EXPECT_EQ(r.exitCode, 0) << flag;
     EXPECT_EQ(r.err, "");
-    for (const char *cmd : {"info", "ls", "show", "extract"}) {
+    for (const char *cmd : {"info", "ls", "show", "save", "new", "set-info", "extract"}) {
       EXPECT_NE(r.out.find(std::string("\n  ") + cmd + " "), std::string::npos) << cmd;
     }
   }
@@ -32,7 +32,9 @@ TEST_P(CommandHelp, StartsWithTheUsageLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp, ::testing::Values("info", "ls", "show", "extract"),
+INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp,
+                         ::testing::Values("info", "ls", "show", "save", "new", "set-info",
+                                           "extract"),
                          [](const auto &info) {
                            std::string name = info.param;
                            for (char &c : name) c = c == '-' ? '_' : c;
@@ -81,6 +83,19 @@ const UsageCase kUsageCases[] = {
     {"PresetWithoutColon", {"show", "BANK", "preset", "12"}, "BANK:PRESET"},
     {"PresetNumberTooLarge", {"show", "BANK", "preset", "0:65536"}, "BANK:PRESET"},
     {"PresetNotNumbers", {"show", "BANK", "preset", "a:b"}, "BANK:PRESET"},
+    {"SaveVersionUnknown", {"save", "BANK", "OUT", "--version", "3.00"}, "'3.00'"},
+    {"SaveVersionMissing", {"save", "BANK", "OUT", "--version"}, "needs a value"},
+    {"NewVersionUnknown", {"new", "OUT", "--version=2.1"}, "'2.1'"},
+    {"NewNameTooLong", {"new", "OUT", "--name", std::string(256, 'n')}, "at most 255 bytes"},
+    {"SetInfoUnknownItem", {"set-info", "BANK", "INAME", "x"}, "unknown INFO item 'INAME'"},
+    {"SetInfoItemZero", {"set-info", "BANK", "0", "x"}, "unknown INFO item '0'"},
+    {"SetInfoItemTwelve", {"set-info", "BANK", "12", "x"}, "unknown INFO item '12'"},
+    {"SetInfoVersionItem", {"set-info", "BANK", "ifil", "2.04"}, "tarvo save"},
+    {"SetInfoBadRomVersion", {"set-info", "BANK", "iver", "one"}, "MAJOR.MINOR"},
+    {"SetInfoTextTooLong", {"set-info", "BANK", "INAM", std::string(300, 'x')}, "at most 255"},
+    {"SetInfoCommentTooLong",
+     {"set-info", "BANK", "ICMT", std::string(32766, 'c')},
+     "at most 32765"},
     {"ExtractMissingOut", {"extract", "BANK", "Piano C4"}, "too few arguments"},
 };
 

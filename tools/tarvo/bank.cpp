@@ -211,6 +211,11 @@ Bank Bank::open(const std::string &path) {
   SFBankHandle h = nullptr;
   check(sfOpen(path.c_str(), &h), "cannot open " + path);
   Bank bank(h, path);
+  // The INFO list first, on its own, to learn the version the file states before loading
+  // normalises it. A failure here is not final: the full load reads INFO again and decides.
+  if (sfLoadInfo(h) == SF_OK) {
+    check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + path);
+  }
   check(sfLoadFile(h), "cannot read " + path);
   return bank;
 }

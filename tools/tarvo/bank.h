@@ -28,11 +28,17 @@ class Bank {
 
   SFBankHandle handle() const { return handle_; }
   const std::string &path() const { return path_; }
+  // The SoundFont version the file itself states (ifil before loading: loading brings a 2.00
+  // bank up to 2.01 in memory); 0.0 for a new bank or when the INFO list could not be read
+  // on its own.
+  std::uint16_t fileMajor() const { return fileVersion_[0]; }
+  std::uint16_t fileMinor() const { return fileVersion_[1]; }
 
  private:
   Bank(SFBankHandle handle, std::string path) : handle_(handle), path_(std::move(path)) {}
   SFBankHandle handle_;
   std::string path_;
+  std::uint16_t fileVersion_[2] = {0, 0};
 };
 
 struct InfoValue {

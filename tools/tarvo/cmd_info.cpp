@@ -19,10 +19,21 @@ std::string bankVersion(const BankSummary &s) {
   return "unknown";
 }
 
-std::string infoText(const std::string &path, const BankSummary &s) {
+// The version the file states, and what the engine made of it when that differs (a 2.00 bank
+// is brought up to 2.01 as it is loaded).
+std::string fileVersion(const Bank &bank, const BankSummary &s) {
+  if (bank.fileMajor() == 0 && bank.fileMinor() == 0) return bankVersion(s);
+  return format("%u.%02u", static_cast<unsigned>(bank.fileMajor()),
+                static_cast<unsigned>(bank.fileMinor()));
+}
+
+std::string infoText(const Bank &bank, const BankSummary &s) {
   std::string out;
-  out += "file:          " + forTerminal(path) + "\n";
-  out += "version:       " + bankVersion(s) + "\n";
+  out += "file:          " + forTerminal(bank.path()) + "\n";
+  const std::string version = fileVersion(bank, s);
+  out += "version:       " + version;
+  if (version != bankVersion(s)) out += " (loaded as " + bankVersion(s) + ")";
+  out += "\n";
   out += "INFO:\n";
   constexpr int kValueColumn = 2 + 4 + 2 + 20;
   for (const InfoValue &v : s.info) {
@@ -38,11 +49,12 @@ std::string infoText(const std::string &path, const BankSummary &s) {
   return out;
 }
 
-std::string infoJson(const std::string &path, const BankSummary &s) {
+std::string infoJson(const Bank &bank, const BankSummary &s) {
   JsonWriter j;
   j.beginObject();
-  j.field("file", path);
-  j.field("version", bankVersion(s));
+  j.field("file", bank.path());
+  j.field("version", fileVersion(bank, s));
+  j.field("loadedVersion", bankVersion(s));
   j.key("info").beginObject();
   for (const InfoValue &v : s.info) {
     j.field(v.spec->id, v.spec->isVersion ? versionText(v) : v.text);
@@ -64,7 +76,7 @@ int runInfo(const ParsedArgs &args) {
   const std::string &path = args.operands()[0];
   const Bank bank = Bank::open(path);
   const BankSummary s = readSummary(bank);
-  writeOut(args.has("json") ? infoJson(path, s) : infoText(path, s));
+  writeOut(args.has("json") ? infoJson(bank, s) : infoText(bank, s));
   return kExitOk;
 }
 
@@ -76,7 +88,9 @@ const Command kInfoCommand = {
     "tarvo info BANK [--json]",
     "Shows the SoundFont version of BANK, every INFO item it holds (texts as text, versions as\n"
     "major.minor), the number of presets, instruments and samples, and how much memory its\n"
-    "sample data takes at 16 and at 24 bits per point.\n"
+    "sample data takes at 16 and at 24 bits per point. A version 2.00 bank is brought up to\n"
+    "2.01 as it is loaded (the splits with a very short attack get the 2.01 velocity-to-filter\n"
+    "modulator); the version shown is the file's, the INFO item ifil the loaded one.\n"
     "\n"
     "options:\n"
     "  --json   print one JSON document instead of text\n",

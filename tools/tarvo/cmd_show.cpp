@@ -29,6 +29,10 @@ bool parsePresetId(const std::string &text, std::uint16_t *bank, std::uint16_t *
   return number(text.substr(0, colon), bank) && number(text.substr(colon + 1), preset);
 }
 
+ZoneLevel levelOf(const char *targetKind) {
+  return std::string(targetKind) == "instrument" ? ZoneLevel::kPreset : ZoneLevel::kInstrument;
+}
+
 void zoneText(std::string &out, const ZoneView &z, const char *kind, std::size_t n,
               const char *targetKind) {
   out += format("%s %zu: ", kind, n);
@@ -42,7 +46,7 @@ void zoneText(std::string &out, const ZoneView &z, const char *kind, std::size_t
   } else {
     out += "  generators:\n";
     for (const SFGenRec &g : z.gens) {
-      const GenReading r = readGen(g);
+      const GenReading r = readGen(g, levelOf(targetKind));
       out += format("    %2u %-26s %s\n", static_cast<unsigned>(g.oper), r.name.c_str(),
                     r.text.c_str());
     }
@@ -81,7 +85,7 @@ void zoneJson(JsonWriter &j, const ZoneView &z, const char *targetKind) {
   j.value(static_cast<unsigned>(z.velHi)).endArray();
   j.key("generators").beginArray();
   for (const SFGenRec &g : z.gens) {
-    const GenReading r = readGen(g);
+    const GenReading r = readGen(g, levelOf(targetKind));
     j.beginObject();
     j.field("oper", static_cast<unsigned>(g.oper));
     j.field("name", r.name);
@@ -89,6 +93,7 @@ void zoneJson(JsonWriter &j, const ZoneView &z, const char *targetKind) {
     j.field("unit", r.unit);
     if (r.seconds) j.field("seconds", *r.seconds);
     if (r.hertz) j.field("hertz", *r.hertz);
+    if (r.factor) j.field("factor", *r.factor);
     if (r.lo) j.field("lo", static_cast<unsigned>(*r.lo));
     if (r.hi) j.field("hi", static_cast<unsigned>(*r.hi));
     j.field("text", r.text);
@@ -236,7 +241,8 @@ const Command kShowCommand = {
     "\n"
     "For a preset or an instrument, each zone (layer or split) is shown with its target, its key\n"
     "and velocity ranges, its generators with their SoundFont 2 names and units (timecents also\n"
-    "as seconds, absolute cents also as hertz, centibels also as decibels) and its modulators\n"
+    "as seconds, absolute cents also as hertz, centibels also as decibels; in a preset, where\n"
+    "amounts add to the instrument's, times and frequencies as factors) and its modulators\n"
     "(source, destination, amount, amount source and transform, decoded). An instrument also\n"
     "shows the presets that play it, a sample its header and the instruments that play it.\n"
     "\n"

@@ -19,6 +19,9 @@ struct Command {
 extern const Command kInfoCommand;
 extern const Command kLsCommand;
 extern const Command kShowCommand;
+extern const Command kSaveCommand;
+extern const Command kNewCommand;
+extern const Command kSetInfoCommand;
 extern const Command kExtractCommand;
 
 // Writes text to standard output; throws ToolError when standard output cannot take it.

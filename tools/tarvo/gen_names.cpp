@@ -140,14 +140,46 @@ const char *unitName(GenUnit unit) {
   return "";
 }
 
-GenReading readGen(const SFGenRec &gen) {
+bool instrumentOnly(std::uint16_t oper) {
+  // The sample offsets (0-4, 12, 45, 50), then keynum, velocity, sampleModes, exclusiveClass
+  // and overridingRootKey.
+  switch (oper) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 12:
+    case 45:
+    case 50:
+    case 46:
+    case 47:
+    case 54:
+    case 57:
+    case 58:
+      return true;
+    default:
+      return false;
+  }
+}
+
+GenReading readGen(const SFGenRec &gen, ZoneLevel level) {
   GenReading r;
   r.name = genName(gen.oper);
   const GenInfo *info = genInfo(gen.oper);
   const GenUnit unit = info != nullptr ? info->unit : U::kUnused;
-  r.unit = unitName(unit);
   const std::int32_t sh = gen.amount.shAmount;
   r.amount = sh;
+  if (level == ZoneLevel::kPreset && (unit == U::kTimecents || unit == U::kAbsCents)) {
+    // 2^(amount/1200): the engine's timecent conversion is exactly that power of two.
+    double factor = 0.0;
+    sfCnvTimeCentToSec(static_cast<double>(sh), &factor);
+    r.factor = factor;
+    r.unit = unitName(unit == U::kTimecents ? U::kTimecents : U::kCents);
+    r.text = format("%d %s (x%.4g)", sh, r.unit, factor);
+    return r;
+  }
+  r.unit = unitName(unit);
   switch (unit) {
     case U::kTimecents: {
       double seconds = 0.0;
@@ -198,6 +230,7 @@ GenReading readGen(const SFGenRec &gen) {
       r.text = format("%d %s", sh, r.unit);
       break;
   }
+  if (level == ZoneLevel::kPreset && instrumentOnly(gen.oper)) r.text += " (ignored in a preset)";
   return r;
 }
 

@@ -49,13 +49,22 @@ struct GenReading {
   const char *unit;                    // unitName() of its unit
   std::int32_t amount;                 // signed, or unsigned for indices; ranges give lo + 256 * hi
   std::string text;                    // "-7973 timecents (0.010 s)"
-  std::optional<double> seconds;       // timecents as seconds
-  std::optional<double> hertz;         // absolute cents as hertz
+  std::optional<double> seconds;       // timecents as seconds (in an instrument)
+  std::optional<double> hertz;         // absolute cents as hertz (in an instrument)
+  std::optional<double> factor;        // timecents or cents as the factor a preset applies
   std::optional<std::uint8_t> lo, hi;  // a range's bytes
 };
 
+// Where a generator is: in a preset zone (layer) amounts are added to the instrument's, so a
+// time or a frequency there is a factor, not seconds or hertz.
+enum class ZoneLevel { kPreset, kInstrument };
+
 // Reads a generator record; timecents and absolute cents are converted through the engine's
 // own conversions so the figures agree with what the engine computes.
-GenReading readGen(const SFGenRec &gen);
+GenReading readGen(const SFGenRec &gen, ZoneLevel level);
+
+// True for the generators SoundFont 2 allows only in instrument zones (sample offsets, key and
+// velocity overrides, sample modes, exclusive class, root key): a preset zone's are ignored.
+bool instrumentOnly(std::uint16_t oper);
 
 }  // namespace tarvo::cli

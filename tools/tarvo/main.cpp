@@ -10,7 +10,8 @@
 namespace tarvo::cli {
 namespace {
 
-const Command *const kCommands[] = {&kInfoCommand, &kLsCommand, &kShowCommand, &kExtractCommand};
+const Command *const kCommands[] = {&kInfoCommand, &kLsCommand,      &kShowCommand,   &kSaveCommand,
+                                    &kNewCommand,  &kSetInfoCommand, &kExtractCommand};
 
 const Command *findCommand(const std::string &name) {
   for (const Command *c : kCommands) {

@@ -2,6 +2,7 @@
 // second on standard error while the engine works on the main thread.
 #include "progress.h"
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,14 @@ void Progress::draw(int tick) {
     line += ": " + humanBytes(static_cast<std::uint64_t>(st.st_size)) + " written";
   }
   line += format(", %.1f s", now() - start_);
+  // One line only: a line longer than the terminal would wrap and the next redraw, which
+  // clears just the cursor's line, would leave the wrapped part behind.
+  struct winsize ws{};
+  const std::size_t prefix = 4;  // "\r\033[K"
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 &&
+      line.size() > prefix + ws.ws_col - 1) {
+    line.resize(prefix + ws.ws_col - 1);
+  }
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }

@@ -1,0 +1,203 @@
+// tarvo save, tarvo new and tarvo set-info: the commands that write banks.
+#include <cstdlib>
+#include <cstring>
+
+#include "bank.h"
+#include "bank_writer.h"
+#include "commands.h"
+#include "errors.h"
+#include "file_ops.h"
+#include "info_table.h"
+#include "progress.h"
+#include "text.h"
+
+namespace tarvo::cli {
+namespace {
+
+std::uint32_t versionOption(const ParsedArgs &args, const std::string &command) {
+  const auto text = args.value("version");
+  const auto code = saveVersionCode(*text);
+  if (!code) {
+    throw UsageError("unknown SoundFont version '" + *text +
+                     "' (expected 2.00, 2.01 or 2.04); see 'tarvo " + command + " --help'");
+  }
+  return *code;
+}
+
+std::string savedLine(const std::string &out, std::uint32_t code) {
+  return "saved " + out + " (" + humanBytes(fileSize(out)) + ", version " + saveVersionText(code) +
+         ")";
+}
+
+// Refuses a text the engine would cut short, before anything is read or written.
+void checkTextFits(const InfoItemSpec &item, const std::string &text) {
+  if (text.size() + 1 > item.maxBytes) {
+    throw UsageError(format("%s holds at most %u bytes of text; this text has %zu", item.id,
+                            item.maxBytes - 1, text.size()));
+  }
+}
+
+void setTextItem(const Bank &bank, const InfoItemSpec &item, const std::string &text) {
+  checkTextFits(item, text);
+  check(sfSetINFO(bank.handle(), item.number, text.c_str()),
+        std::string("cannot set ") + item.id + " of " +
+            (bank.path().empty() ? std::string("the new bank") : bank.path()));
+}
+
+int runSave(const ParsedArgs &args) {
+  expectOperands(args, 2, 2, "save");
+  const std::string &in = args.operands()[0];
+  const std::string &out = args.operands()[1];
+  const std::optional<std::uint32_t> asked =
+      args.has("version") ? std::optional(versionOption(args, "save")) : std::nullopt;
+  Progress progress;
+  progress.phase("reading " + in);
+  const Bank bank = Bank::open(in);
+  const std::uint32_t code = asked ? *asked : keptVersionCode(bank);
+  saveBank(bank, out, !args.has("no-backup"), code, progress);
+  progress.done(savedLine(out, code));
+  return kExitOk;
+}
+
+int runNew(const ParsedArgs &args) {
+  expectOperands(args, 1, 1, "new");
+  const std::string &out = args.operands()[0];
+  const std::uint32_t code = args.has("version") ? versionOption(args, "new") : 0x20001;
+  const std::optional<std::string> name = args.value("name");
+  if (name) checkTextFits(*findInfoItem("INAM"), *name);
+  if (pathExists(out) && !args.has("force")) {
+    throw ToolError("cannot make " + out + ": it exists already (--force replaces it)");
+  }
+  const Bank bank = Bank::create();
+  if (name) setTextItem(bank, *findInfoItem("INAM"), *name);
+  Progress progress;
+  saveBank(bank, out, true, code, progress);
+  progress.done(savedLine(out, code));
+  return kExitOk;
+}
+
+// A save writes irom and iver only for a bank with ROM samples, and iver only beside an irom
+// item: refuse a change the save would drop.
+void checkRomItemKept(const Bank &bank, const InfoItemSpec &item) {
+  const std::string what = std::string("cannot set ") + item.id + " of " + bank.path();
+  bool hasRom = false;
+  for (const SampleRow &s : listSamples(bank)) hasRom = hasRom || (s.type & 0x8000) != 0;
+  if (!hasRom) throw ToolError(what + ": the ROM items are kept only in a bank with ROM samples");
+  std::uint32_t romNameSize = 0;
+  check(sfGetINFOSize(bank.handle(), 2, &romNameSize), what);
+  if (item.number == 3 && romNameSize == 0) {
+    throw ToolError(what + ": the ROM version is kept only beside a ROM name (irom); set it first");
+  }
+}
+
+// "2.1" or "2.01" style major.minor, each 0..65535.
+bool parseVersion(const std::string &text, std::uint16_t words[2]) {
+  const std::size_t dot = text.find('.');
+  if (dot == std::string::npos) return false;
+  const std::string parts[2] = {text.substr(0, dot), text.substr(dot + 1)};
+  for (int i = 0; i < 2; ++i) {
+    if (parts[i].empty() || parts[i].size() > 5 ||
+        parts[i].find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    const unsigned long v = std::strtoul(parts[i].c_str(), nullptr, 10);
+    if (v > 65535) return false;
+    words[i] = static_cast<std::uint16_t>(v);
+  }
+  return true;
+}
+
+int runSetInfo(const ParsedArgs &args) {
+  expectOperands(args, 3, 3, "set-info");
+  const std::string &path = args.operands()[0];
+  const std::string &itemName = args.operands()[1];
+  const std::string &text = args.operands()[2];
+  const InfoItemSpec *item = findInfoItem(itemName);
+  if (item == nullptr) {
+    throw UsageError("unknown INFO item '" + itemName + "'; see 'tarvo set-info --help'");
+  }
+  if (item->number == 1) {
+    throw UsageError("ifil is the version a save writes; use 'tarvo save BANK OUT --version V'");
+  }
+  std::uint16_t version[2] = {0, 0};
+  if (item->isVersion && !parseVersion(text, version)) {
+    throw UsageError(std::string(item->id) + " is a version: MAJOR.MINOR, e.g. 1.0, not '" + text +
+                     "'");
+  }
+  if (!item->isVersion) checkTextFits(*item, text);
+  Progress progress;
+  progress.phase("reading " + path);
+  const Bank bank = Bank::open(path);
+  if (item->number == 2 || item->number == 3) checkRomItemKept(bank, *item);
+  if (item->isVersion) {
+    check(sfSetINFO(bank.handle(), item->number, version),
+          std::string("cannot set ") + item->id + " of " + path);
+  } else {
+    setTextItem(bank, *item, text);
+  }
+  const std::uint32_t code = keptVersionCode(bank);
+  saveBank(bank, path, !args.has("no-backup"), code, progress);
+  progress.done(savedLine(path, code));
+  return kExitOk;
+}
+
+}  // namespace
+
+const Command kSaveCommand = {
+    "save",
+    "write a bank to a file, in SoundFont version 2.00, 2.01 or 2.04",
+    "tarvo save BANK OUT [--version 2.00|2.01|2.04] [--no-backup]",
+    "Reads BANK and writes it to OUT. Without --version the bank keeps its version: 2.04 for a\n"
+    "2.04 bank or one with 24-bit samples, else 2.01 (a 2.00 bank is brought up to 2.01).\n"
+    "Version 2.00 has no modulators: saving as 2.00 drops every modulator. 2.01 writes 16-bit\n"
+    "sample data only; 2.04 keeps the low byte of 24-bit samples. Every save stamps the ISFT "
+    "item.\n"
+    "\n"
+    "OUT is written under a temporary name beside it and put in place when complete, so a failed\n"
+    "save leaves an existing OUT as it was. When OUT is BANK itself, the old file is kept as\n"
+    "BANK's name with the extension .bak.\n"
+    "\n"
+    "options:\n"
+    "  --version V   the SoundFont version to write: 2.00, 2.01 or 2.04\n"
+    "  --no-backup   when OUT is BANK, do not keep the old file as .bak\n",
+    {{"version", "V"}, {"no-backup", nullptr}},
+    runSave,
+};
+
+const Command kNewCommand = {
+    "new",
+    "make an empty bank",
+    "tarvo new OUT [--name TEXT] [--version 2.00|2.01|2.04] [--force]",
+    "Writes a new bank without presets, instruments or samples to OUT. Its INAM is \"User Bank\"\n"
+    "unless --name gives another (at most 255 bytes).\n"
+    "\n"
+    "options:\n"
+    "  --name TEXT   the bank's name (INAM)\n"
+    "  --version V   the SoundFont version to write (default 2.01)\n"
+    "  --force       replace OUT when it exists\n",
+    {{"name", "TEXT"}, {"version", "V"}, {"force", nullptr}},
+    runNew,
+};
+
+const Command kSetInfoCommand = {
+    "set-info",
+    "change one INFO item of a bank and write the bank back",
+    "tarvo set-info BANK ITEM TEXT [--no-backup]",
+    "Sets one INFO item of BANK and saves BANK over itself, keeping its version; the old file\n"
+    "is kept with the extension .bak unless --no-backup is given.\n"
+    "\n"
+    "ITEM is the item's id (in any letter case) or its number:\n"
+    "   2 irom  ROM name           7 IENG  engineers       10 ICMT  comment (32765 bytes)\n"
+    "   3 iver  ROM version (M.m)  8 ISFT  software        11 ICOP  copyright\n"
+    "   4 isng  sound engine       9 ICRD  creation date\n"
+    "   5 INAM  name               6 IPRD  product\n"
+    "Texts hold at most 255 bytes except ICMT. The version (ifil, item 1) is chosen with\n"
+    "'tarvo save --version'. A save merges its own software stamp into ISFT.\n"
+    "\n"
+    "options:\n"
+    "  --no-backup   do not keep the old file as .bak\n",
+    {{"no-backup", nullptr}},
+    runSetInfo,
+};
+
+}  // namespace tarvo::cli

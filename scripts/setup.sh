@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tarvo needs: the toolchain, GoogleTest, Google Benchmark,
 # the real General MIDI banks used by tests and benchmarks, and FluidSynth as an independent
-# reader. As root it installs with apt-get; otherwise it prints the command to run.
+# reader, and python3, whose json module checks the tool's JSON output in the tests. As root it
+# installs with apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   timgm6mb-soundfont fluid-soundfont-gm
   fluidsynth libfluidsynth-dev
+  python3
 )
 
 missing=()

@@ -1,6 +1,8 @@
 // The tool on a real General MIDI bank installed by the setup script (TimGM6mb).
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "cli_fixture.h"
 
 namespace tarvo::test {
@@ -59,6 +61,29 @@ TEST_F(RealBank, ShowEveryKindOfRecord) {
     const ProcessResult json = runTarvo({"show", kRealBank, args[0], args[1], "--json"});
     EXPECT_EQ(jsonQuery(json.out, "'" + args[0] + "' in d"), "true");
   }
+}
+
+// Every preset of the real bank shows, as text and as JSON that parses back.
+TEST_F(RealBank, EveryPresetShows) {
+  const ProcessResult ls = runTarvo({"ls", kRealBank, "presets", "--json"});
+  ASSERT_EQ(ls.exitCode, 0) << ls.err;
+  const std::string ids =
+      jsonQuery(ls.out, "' '.join('%d:%d' % (p['bank'], p['preset']) for p in d['presets'])");
+  std::istringstream in(ids);
+  std::string all = "[";
+  int count = 0;
+  for (std::string id; in >> id; ++count) {
+    const ProcessResult text = runTarvo({"show", kRealBank, "preset", id});
+    EXPECT_EQ(text.exitCode, 0) << id << ": " << text.err;
+    const ProcessResult json = runTarvo({"show", kRealBank, "preset", id, "--json"});
+    EXPECT_EQ(json.exitCode, 0) << id << ": " << json.err;
+    all += (count == 0 ? "" : ",") + json.out;
+  }
+  all += "]";
+  EXPECT_EQ(jsonQuery(all, "len(d) == " + std::to_string(count) +
+                               " and all(len(x['preset']['zones']) == x['preset']['layers'] "
+                               "for x in d)"),
+            "true");
 }
 
 TEST_F(RealBank, SavedCopyListsTheSame) {

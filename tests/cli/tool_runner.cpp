@@ -138,7 +138,10 @@ std::string jsonQuery(const std::string &json, const std::string &expr) {
       "\n"
       "sys.stdout.buffer.write((v if isinstance(v, str) else json.dumps(v))"
       ".encode('utf-8', 'surrogateescape'))\n";
-  const ProcessResult r = runProcess("python3", {"-c", script}, json);
+  // The system's python3 (from the setup script's packages) when there is one: it starts
+  // faster than a version manager's shim found first on PATH.
+  const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  const ProcessResult r = runProcess(python, {"-c", script}, json);
   EXPECT_EQ(r.exitCode, 0) << "python3 could not read the document:\n" << r.err << "\n" << json;
   return r.out;
 }

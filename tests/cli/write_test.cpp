@@ -226,6 +226,22 @@ TEST_F(CliTest, ExtractWritesTheSampleDataFile) {
   }
 }
 
+TEST_F(CliTest, ExtractOfARomSampleIsRefused) {
+  Sf2Builder b;
+  b.infoChunk("irom", textBytes(std::string("1MGM\0\0", 6)));
+  b.romSample("Rom Piano", 1000, 2000);
+  b.sample("Real", std::vector<std::int16_t>(3000, 9));
+  const std::string path = dir_.file("rom.sf2");
+  b.write(path);
+  const ProcessResult r = runTarvo({"extract", path, "Rom Piano", dir_.file("rom.raw")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "tarvo: cannot extract \"Rom Piano\" from " + path +
+                       ": it is a ROM sample, whose data lies in the synthesizer's ROM, not in the "
+                       "bank\n");
+  EXPECT_EQ(entries(), (std::vector<std::string>{"ref.sf2", "rom.sf2", "tmp"}));
+  EXPECT_TRUE(tmpEntries().empty());
+}
+
 TEST_F(CliTest, ExtractAcrossFileSystemsMovesTheFile) {
   // TMP on another file system than the target, when /dev/shm is one.
   if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";

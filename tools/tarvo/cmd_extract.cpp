@@ -20,6 +20,13 @@ int runExtract(const ParsedArgs &args) {
   progress.phase("reading " + path);
   const Bank bank = Bank::open(path);
   const SFSmplHandle sample = findSample(bank, name);
+  std::uint16_t type = 0;
+  check(sfSmplGetData(sample, 10, sizeof type, &type), "cannot read a sample header in " + path);
+  if ((type & 0x8000) != 0) {
+    throw ToolError(
+        "cannot extract \"" + forTerminal(name) + "\" from " + path +
+        ": it is a ROM sample, whose data lies in the synthesizer's ROM, not in the bank");
+  }
   progress.phase("extracting \"" + forTerminal(name) + "\"");
   char *temp = nullptr;
   check(sfSmplExtract(bank.handle(), sample, &temp),

@@ -75,7 +75,7 @@ void Progress::draw(int tick) {
   line += format(", %.1f s", now() - start_);
   // One line only: a line longer than the terminal would wrap and the next redraw, which
   // clears just the cursor's line, would leave the wrapped part behind.
-  struct winsize ws{};
+  struct winsize ws {};
   const std::size_t prefix = 4;  // "\r\033[K"
   if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 &&
       line.size() > prefix + ws.ws_col - 1) {

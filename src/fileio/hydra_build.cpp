@@ -74,6 +74,7 @@ std::uint32_t countBeforeTerminal(const Node *head, const char *(*name)(const No
 }
 
 const char *sampleName(const SFSmpl *s) { return s->shdr.name; }
+const char *instrName(const SFInstr *i) { return i->inst.name; }
 
 // `index` holds the real samples of the list, in file order.
 [[nodiscard]] SFErr buildSamples(SFBank *bank, NodeList<SFSmpl> *list,
@@ -207,27 +208,23 @@ template <class Traits>
   return SF_OK;
 }
 
-template <class Node>
-std::uint32_t listLength(const Node *head) {
-  std::uint32_t n = 0;
-  for (; head != nullptr; head = head->next) ++n;
-  return n;
-}
-
 }  // namespace
 
 SFErr hydraBuild(SFBank *bank, HydraLists *lists) {
   if (bank->presets != nullptr || bank->instrs != nullptr || bank->smpls != nullptr) {
     return SF_ERR_FORMAT;
   }
+  // Both indexes are made from the lists before anything is linked: the records they hold are
+  // exactly the ones that become the bank's samples and instruments.
   RecordIndex<SFSmpl> samples;
+  RecordIndex<SFInstr> instrs;
   SFErr err =
       samples.make(lists->shdr.head, countBeforeTerminal(lists->shdr.head, sampleName, "EOS"));
+  if (err == SF_OK) {
+    err = instrs.make(lists->inst.head, countBeforeTerminal(lists->inst.head, instrName, "EOI"));
+  }
   if (err == SF_OK) err = buildSamples(bank, &lists->shdr, samples);
   if (err == SF_OK) err = buildOwners<SplitTraits>(bank, lists, samples);
-  if (err != SF_OK) return err;
-  RecordIndex<SFInstr> instrs;
-  err = instrs.make(bank->instrs, listLength(bank->instrs));
   if (err == SF_OK) err = buildOwners<LayerTraits>(bank, lists, instrs);
   return err;
 }

@@ -2,7 +2,7 @@
 // should take about as long as a plain read/write copy through a 1 MiB buffer. Prints both
 // times, their ratio, and the memory a save adds at its peak.
 //
-//   bash scripts/bench.sh save_bench [bank.sf2]
+//   bash scripts/bench.sh save        (or build-bench/bench/bench_save other.sf2)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char *kDefaultBank = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-constexpr int kRuns = 3;
+constexpr int kRuns = 7;
 
 double seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
@@ -29,6 +29,9 @@ double seconds(std::chrono::steady_clock::time_point from) {
 
 // A plain copy: read and write through a 1 MiB buffer.
 double copyFile(const std::string &from, const std::string &to) {
+  // Both the copy and the save start with no target file and everything written back.
+  std::filesystem::remove(to);
+  ::sync();
   const auto start = std::chrono::steady_clock::now();
   const int in = ::open(from.c_str(), O_RDONLY);
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -59,30 +62,26 @@ void resetPeak() {
   clear << "5";
 }
 
-struct SaveFigures {
-  double best;
-  long peakKiB;  // memory above the resident size before the save
+struct Figures {
+  double best = 1e9;
+  long peakKiB = 0;  // memory above the resident size before the save
 };
 
-SaveFigures timeSaves(SFBankHandle bank, const std::string &a, const std::string &b,
-                      std::uint32_t version) {
-  SaveFigures figures{1e9, 0};
-  for (int run = 0; run < kRuns; ++run) {
-    // Alternate the targets: the bank is bound to the file it saved last.
-    const std::string &target = run % 2 == 0 ? a : b;
-    resetPeak();
-    const long before = statusKiB("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    const SFErr err = sfSaveAsToOrg(bank, target.c_str(), 1, version);
-    const double t = seconds(start);
-    if (err != SF_OK) {
-      std::printf("save failed with %u\n", err);
-      std::exit(1);
-    }
-    figures.best = std::min(figures.best, t);
-    figures.peakKiB = std::max(figures.peakKiB, statusKiB("VmHWM:") - before);
+void timeSave(SFBankHandle bank, const std::string &target, std::uint32_t version,
+              Figures *figures) {
+  std::filesystem::remove(target);
+  ::sync();
+  resetPeak();
+  const long before = statusKiB("VmRSS:");
+  const auto start = std::chrono::steady_clock::now();
+  const SFErr err = sfSaveAsToOrg(bank, target.c_str(), 1, version);
+  const double t = seconds(start);
+  if (err != SF_OK) {
+    std::printf("save failed with %u\n", err);
+    std::exit(1);
   }
-  return figures;
+  figures->best = std::min(figures->best, t);
+  figures->peakKiB = std::max(figures->peakKiB, statusKiB("VmHWM:") - before);
 }
 
 }  // namespace
@@ -99,21 +98,32 @@ int main(int argc, char **argv) {
   const std::string copy = (dir / "copy.sf2").string();
   const std::string a = (dir / "a.sf2").string();
   const std::string b = (dir / "b.sf2").string();
+  const std::string c = (dir / "c.sf2").string();
   const std::uint64_t bytes = std::filesystem::file_size(bankPath);
 
+  // Copies and saves take turns, so that both see the same state of the machine; the best time
+  // of each counts. Each save is of a bank freshly loaded from `from` (loading is not timed).
   double copyBest = 1e9;
-  for (int run = 0; run < kRuns + 1; ++run) copyBest = std::min(copyBest, copyFile(bankPath, copy));
-
-  SFBankHandle bank = nullptr;
-  if (sfOpen(bankPath.c_str(), &bank) != SF_OK || sfLoadFile(bank) != SF_OK) {
-    std::printf("%s does not load\n", bankPath.c_str());
-    return 1;
-  }
-  // Warm up: the first save reads the source, the later ones the file saved before.
-  (void)timeSaves(bank, b, a, SF_SAVE_VERSION_201);
-  const SaveFigures v201 = timeSaves(bank, a, b, SF_SAVE_VERSION_201);
-  const SaveFigures v204 = timeSaves(bank, a, b, SF_SAVE_VERSION_204);
-  (void)sfRelease(bank);
+  auto timeRounds = [&](const std::string &from, const std::string &to, std::uint32_t version,
+                        Figures *figures) {
+    for (int run = 0; run < kRuns; ++run) {
+      copyBest = std::min(copyBest, copyFile(bankPath, copy));
+      SFBankHandle bank = nullptr;
+      if (sfOpen(from.c_str(), &bank) != SF_OK || sfLoadFile(bank) != SF_OK) {
+        std::printf("%s does not load\n", from.c_str());
+        std::exit(1);
+      }
+      timeSave(bank, to, version, figures);
+      (void)sfRelease(bank);
+    }
+  };
+  Figures v201;
+  Figures v204;
+  Figures deep204;
+  timeRounds(bankPath, a, SF_SAVE_VERSION_201, &v201);
+  timeRounds(bankPath, b, SF_SAVE_VERSION_204, &v204);
+  // The 2.04 file saved again as 2.04: its points are 24-bit, low bytes are read too.
+  timeRounds(b, c, SF_SAVE_VERSION_204, &deep204);
   std::filesystem::remove_all(dir);
 
   std::printf("bank %s, %.1f MB\n", bankPath.c_str(), double(bytes) / 1e6);
@@ -122,5 +132,7 @@ int main(int argc, char **argv) {
               v201.best, v201.best / copyBest, v201.peakKiB);
   std::printf("save as 2.04                %8.3f s   ratio %.2f   peak memory +%ld KiB\n",
               v204.best, v204.best / copyBest, v204.peakKiB);
+  std::printf("2.04 bank saved as 2.04    %8.3f s   ratio %.2f   peak memory +%ld KiB\n",
+              deep204.best, deep204.best / copyBest, deep204.peakKiB);
   return 0;
 }

@@ -66,6 +66,7 @@ bool writeAll(FileHandle h, const void *buffer, std::uint32_t count) {
 // few large writes. Positions and bytes on disk are those of unbuffered writes: fileTell counts
 // the buffered bytes. A handle without a buffer (none free, or no memory) writes directly.
 constexpr std::uint32_t kWriteBufferSize = 1u << 20;
+constexpr std::uint32_t kDirectWrite = kWriteBufferSize / 8;
 constexpr int kWriteBuffers = 8;
 
 struct WriteBuffer {
@@ -200,7 +201,9 @@ int fileWrite(FileHandle h, const void *buffer, std::uint32_t count) {
   WriteBuffer *b = bufferOf(h);
   if (b == nullptr) return writeAll(h, buffer, count) ? 0 : 1;
   if (count > kWriteBufferSize - b->used && !flush(b)) return 1;
-  if (count >= kWriteBufferSize) return writeAll(h, buffer, count) ? 0 : 1;
+  // A large block gains nothing from a copy into the buffer: it goes out directly, after what
+  // the buffer holds.
+  if (count >= kDirectWrite) return flush(b) && writeAll(h, buffer, count) ? 0 : 1;
   std::memcpy(b->data + b->used, buffer, count);
   b->used += count;
   return 0;

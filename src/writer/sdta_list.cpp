@@ -1,6 +1,10 @@
 // The sdta list of a written bank: smpl holds the upper 16 bits of every point, sm24 (version
 // 2.04 and later) the low 8 bits. The low bytes go to a temporary file while smpl is written, so
 // the output is written front to back; the file is then copied into sm24.
+//
+// Points are collected in staging buffers across samples and go to the files in blocks of
+// 1 MiB: 16-bit points are read straight into the smpl staging buffer, 24-bit points through a
+// piece buffer that splits them into words and low bytes.
 #include <cstdlib>
 #include <cstring>
 
@@ -15,11 +19,14 @@ namespace tarvo {
 namespace {
 
 // Zero points after every sample, as SoundFont 2 asks for interpolation past the end.
-constexpr std::size_t kGuardPoints = 46;
-// Points fetched per read of a sample: a multiple of both 510 and 340 points, the pieces of
+constexpr std::uint32_t kGuardPoints = 46;
+// Points of 24-bit data split per read: a multiple of both 510 and 340 points, the pieces of
 // 1020 bytes in which 16-bit and 24-bit data are cut.
-constexpr std::uint32_t kPiecePoints = 32640;
-constexpr std::uint32_t kLowCopyPiece = kPiecePoints * 3;
+constexpr std::uint32_t kPiecePoints = 1020 * 32;
+// Staging: smpl words, and as many low bytes as those words hold points.
+constexpr std::uint32_t kStageBytes = 1u << 20;
+constexpr std::uint32_t kStagePoints = kStageBytes / 2;
+constexpr std::uint32_t kLowCopyPiece = kStagePoints;
 
 bool wants24(const SFBank *bank) {
   return bank->ifil.major > 2 || (bank->ifil.major == 2 && bank->ifil.minor >= 4);
@@ -28,10 +35,11 @@ bool wants24(const SFBank *bank) {
 // Buffers of one sdta write, all from one block.
 struct Buffers {
   unsigned char *block;
-  unsigned char *points;  // kPiecePoints points of up to 3 bytes as the reader hands them on
-  unsigned char *words;   // their upper 16 bits
-  unsigned char *low;     // their low bytes; also the zero points and the sm24 copy piece
+  unsigned char *words;   // staged smpl words, kStageBytes
+  unsigned char *low;     // staged low bytes, kStagePoints; also the sm24 copy piece
+  unsigned char *points;  // kPiecePoints 24-bit points as the reader hands them on
 };
+constexpr std::size_t kBufferBytes = std::size_t{kStageBytes} + kStagePoints + kPiecePoints * 3;
 
 // The temporary file that collects the low bytes of a 24-bit write.
 struct LowByteFile {
@@ -48,8 +56,8 @@ struct LowByteFile {
 
 class SdtaWriter {
  public:
-  SdtaWriter(SFBank *bank, Buffers buffers, LowByteFile *low)
-      : bank_(bank), buf_(buffers), low_(low) {}
+  SdtaWriter(SFBank *bank, Buffers buffers, LowByteFile *low, std::uint32_t dataStart)
+      : bank_(bank), buf_(buffers), low_(low), dataStart_(dataStart) {}
 
   [[nodiscard]] SFErr writeSample(SFSmpl *sample) {
     SampleReader reader;
@@ -57,51 +65,66 @@ class SdtaWriter {
     if (err == SF_OK) err = copyPoints(sample, &reader);
     sampleReaderClose(&reader);
     if (err != SF_OK) return err;
-    // The guard points: smpl words, and low bytes for 24-bit output.
-    std::memset(buf_.words, 0, kGuardPoints * 2);
-    if (platform::fileWrite(bank_->dstFile, buf_.words, kGuardPoints * 2) != 0) {
-      return SF_ERR_WRITE;
-    }
-    return writeLow(buf_.words, kGuardPoints);
-  }
-
-  void setDataStart(std::uint32_t at) { dataStart_ = at; }
-
- private:
-  SFErr copyPoints(SFSmpl *sample, SampleReader *reader) {
-    std::uint32_t at = 0;
-    if (platform::fileTell(bank_->dstFile, &at) != 0) return SF_ERR_WRITE;
-    sample->writtenStart = (at - dataStart_) / 2;
-    while (reader->remaining > 0) {
-      const std::uint32_t n = reader->remaining < kPiecePoints ? reader->remaining : kPiecePoints;
-      if (SFErr err = sampleReaderRead(reader, n, buf_.points); err != SF_OK) return err;
-      const unsigned char *words = buf_.points;
-      if (reader->width == 3) {
-        // A 24-bit point is (low byte, then the 16-bit word's two bytes).
-        for (std::size_t i = 0; i < n; ++i) {
-          buf_.low[i] = buf_.points[3 * i];
-          buf_.words[2 * i] = buf_.points[3 * i + 1];
-          buf_.words[2 * i + 1] = buf_.points[3 * i + 2];
-        }
-        words = buf_.words;
-      } else if (low_ != nullptr) {
-        std::memset(buf_.low, 0, n);
-      }
-      if (platform::fileWrite(bank_->dstFile, words, n * 2) != 0) return SF_ERR_WRITE;
-      if (SFErr err = writeLow(buf_.low, n); err != SF_OK) return err;
-    }
+    // The guard points: zero words, and zero low bytes for 24-bit output.
+    if (SFErr e = room(kGuardPoints); e != SF_OK) return e;
+    std::memset(buf_.words + staged_ * 2, 0, kGuardPoints * 2);
+    if (low_ != nullptr) std::memset(buf_.low + staged_, 0, kGuardPoints);
+    staged_ += kGuardPoints;
     return SF_OK;
   }
 
-  SFErr writeLow(const unsigned char *bytes, std::uint32_t n) {
-    if (low_ == nullptr) return SF_OK;
-    return platform::fileWrite(low_->file, bytes, n) == 0 ? SF_OK : SF_ERR_WRITE;
+  // Writes out what is staged.
+  [[nodiscard]] SFErr flush() {
+    if (staged_ == 0) return SF_OK;
+    if (platform::fileWrite(bank_->dstFile, buf_.words, staged_ * 2) != 0) return SF_ERR_WRITE;
+    if (low_ != nullptr && platform::fileWrite(low_->file, buf_.low, staged_) != 0) {
+      return SF_ERR_WRITE;
+    }
+    staged_ = 0;
+    return SF_OK;
+  }
+
+ private:
+  // Makes room for n more points in the staging buffers (n at most kStagePoints).
+  SFErr room(std::uint32_t n) { return staged_ + n > kStagePoints ? flush() : SFErr{SF_OK}; }
+
+  SFErr copyPoints(SFSmpl *sample, SampleReader *reader) {
+    std::uint32_t at = 0;
+    if (platform::fileTell(bank_->dstFile, &at) != 0) return SF_ERR_WRITE;
+    sample->writtenStart = (at + staged_ * 2 - dataStart_) / 2;
+    while (reader->remaining > 0) {
+      if (SFErr err = room(1); err != SF_OK) return err;
+      const std::uint32_t space = kStagePoints - staged_;
+      std::uint32_t n = reader->remaining < space ? reader->remaining : space;
+      unsigned char *words = buf_.words + std::size_t{staged_} * 2;
+      unsigned char *low = buf_.low + staged_;
+      if (reader->width == 2) {
+        if (SFErr err = sampleReaderRead(reader, n, words); err != SF_OK) return err;
+        if (low_ != nullptr) std::memset(low, 0, n);
+      } else {
+        if (n > kPiecePoints) n = kPiecePoints;
+        if (SFErr err = sampleReaderRead(reader, n, buf_.points); err != SF_OK) return err;
+        // A 24-bit point is (low byte, then the 16-bit word's two bytes). The restrict
+        // pointers let the loop be vectorised: byte stores could otherwise alias anything.
+        const unsigned char *__restrict in = buf_.points;
+        unsigned char *__restrict lo = low;
+        unsigned char *__restrict upper = words;
+        for (std::size_t i = 0; i < n; ++i) {
+          lo[i] = in[3 * i];
+          upper[2 * i] = in[3 * i + 1];
+          upper[2 * i + 1] = in[3 * i + 2];
+        }
+      }
+      staged_ += n;
+    }
+    return SF_OK;
   }
 
   SFBank *bank_;
   Buffers buf_;
   LowByteFile *low_;
-  std::uint32_t dataStart_ = 0;
+  std::uint32_t dataStart_;
+  std::uint32_t staged_ = 0;  // points staged and not yet written
 };
 
 // Copies the collected low bytes into an sm24 chunk and deletes their file.
@@ -129,15 +152,15 @@ SFErr writeSamples(SFBank *bank, Buffers buffers, LowByteFile *low) {
   if (SFErr err = chunkOpen(bank, fourcc("smpl"), 0); err != SF_OK) return err;
   std::uint32_t dataStart = 0;
   if (platform::fileTell(bank->dstFile, &dataStart) != 0) return SF_ERR_WRITE;
-  SdtaWriter writer(bank, buffers, low);
-  writer.setDataStart(dataStart);
+  SdtaWriter writer(bank, buffers, low, dataStart);
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     if ((s->shdr.sampleType & kSampleRom) != 0) continue;
     if (SFErr err = writer.writeSample(s); err != SF_OK) return err;
   }
+  if (SFErr err = writer.flush(); err != SF_OK) return err;
   if (SFErr err = chunkClose(bank); err != SF_OK) return err;
   if (low != nullptr) {
-    if (SFErr err = writeSm24(bank, low, buffers.points); err != SF_OK) return err;
+    if (SFErr err = writeSm24(bank, low, buffers.low); err != SF_OK) return err;
   }
   if (SFErr err = copyForeignChunks(bank, bank->sdtaExtra); err != SF_OK) return err;
   return chunkClose(bank);
@@ -146,11 +169,9 @@ SFErr writeSamples(SFBank *bank, Buffers buffers, LowByteFile *low) {
 }  // namespace
 
 SFErr writeSdtaList(SFBank *bank) {
-  static_assert(kLowCopyPiece <= kPiecePoints * 3);
-  auto *block = static_cast<unsigned char *>(memAlloc(std::size_t{kPiecePoints} * (3 + 2 + 1)));
+  auto *block = static_cast<unsigned char *>(memAlloc(kBufferBytes));
   if (block == nullptr) return SF_ERR_NOMEM;
-  const std::size_t points = kPiecePoints;
-  const Buffers buffers{block, block, block + points * 3, block + points * 5};
+  const Buffers buffers{block, block, block + kStageBytes, block + kStageBytes + kStagePoints};
   SFErr err = SF_OK;
   {
     LowByteFile low;

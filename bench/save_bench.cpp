@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char *kDefaultBank = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 
 double seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();

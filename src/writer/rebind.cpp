@@ -136,21 +136,32 @@ class LayoutReader {
   }
 
   // Every sample's record must hold the positions written for it, and the terminal follow.
+  // Records are read in blocks of kBlockRecords.
   bool sampleHeaders(std::uint32_t data, std::uint32_t size) {
+    constexpr std::uint32_t kBlockRecords = 64;
     if (platform::fileSeek(file_, data) != 0) return false;
-    std::uint64_t records = size / kShdrSize;
-    unsigned char bytes[kShdrSize];
+    std::uint32_t records = size / kShdrSize;
+    unsigned char block[kBlockRecords * kShdrSize];
+    std::uint32_t inBlock = 0;
+    std::uint32_t next = 0;
     for (const SFSmpl *s = bank_->smpls; s != nullptr; s = s->next) {
-      if (records-- == 0 || platform::fileRead(file_, bytes, kShdrSize) != 0) return false;
+      if (next == inBlock) {
+        if (records == 0) return false;
+        inBlock = records < kBlockRecords ? records : kBlockRecords;
+        if (platform::fileRead(file_, block, inBlock * kShdrSize) != 0) return false;
+        records -= inBlock;
+        next = 0;
+      }
       ShdrRecord rec{};
-      decodeShdr(bytes, &rec);
+      decodeShdr(block + std::size_t{next++} * kShdrSize, &rec);
       const ShdrRecord want = writtenPositions(s);
       if (rec.start != want.start || rec.end != want.end || rec.loopStart != want.loopStart ||
           rec.loopEnd != want.loopEnd) {
         return false;
       }
     }
-    return records >= 1;
+    // The terminal record follows the last sample's.
+    return next < inBlock || records >= 1;
   }
 
   const SFBank *bank_;

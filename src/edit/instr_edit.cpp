@@ -54,13 +54,9 @@ void instrLinkHead(SFBank *bank, SFInstr *instr) {
   if (const SFErr err = instrNameFree(bank, name); err != SF_OK) return err;
   SFInstr *instr = instrMake(name);
   if (instr == nullptr) return SF_ERR_NOMEM;
-  for (const SFZone *split = src->splits; split != nullptr; split = split->next) {
-    SFZone *copy = nullptr;
-    if (zoneCopy<SplitTraits>(split, &copy) != SF_OK) {
-      instrFree(instr);  // the splits copied so far give their use counts back
-      return SF_ERR_NOMEM;
-    }
-    zoneAppend(instr->splits, copy);
+  if (zoneListCopy<SplitTraits>(src->splits, &instr->splits) != SF_OK) {
+    instrFree(instr);
+    return SF_ERR_NOMEM;
   }
   instrLinkHead(bank, instr);
   *outInstr = instr;

@@ -77,4 +77,21 @@ SFErr zoneCopy(const SFZone *src, SFZone **outZone) {
 template SFErr zoneCopy<LayerTraits>(const SFZone *, SFZone **);
 template SFErr zoneCopy<SplitTraits>(const SFZone *, SFZone **);
 
+template <class Traits>
+SFErr zoneListCopy(const SFZone *head, SFZone **outHead) {
+  *outHead = nullptr;
+  SFZone **tail = outHead;
+  for (const SFZone *src = head; src != nullptr; src = src->next) {
+    if (zoneCopy<Traits>(src, tail) != SF_OK) {
+      zoneListFree<Traits>(*outHead);
+      *outHead = nullptr;
+      return SF_ERR_NOMEM;
+    }
+    tail = &(*tail)->next;
+  }
+  return SF_OK;
+}
+template SFErr zoneListCopy<LayerTraits>(const SFZone *, SFZone **);
+template SFErr zoneListCopy<SplitTraits>(const SFZone *, SFZone **);
+
 }  // namespace tarvo

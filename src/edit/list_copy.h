@@ -23,4 +23,10 @@ template <class Node>
 template <class Traits>
 [[nodiscard]] SFErr zoneCopy(const SFZone *src, SFZone **outZone);
 
+// Copies every zone of a list, in order, with zoneCopy into *outHead (a new list). When memory
+// runs out the copies made so far are freed (giving their use counts back), *outHead is left
+// null and 11 is returned.
+template <class Traits>
+[[nodiscard]] SFErr zoneListCopy(const SFZone *head, SFZone **outHead);
+
 }  // namespace tarvo

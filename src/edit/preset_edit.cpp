@@ -121,13 +121,9 @@ SFErr presetCopy(SFBank *bank, const SFPreset *src, std::uint16_t bankNum, std::
   if (err != SF_OK) return err;
   SFPreset *preset = presetMake(bankNum, presetNum, name);
   if (preset == nullptr) return SF_ERR_NOMEM;
-  for (const SFZone *layer = src->layers; layer != nullptr; layer = layer->next) {
-    SFZone *copy = nullptr;
-    if (zoneCopy<LayerTraits>(layer, &copy) != SF_OK) {
-      presetFree(preset);  // the layers copied so far give their use counts back
-      return SF_ERR_NOMEM;
-    }
-    zoneAppend(preset->layers, copy);
+  if (zoneListCopy<LayerTraits>(src->layers, &preset->layers) != SF_OK) {
+    presetFree(preset);
+    return SF_ERR_NOMEM;
   }
   presetLinkHead(bank, preset);
   *outPreset = preset;

@@ -54,6 +54,9 @@ struct ChunkHeader {
 // Clears the read-only state of a file.
 [[nodiscard]] int fileMakeWritable(const char *path);
 [[nodiscard]] bool fileExists(const char *path);
+// True when both paths name existing files and they are the same file (same device and file
+// number), however the paths are spelt.
+[[nodiscard]] bool sameExistingFile(const char *a, const char *b);
 [[nodiscard]] bool isDirectory(const char *path);
 
 // Makes the name of a file that does not exist yet: <dir>/~SF2<n>. The directory is TMP when it

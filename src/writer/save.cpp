@@ -88,7 +88,7 @@ class Save {
       : bank_(bank), path_(path), keepBackup_(keepBackup), bind_(bind) {}
 
   [[nodiscard]] SFErr run(std::uint32_t version) {
-    overSource_ = bank_->srcPath != nullptr && pathsName(bank_->srcPath, path_);
+    overSource_ = bank_->srcPath != nullptr && saveTargetIsSource(bank_->srcPath, path_);
     // A copy over the bank's own source would replace the file the bank reads its samples from
     // without re-binding the bank to it.
     if (overSource_ && !bind_) return SF_ERR_FAILED;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace tarvo {
 namespace {
 
@@ -63,6 +65,12 @@ bool pathsName(const char *a, const char *b) {
     if (b[i] == '\0') return onlyBlanks(a + i, i);
     if (lower(a[i]) != lower(b[i])) return false;
   }
+}
+
+bool saveTargetIsSource(const char *srcPath, const char *target) {
+  if (platform::sameExistingFile(srcPath, target)) return true;
+  if (!platform::fileExists(target) || platform::fileExists(srcPath)) return false;
+  return pathsName(srcPath, target);
 }
 
 }  // namespace tarvo

@@ -23,4 +23,10 @@ inline constexpr std::size_t kSaveNameSize = 256;
 // whose 257th character is reached is never equal.
 [[nodiscard]] bool pathsName(const char *a, const char *b);
 
+// Whether a save to `target` writes over the bank's source `srcPath`. When both name existing
+// files the file system decides: "dir/./x.sf2" or a hard link still names the source, and on a
+// case-sensitive file system "Ref.sf2" is not "ref.sf2". A target that does not exist is not the
+// source. Only when the source cannot be found do the names decide (pathsName).
+[[nodiscard]] bool saveTargetIsSource(const char *srcPath, const char *target);
+
 }  // namespace tarvo

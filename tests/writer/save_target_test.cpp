@@ -1,0 +1,131 @@
+// Which file a save writes over is decided by the file system, not by how the target is spelt:
+// a save must never truncate the file its bank still reads its samples from.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "sf2_builder.h"
+#include "tarvo.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace tarvo::test;
+
+Bytes smallBank() {
+  Sf2Builder b;
+  b.version(2, 1).name("Target");
+  std::vector<std::int16_t> points(300);
+  for (std::size_t i = 0; i < points.size(); ++i) points[i] = static_cast<std::int16_t>(i * 97);
+  const int s = b.sample("Wave", points).loop(10, 290);
+  const int i = b.instrument("Inst").zone().sampleId(s);
+  b.preset("Preset", 0, 0).zone().instrumentId(i);
+  return b.build();
+}
+
+SFBankHandle load(const std::string &path) {
+  SFBankHandle bank = nullptr;
+  EXPECT_EQ(sfOpen(path.c_str(), &bank), SF_OK);
+  if (bank != nullptr) {
+    EXPECT_EQ(sfLoadFile(bank), SF_OK);
+  }
+  return bank;
+}
+
+// The first sample's 16-bit points as the bank now reads them.
+std::vector<unsigned char> samplePoints(SFBankHandle bank) {
+  SFSmplHandle sample = nullptr;
+  EXPECT_EQ(sfSmplGetFirst(bank, &sample), SF_OK);
+  char *extracted = nullptr;
+  EXPECT_EQ(sfSmplExtract(bank, sample, &extracted), SF_OK);
+  if (extracted == nullptr) return {};
+  Bytes file = readFile(extracted);
+  ::unlink(extracted);
+  free(extracted);
+  return Bytes(file.begin() + 28, file.end());
+}
+
+class SaveTarget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(path_, smallBank());
+    bank_ = load(path_);
+    points_ = samplePoints(bank_);
+    ASSERT_EQ(points_.size(), 600u);
+  }
+  void TearDown() override { (void)sfRelease(bank_); }
+
+  TempDir tmp_;
+  ScopedEnv tmpEnv_{"TMP", tmp_.path().c_str()};
+  TempDir dir_;
+  std::string path_ = dir_.file("ref.sf2");
+  SFBankHandle bank_ = nullptr;
+  Bytes points_;
+};
+
+TEST_F(SaveTarget, SameFileSpeltDifferentlyIsASaveOverTheSource) {
+  const Bytes original = readFile(path_);
+  const std::string spelt = dir_.path() + "/./ref.sf2";
+  ASSERT_EQ(sfSave(bank_, spelt.c_str()), SF_OK);
+  EXPECT_EQ(readFile(dir_.file("ref.bak")), original);
+  EXPECT_EQ(samplePoints(bank_), points_);
+  SFBankHandle reloaded = load(path_);
+  EXPECT_EQ(samplePoints(reloaded), points_);
+  (void)sfRelease(reloaded);
+}
+
+TEST_F(SaveTarget, HardLinkToTheSourceIsASaveOverTheSource) {
+  const std::string link = dir_.file("alias.sf2");
+  ASSERT_EQ(::link(path_.c_str(), link.c_str()), 0);
+  ASSERT_EQ(sfSaveToOrg(bank_, link.c_str(), 0), SF_OK);
+  EXPECT_EQ(samplePoints(bank_), points_);
+  SFBankHandle reloaded = load(link);
+  EXPECT_EQ(samplePoints(reloaded), points_);
+  (void)sfRelease(reloaded);
+}
+
+TEST_F(SaveTarget, OtherFileWhoseNameDiffersInCaseIsAnotherTarget) {
+  const Bytes original = readFile(path_);
+  const std::string other = dir_.file("Ref.sf2");
+  writeFile(other, {'o', 'l', 'd'});
+  ASSERT_EQ(sfSave(bank_, other.c_str()), SF_OK);
+  EXPECT_EQ(readFile(path_), original) << "the source must stay as it was";
+  EXPECT_FALSE(fileExists(dir_.file("Ref.bak")));
+  EXPECT_EQ(samplePoints(bank_), points_);
+  SFBankHandle reloaded = load(other);
+  EXPECT_EQ(samplePoints(reloaded), points_);
+  (void)sfRelease(reloaded);
+}
+
+TEST_F(SaveTarget, MissingTargetWhoseNameDiffersInCaseIsCreated) {
+  const Bytes original = readFile(path_);
+  const std::string other = dir_.file("REF.SF2");
+  ASSERT_EQ(sfSave(bank_, other.c_str()), SF_OK);
+  EXPECT_EQ(readFile(path_), original);
+  EXPECT_TRUE(fileExists(other));
+  EXPECT_EQ(samplePoints(bank_), points_);
+}
+
+// A source whose path is too long for the save names cannot be saved over; the refusal must
+// leave it intact rather than write it directly and truncate it.
+TEST_F(SaveTarget, SourceTooLongForTheSaveNamesIsRefusedIntact) {
+  std::string deep = dir_.path();
+  while (deep.size() < 300) {
+    deep += "/dddddddddddddddddddddddddddddd";
+    ASSERT_EQ(::mkdir(deep.c_str(), 0777), 0);
+  }
+  const std::string longPath = deep + "/ref.sf2";
+  writeFile(longPath, smallBank());
+  const Bytes original = readFile(longPath);
+  SFBankHandle bank = load(longPath);
+  ASSERT_NE(bank, nullptr);
+  EXPECT_NE(sfSave(bank, longPath.c_str()), SF_OK);
+  EXPECT_EQ(readFile(longPath), original);
+  EXPECT_EQ(samplePoints(bank), points_);
+  (void)sfRelease(bank);
+}
+
+}  // namespace

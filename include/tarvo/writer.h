@@ -27,12 +27,17 @@ TARVO_API SFErr sfSave(SFBankHandle bank, const char *path);
 TARVO_API SFErr sfSaveToOrg(SFBankHandle bank, const char *path, uint32_t keepBackup);
 /* Writes the bank to `path` as the given version and binds the bank to the written file; the
  * bank's sample data files are deleted afterwards. Saving over the bank's own source file writes
- * a temporary file beside it first and replaces the source only once the new file is complete;
- * keepBackup nonzero keeps the old file under the name with the extension "bak". Before writing
- * the ISFT item is stamped and the version set (these changes stay even when the save fails).
- * 1 for an unknown version code; 3, 5, 2, 4, 7, 11, 252, 402 from the writing (the output is then
- * deleted and a source file is left as it was); 51 when the old file cannot be moved to its
- * backup; 50 when the new file cannot be put in place or read back. */
+ * a temporary file beside it first (its name: the file name's first character replaced by '~',
+ * extension "tmp"), flushes it to stable storage and replaces the source only once it is
+ * complete; keepBackup nonzero keeps the old file under the extension "bak". Before writing the
+ * ISFT item is stamped and the version set (these changes stay even when the save fails).
+ * Results: 1 for an unknown version code; 3, 5, 2, 4, 7, 11, 252, 402 from the writing (the
+ * output is deleted; a source file is left as it was and the bank stays bound to it); 51 when
+ * the old file cannot be moved to its backup (nothing changed on disk); 50 when the new file
+ * cannot be put in place: the old file is put back when possible, otherwise it stays as the
+ * backup, which the bank then reads from, and the temporary file is kept as the new copy; 3
+ * after the new file is in place when it cannot be opened again (the bank is bound to it by its
+ * path all the same). */
 TARVO_API SFErr sfSaveAsToOrg(SFBankHandle bank, const char *path, uint32_t keepBackup,
                               uint32_t version);
 /* Writes a copy of the bank to `path`; the bank stays bound to its previous source and keeps its

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,24 @@ std::string opName(const ::testing::TestParamInfo<FileOp> &info) {
   return kNames[static_cast<int>(info.param)];
 }
 
+// The codes a failing call of each operation may give in a save over the source: the output
+// (write, position) 4, the source or a data file (read, position) 2, opening 3, creating 5,
+// reading the new file back 50, the renames 51 and 50.
+std::set<SFErr> expectedCodes(FileOp op) {
+  switch (op) {
+    case FileOp::Create: return {SF_ERR_CREATE};
+    case FileOp::Write: return {SF_ERR_WRITE};
+    case FileOp::Seek: return {SF_ERR_READ, SF_ERR_WRITE, SF_ERR_SAVE_FINISH};
+    case FileOp::Tell: return {SF_ERR_WRITE};
+    case FileOp::Rename: return {SF_ERR_SAVE_BACKUP, SF_ERR_SAVE_FINISH};
+    case FileOp::Sync: return {SF_ERR_WRITE};
+    case FileOp::Open: return {SF_ERR_OPEN};
+    case FileOp::Read: return {SF_ERR_READ, SF_ERR_SAVE_FINISH};
+    case FileOp::Length: return {SF_ERR_READ};
+    default: return {};
+  }
+}
+
 class SaveFileFaults : public ::testing::TestWithParam<FileOp> {};
 
 TEST_P(SaveFileFaults, LeaveTheSourceAndTheBankAsTheyWere) {
@@ -424,7 +443,7 @@ TEST_P(SaveFileFaults, LeaveTheSourceAndTheBankAsTheyWere) {
       if (!hit) break;
       continue;
     }
-    EXPECT_NE(err, SF_OK);
+    EXPECT_TRUE(expectedCodes(op).count(err) == 1) << "unexpected code " << err;
     if (err == SF_ERR_OPEN && now != s.original()) {
       // The new file was in place and only opening it afterwards failed: the bank is bound to
       // it by its path.

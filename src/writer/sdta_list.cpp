@@ -39,7 +39,8 @@ struct Buffers {
   unsigned char *low;     // staged low bytes, kStagePoints; also the sm24 copy piece
   unsigned char *points;  // kPiecePoints 24-bit points as the reader hands them on
 };
-constexpr std::size_t kBufferBytes = std::size_t{kStageBytes} + kStagePoints + kPiecePoints * 3;
+constexpr std::size_t kBufferBytes =
+    std::size_t{kStageBytes} + kStagePoints + std::size_t{kPiecePoints} * 3;
 
 // The temporary file that collects the low bytes of a 24-bit write.
 struct LowByteFile {
@@ -67,7 +68,7 @@ class SdtaWriter {
     if (err != SF_OK) return err;
     // The guard points: zero words, and zero low bytes for 24-bit output.
     if (SFErr e = room(kGuardPoints); e != SF_OK) return e;
-    std::memset(buf_.words + staged_ * 2, 0, kGuardPoints * 2);
+    std::memset(buf_.words + std::size_t{staged_} * 2, 0, std::size_t{kGuardPoints} * 2);
     if (low_ != nullptr) std::memset(buf_.low + staged_, 0, kGuardPoints);
     staged_ += kGuardPoints;
     return SF_OK;

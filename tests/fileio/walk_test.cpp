@@ -184,18 +184,18 @@ TEST_F(Walk, BuiltBankThroughTheQueriesMatchesWhatWasWritten) {
   ASSERT_EQ(instrs.size(), b.instruments().size());
   std::vector<int> sampleUses(samples.size(), 0);
   for (std::size_t k = 0; k < instrs.size(); ++k) {
-    const InstrumentSpec &spec = b.instruments()[k];
+    const InstrumentSpec &want = b.instruments()[k];
     char name[20];
     ASSERT_EQ(sfInstrGetName(instrs[k], name), SF_OK);
-    EXPECT_EQ(name20(name), spec.name);
+    EXPECT_EQ(name20(name), want.name);
     std::uint16_t splits = 0;
     EXPECT_EQ(sfInstrSplitCount(instrs[k], &splits), SF_OK);
-    ASSERT_EQ(splits, spec.zones.size()) << spec.name;
+    ASSERT_EQ(splits, want.zones.size()) << want.name;
     SFSplitHandle z = nullptr;
     std::size_t zi = 0;
     for (SFErr err = sfSplitGetFirst(instrs[k], &z); err == SF_OK; err = sfSplitGetNext(z, &z)) {
-      const ExpectedZone e = expectedZone(spec.zones.at(zi), 53);
-      const std::string where = spec.name + " split " + std::to_string(zi);
+      const ExpectedZone e = expectedZone(want.zones.at(zi), 53);
+      const std::string where = want.name + " split " + std::to_string(zi);
       SFSmplHandle target = nullptr;
       const SFErr got = sfSplitGetSample(z, &target);
       if (e.target < 0) {
@@ -211,7 +211,7 @@ TEST_F(Walk, BuiltBankThroughTheQueriesMatchesWhatWasWritten) {
                         sfSplitGetNextMod, where);
       ++zi;
     }
-    EXPECT_EQ(zi, spec.zones.size());
+    EXPECT_EQ(zi, want.zones.size());
   }
   for (std::size_t k = 0; k < samples.size(); ++k) {
     EXPECT_EQ(samples[k]->useCount, static_cast<std::uint32_t>(sampleUses[k])) << k;
@@ -228,23 +228,23 @@ TEST_F(Walk, BuiltBankThroughTheQueriesMatchesWhatWasWritten) {
   std::size_t pi = 0;
   for (SFErr err = sfPresetGetFirst(bank, &p); err == SF_OK; err = sfPresetGetNext(p, &p)) {
     ASSERT_LT(pi, b.presets().size());
-    const PresetSpec &spec = b.presets()[pi];
+    const PresetSpec &want = b.presets()[pi];
     char name[20];
     ASSERT_EQ(sfPresetGetName(p, name), SF_OK);
-    EXPECT_EQ(name20(name), spec.name);
+    EXPECT_EQ(name20(name), want.name);
     std::uint16_t bankNum = 0, presetNum = 0;
     EXPECT_EQ(sfPresetGetBankID(p, &bankNum), SF_OK);
     EXPECT_EQ(sfPresetGetPresetID(p, &presetNum), SF_OK);
-    EXPECT_EQ(bankNum, spec.bank);
-    EXPECT_EQ(presetNum, spec.preset);
-    EXPECT_EQ(std::uint32_t{p->phdr.library}, spec.library);
-    EXPECT_EQ(std::uint32_t{p->phdr.genre}, spec.genre);
-    EXPECT_EQ(std::uint32_t{p->phdr.morphology}, spec.morphology);
+    EXPECT_EQ(bankNum, want.bank);
+    EXPECT_EQ(presetNum, want.preset);
+    EXPECT_EQ(std::uint32_t{p->phdr.library}, want.library);
+    EXPECT_EQ(std::uint32_t{p->phdr.genre}, want.genre);
+    EXPECT_EQ(std::uint32_t{p->phdr.morphology}, want.morphology);
     SFLayerHandle z = nullptr;
     std::size_t zi = 0;
     for (SFErr e2 = sfLayerGetFirst(p, &z); e2 == SF_OK; e2 = sfLayerGetNext(z, &z)) {
-      const ExpectedZone e = expectedZone(spec.zones.at(zi), 41);
-      const std::string where = spec.name + " layer " + std::to_string(zi);
+      const ExpectedZone e = expectedZone(want.zones.at(zi), 41);
+      const std::string where = want.name + " layer " + std::to_string(zi);
       SFInstrHandle target = nullptr;
       (void)sfLayerGetInstrument(z, &target);
       if (e.target < 0) {
@@ -258,7 +258,7 @@ TEST_F(Walk, BuiltBankThroughTheQueriesMatchesWhatWasWritten) {
                         sfLayerGetNextMod, where);
       ++zi;
     }
-    EXPECT_EQ(zi, spec.zones.size()) << spec.name;
+    EXPECT_EQ(zi, want.zones.size()) << want.name;
     ++pi;
   }
   EXPECT_EQ(pi, b.presets().size());

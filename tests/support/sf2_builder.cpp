@@ -176,33 +176,33 @@ PresetBuilder &PresetBuilder::morphology(std::uint32_t v) {
   return *this;
 }
 
-SampleSpec &SampleBuilder::spec() { return b_->samples_.at(index_); }
+SampleSpec &SampleBuilder::record() { return b_->samples_.at(index_); }
 SampleBuilder &SampleBuilder::rate(std::uint32_t hz) {
-  spec().rate = hz;
+  record().rate = hz;
   return *this;
 }
 SampleBuilder &SampleBuilder::loop(std::uint32_t start, std::uint32_t end) {
-  spec().hasLoop = true;
-  spec().loopStart = start;
-  spec().loopEnd = end;
+  record().hasLoop = true;
+  record().loopStart = start;
+  record().loopEnd = end;
   return *this;
 }
 SampleBuilder &SampleBuilder::pitch(std::uint8_t original, std::int8_t correction) {
-  spec().pitch = original;
-  spec().correction = correction;
+  record().pitch = original;
+  record().correction = correction;
   return *this;
 }
 SampleBuilder &SampleBuilder::type(std::uint16_t t) {
-  spec().type = t;
+  record().type = t;
   return *this;
 }
 SampleBuilder &SampleBuilder::link(int sample) {
-  spec().link = static_cast<std::uint16_t>(sample);
+  record().link = static_cast<std::uint16_t>(sample);
   return *this;
 }
 SampleBuilder &SampleBuilder::positions(std::uint32_t start, std::uint32_t end,
                                         std::uint32_t loopStart, std::uint32_t loopEnd) {
-  SampleSpec &s = spec();
+  SampleSpec &s = record();
   s.explicitPositions = true;
   s.start = start;
   s.end = end;

@@ -151,7 +151,7 @@ class SampleBuilder {
   operator int() const { return index_; }
 
  private:
-  SampleSpec &spec();
+  SampleSpec &record();
   Sf2Builder *b_;
   int index_;
 };

@@ -237,18 +237,18 @@ Bank::~Bank() {
 BankSummary readSummary(const Bank &bank) {
   BankSummary s;
   const std::string what = "cannot read the INFO list of " + bank.path();
-  for (const InfoItemSpec &spec : kInfoItems) {
+  for (const InfoItemSpec &item : kInfoItems) {
     std::uint32_t size = 0;
-    check(sfGetINFOSize(bank.handle(), spec.number, &size), what);
+    check(sfGetINFOSize(bank.handle(), item.number, &size), what);
     if (size == 0) continue;
     std::vector<unsigned char> buf(size);
-    check(sfGetINFO(bank.handle(), spec.number, size, buf.data()), what);
-    InfoValue v{&spec, {}, 0, 0};
-    if (spec.isVersion) {
+    check(sfGetINFO(bank.handle(), item.number, size, buf.data()), what);
+    InfoValue v{&item, {}, 0, 0};
+    if (item.isVersion) {
       // ifil and iver read 0.0 until the bank has them; only a set version is shown.
       std::memcpy(&v.major, buf.data(), 2);
       std::memcpy(&v.minor, buf.data() + 2, 2);
-      if (v.major == 0 && v.minor == 0 && spec.number == 3) continue;
+      if (v.major == 0 && v.minor == 0 && item.number == 3) continue;
     } else {
       const void *zero = std::memchr(buf.data(), 0, buf.size());
       const std::size_t len =

@@ -42,7 +42,7 @@ class Bank {
 };
 
 struct InfoValue {
-  const InfoItemSpec *spec;
+  const InfoItemSpec *item;
   std::string text;                    // a text item's bytes up to its first zero byte
   std::uint16_t major = 0, minor = 0;  // a version item
 };

@@ -53,11 +53,11 @@ ParsedArgs parseArgs(int argc, char **argv, int first, const std::vector<OptionS
       inlineValue = name.substr(eq + 1);
       name.resize(eq);
     }
-    const OptionSpec *spec = findSpec(specs, name);
-    if (spec == nullptr) {
+    const OptionSpec *option = findSpec(specs, name);
+    if (option == nullptr) {
       throw UsageError("unknown option '--" + name + "'" + helpHint(command));
     }
-    if (spec->valueName == nullptr) {
+    if (option->valueName == nullptr) {
       if (inlineValue)
         throw UsageError("option '--" + name + "' takes no value" + helpHint(command));
       args.options_[name] = "";
@@ -65,7 +65,7 @@ ParsedArgs parseArgs(int argc, char **argv, int first, const std::vector<OptionS
     }
     if (!inlineValue) {
       if (i + 1 >= argc) {
-        throw UsageError("option '--" + name + "' needs a value (" + spec->valueName + ")" +
+        throw UsageError("option '--" + name + "' needs a value (" + option->valueName + ")" +
                          helpHint(command));
       }
       inlineValue = argv[++i];

@@ -14,7 +14,7 @@ std::string versionText(const InfoValue &v) {
 
 std::string bankVersion(const BankSummary &s) {
   for (const InfoValue &v : s.info) {
-    if (v.spec->number == 1) return versionText(v);
+    if (v.item->number == 1) return versionText(v);
   }
   return "unknown";
 }
@@ -37,8 +37,8 @@ std::string infoText(const Bank &bank, const BankSummary &s) {
   out += "INFO:\n";
   constexpr int kValueColumn = 2 + 4 + 2 + 20;
   for (const InfoValue &v : s.info) {
-    std::string line = format("  %-4s  %-20s", v.spec->id, v.spec->label);
-    line += v.spec->isVersion ? versionText(v) : forTerminal(v.text, true, kValueColumn);
+    std::string line = format("  %-4s  %-20s", v.item->id, v.item->label);
+    line += v.item->isVersion ? versionText(v) : forTerminal(v.text, true, kValueColumn);
     out += line + "\n";
   }
   out += "presets:       " + std::to_string(s.presets) + "\n";
@@ -57,7 +57,7 @@ std::string infoJson(const Bank &bank, const BankSummary &s) {
   j.field("loadedVersion", bankVersion(s));
   j.key("info").beginObject();
   for (const InfoValue &v : s.info) {
-    j.field(v.spec->id, v.spec->isVersion ? versionText(v) : v.text);
+    j.field(v.item->id, v.item->isVersion ? versionText(v) : v.text);
   }
   j.endObject();
   j.field("presets", static_cast<unsigned>(s.presets));

@@ -57,8 +57,8 @@ struct LowByteFile {
 
 class SdtaWriter {
  public:
-  SdtaWriter(SFBank *bank, Buffers buffers, LowByteFile *low, std::uint32_t dataStart)
-      : bank_(bank), buf_(buffers), low_(low), dataStart_(dataStart) {}
+  SdtaWriter(SFBank *bank, Buffers buffers, LowByteFile *low)
+      : bank_(bank), buf_(buffers), low_(low) {}
 
   [[nodiscard]] SFErr writeSample(SFSmpl *sample) {
     SampleReader reader;
@@ -81,6 +81,7 @@ class SdtaWriter {
     if (low_ != nullptr && platform::fileWrite(low_->file, buf_.low, staged_) != 0) {
       return SF_ERR_WRITE;
     }
+    pointsBefore_ += staged_;
     staged_ = 0;
     return SF_OK;
   }
@@ -90,9 +91,8 @@ class SdtaWriter {
   SFErr room(std::uint32_t n) { return staged_ + n > kStagePoints ? flush() : SFErr{SF_OK}; }
 
   SFErr copyPoints(SFSmpl *sample, SampleReader *reader) {
-    std::uint32_t at = 0;
-    if (platform::fileTell(bank_->dstFile, &at) != 0) return SF_ERR_WRITE;
-    sample->writtenStart = (at + staged_ * 2 - dataStart_) / 2;
+    // The output position is counted here rather than asked of the file for every sample.
+    sample->writtenStart = pointsBefore_ + staged_;
     while (reader->remaining > 0) {
       if (SFErr err = room(1); err != SF_OK) return err;
       const std::uint32_t space = kStagePoints - staged_;
@@ -124,8 +124,8 @@ class SdtaWriter {
   SFBank *bank_;
   Buffers buf_;
   LowByteFile *low_;
-  std::uint32_t dataStart_;
-  std::uint32_t staged_ = 0;  // points staged and not yet written
+  std::uint32_t staged_ = 0;        // points staged and not yet written
+  std::uint32_t pointsBefore_ = 0;  // points written to smpl before the staged ones
 };
 
 // Copies the collected low bytes into an sm24 chunk and deletes their file.
@@ -151,9 +151,7 @@ SFErr writeSm24(SFBank *bank, LowByteFile *low, unsigned char *piece) {
 SFErr writeSamples(SFBank *bank, Buffers buffers, LowByteFile *low) {
   if (SFErr err = chunkOpen(bank, fourcc("LIST"), fourcc("sdta")); err != SF_OK) return err;
   if (SFErr err = chunkOpen(bank, fourcc("smpl"), 0); err != SF_OK) return err;
-  std::uint32_t dataStart = 0;
-  if (platform::fileTell(bank->dstFile, &dataStart) != 0) return SF_ERR_WRITE;
-  SdtaWriter writer(bank, buffers, low, dataStart);
+  SdtaWriter writer(bank, buffers, low);
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     if ((s->shdr.sampleType & kSampleRom) != 0) continue;
     if (SFErr err = writer.writeSample(s); err != SF_OK) return err;

@@ -41,7 +41,8 @@ struct ChunkInfo {
 
 // Reads the header of the next chunk at the file's current position (which the caller has left
 // at walk->next) and steps the walk past the chunk. *done is set when no bytes remain: the
-// sequence is complete. Fewer than 8 bytes left, or a chunk larger than what remains: 4096.
+// sequence is complete. A chunk of odd size whose pad byte the container counts is stepped past
+// with its pad byte. Fewer than 8 bytes left, or a chunk larger than what remains: 4096.
 // The header cannot be read: 2.
 [[nodiscard]] SFErr chunkWalkNext(ChunkWalk *walk, ChunkInfo *chunk, bool *done);
 

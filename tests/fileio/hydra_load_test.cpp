@@ -267,6 +267,39 @@ TEST_F(Load, ForeignChunksAreKeptInTheirListsNewestFirst) {
   EXPECT_EQ(countOf(bank->presets), 1);
 }
 
+// A chunk of odd size followed by its RIFF pad byte (counted by the container, not by the
+// chunk): the walk steps over the pad byte, in the middle of a list and at its end.
+TEST_F(Load, OddChunksWithTheirPadBytesAreWalked) {
+  Sf2Builder b = smallBank();
+  b.riffChunk("JUNK", {5, 6, 7, 0});
+  b.sdtaChunk("zzzz", {9, 9, 9, 0}).sdtaChunk("yyyy", {1, 2});
+  b.pdtaChunk("xtra", {7, 7, 7, 0});
+  Bytes bytes = b.build();
+  for (const char *id : {"JUNK", "zzzz", "xtra"}) patchU32(bytes, b.offsetOf(id) + 4, 3);
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(bytes, &bank), SF_OK);
+  ASSERT_EQ(countOf(bank->sdtaExtra), 2);
+  EXPECT_EQ(bank->sdtaExtra->id, fourcc("yyyy"));
+  EXPECT_EQ(bank->sdtaExtra->next->size, 3u);
+  ASSERT_EQ(countOf(bank->pdtaExtra), 1);
+  EXPECT_EQ(bank->pdtaExtra->size, 3u);
+  ASSERT_EQ(countOf(bank->riffExtra), 1);
+  EXPECT_EQ(bank->riffExtra->size, 3u);
+  EXPECT_EQ(countOf(bank->presets), 1);
+}
+
+// Without a pad byte an odd chunk is taken as it stands: the next chunk follows right after it.
+TEST_F(Load, OddChunkWithoutPadByteIsTakenAsItStands) {
+  Sf2Builder b = smallBank();
+  b.sdtaChunk("zzzz", {9, 9, 9}).sdtaChunk("yyyy", {1, 2, 3, 4});
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(b.build(), &bank), SF_OK);
+  ASSERT_EQ(countOf(bank->sdtaExtra), 2);
+  EXPECT_EQ(bank->sdtaExtra->id, fourcc("yyyy"));
+  EXPECT_EQ(bank->sdtaExtra->size, 4u);
+  EXPECT_EQ(bank->sdtaExtra->next->size, 3u);
+}
+
 TEST_F(Load, InfoAlreadyLoadedIsSkippedNotReadTwice) {
   Sf2Builder b = smallBank();
   b.infoChunk("ISBJ", textBytes("subj"));

@@ -138,10 +138,10 @@ Sf2Builder richBank(bool deep) {
   Sf2Builder b;
   b.version(2, deep ? 4 : 1).name("Rich");
   b.infoChunk("ICMT", textBytes(std::string("comment\0", 8)));
-  // Foreign chunks of even size: the loader takes sizes as they stand and does not skip the pad
-  // byte that the writer puts after an odd one.
+  // The top-level foreign chunk has an odd size: the writer puts a pad byte after it, which the
+  // reload must step over.
   b.infoChunk("ISBJ", textBytes("even"));
-  b.riffChunk("JUNK", textBytes("top-level!"));
+  b.riffChunk("JUNK", textBytes("top-level"));
   b.sdtaChunk("xtra", {1, 2, 3, 4});
   b.pdtaChunk("pext", {5, 6, 7, 8, 9, 10});
   std::vector<std::int16_t> wave(500);

@@ -35,15 +35,14 @@ SFErr chunkWalkNext(ChunkWalk *walk, ChunkInfo *chunk, bool *done) {
   chunk->dataOffset = walk->next + 8;
   walk->remaining -= span;
   walk->next += span;
-  // RIFF follows a chunk of odd size with a pad byte that its size does not count but its
-  // container's does (the engine's own writer pads foreign chunks so). An odd size that leaves
-  // an odd count in the container is such a chunk; skip its pad byte. Without one the count
-  // stays even and nothing is skipped, so files that pad nothing read as before.
-  if (header.size % 2 != 0 && walk->remaining % 2 != 0) {
+  return SF_OK;
+}
+
+void chunkWalkSkipPad(ChunkWalk *walk, const ChunkInfo &chunk) {
+  if (chunk.size % 2 != 0 && walk->remaining % 2 != 0) {
     walk->remaining -= 1;
     walk->next += 1;
   }
-  return SF_OK;
 }
 
 SFErr chunkWalkSeekNext(const ChunkWalk &walk) { return seekTo(walk.file, walk.next); }

@@ -41,10 +41,17 @@ struct ChunkInfo {
 
 // Reads the header of the next chunk at the file's current position (which the caller has left
 // at walk->next) and steps the walk past the chunk. *done is set when no bytes remain: the
-// sequence is complete. A chunk of odd size whose pad byte the container counts is stepped past
-// with its pad byte. Fewer than 8 bytes left, or a chunk larger than what remains: 4096.
+// sequence is complete. Fewer than 8 bytes left, or a chunk larger than what remains: 4096.
 // The header cannot be read: 2.
 [[nodiscard]] SFErr chunkWalkNext(ChunkWalk *walk, ChunkInfo *chunk, bool *done);
+
+// Steps over the pad byte after a chunk the reader does not interpret. RIFF follows a chunk of
+// odd size with a zero byte that the chunk's size does not count but its container's does, as
+// the engine's writer does for the foreign chunks it copies back. An odd chunk that leaves an
+// odd count in its container has one; otherwise nothing is skipped, so files that pad nothing
+// (SoundFont 2 keeps its own chunks at even sizes; an odd INFO text may stand unpadded) read as
+// their sizes say.
+void chunkWalkSkipPad(ChunkWalk *walk, const ChunkInfo &chunk);
 
 // Moves the file position to the walk's next chunk header; 2 when the seek fails.
 [[nodiscard]] SFErr chunkWalkSeekNext(const ChunkWalk &walk);

@@ -3,6 +3,7 @@
 #include "samples/sample_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/memory.h"
 #include "samples/sample_file.h"
@@ -123,6 +124,28 @@ SFErr sampleReaderRead(SampleReader *reader, std::uint32_t points, unsigned char
     points -= n;
     out += std::size_t{n} * reader->width;
   }
+  return SF_OK;
+}
+
+SFErr sampleReaderReadSplit(SampleReader *reader, std::uint32_t points, unsigned char *words,
+                            unsigned char *lows) {
+  if (reader->fromDataFile || points > reader->remaining) return SF_ERR_READ;
+  if (points == 0) return SF_OK;
+  // The open checked that every remaining point lies inside smpl (and its positions fit 32
+  // bits), so the byte counts below cannot overflow.
+  if (platform::fileSeek(reader->file, reader->dataPos) != 0) return SF_ERR_READ;
+  if (platform::fileReadWords(reader->file, words, points) != 0) return SF_ERR_READ;
+  reader->dataPos += points * 2;
+  if (reader->width == 3) {
+    if (lows != nullptr) {
+      if (platform::fileSeek(reader->file, reader->lowPos) != 0) return SF_ERR_READ;
+      if (platform::fileRead(reader->file, lows, points) != 0) return SF_ERR_READ;
+    }
+    reader->lowPos += points;
+  } else if (lows != nullptr) {
+    std::memset(lows, 0, points);
+  }
+  reader->remaining -= points;
   return SF_OK;
 }
 

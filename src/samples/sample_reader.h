@@ -40,6 +40,16 @@ struct SampleReader {
 [[nodiscard]] SFErr sampleReaderRead(SampleReader *reader, std::uint32_t points,
                                      unsigned char *out);
 
+// Reads the next `points` points (more than `remaining` gives 2) of a source-file sample as the
+// file holds them, without building 3-byte points: the smpl words into `words` (2 bytes each)
+// and, when `lows` is not null, one low byte per point into `lows`, from sm24 when the bank has
+// one, else zeros. With `lows` null the sm24 bytes are skipped unread. Each part goes in one
+// seek and one read, so callers hand over pieces as large as their buffers. 2 on a failed or
+// short read or seek; a data-file reader gives 2 as well, its points go through
+// sampleReaderRead.
+[[nodiscard]] SFErr sampleReaderReadSplit(SampleReader *reader, std::uint32_t points,
+                                          unsigned char *words, unsigned char *lows);
+
 // Closes a file opened by sampleReaderOpen and frees the scratch buffer; the bank's srcFile is
 // left open. Safe after a failed open.
 void sampleReaderClose(SampleReader *reader);

@@ -3,8 +3,9 @@
 // the output is written front to back; the file is then copied into sm24.
 //
 // Points are collected in staging buffers across samples and go to the files in blocks of
-// 1 MiB: 16-bit points are read straight into the smpl staging buffer, 24-bit points through a
-// piece buffer that splits them into words and low bytes.
+// 1 MiB. A source-file sample's smpl words and sm24 low bytes are read straight into the two
+// staging buffers; a data-file sample's 16-bit points go straight into the smpl staging buffer,
+// its 24-bit points through a piece buffer that splits them into words and low bytes.
 #include <cstdlib>
 #include <cstring>
 
@@ -20,8 +21,8 @@ namespace {
 
 // Zero points after every sample, as SoundFont 2 asks for interpolation past the end.
 constexpr std::uint32_t kGuardPoints = 46;
-// Points of 24-bit data split per read: a multiple of both 510 and 340 points, the pieces of
-// 1020 bytes in which 16-bit and 24-bit data are cut.
+// Points of a data file's 24-bit data split per read: a multiple of both 510 and 340 points,
+// the pieces of 1020 bytes in which 16-bit and 24-bit data are cut.
 constexpr std::uint32_t kPiecePoints = 1020 * 32;
 // Staging: smpl words, and as many low bytes as those words hold points.
 constexpr std::uint32_t kStageBytes = 1u << 20;
@@ -99,7 +100,15 @@ class SdtaWriter {
       std::uint32_t n = reader->remaining < space ? reader->remaining : space;
       unsigned char *words = buf_.words + std::size_t{staged_} * 2;
       unsigned char *low = buf_.low + staged_;
-      if (reader->width == 2) {
+      if (!reader->fromDataFile) {
+        // Words and low bytes lie apart in the source file as they lie apart in the output:
+        // they are read straight into their staging buffers, the low bytes only when they are
+        // written.
+        if (SFErr err = sampleReaderReadSplit(reader, n, words, low_ != nullptr ? low : nullptr);
+            err != SF_OK) {
+          return err;
+        }
+      } else if (reader->width == 2) {
         if (SFErr err = sampleReaderRead(reader, n, words); err != SF_OK) return err;
         if (low_ != nullptr) std::memset(low, 0, n);
       } else {

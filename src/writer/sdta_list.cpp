@@ -27,7 +27,8 @@ constexpr std::uint32_t kPiecePoints = 1020 * 32;
 // Staging: smpl words, and as many low bytes as those words hold points.
 constexpr std::uint32_t kStageBytes = 1u << 20;
 constexpr std::uint32_t kStagePoints = kStageBytes / 2;
-constexpr std::uint32_t kLowCopyPiece = kStagePoints;
+// The sm24 copy goes through both staging buffers, which lie one after the other.
+constexpr std::uint32_t kLowCopyPiece = kStageBytes + kStagePoints;
 
 bool wants24(const SFBank *bank) {
   return bank->ifil.major > 2 || (bank->ifil.major == 2 && bank->ifil.minor >= 4);
@@ -35,9 +36,9 @@ bool wants24(const SFBank *bank) {
 
 // Buffers of one sdta write, all from one block.
 struct Buffers {
-  unsigned char *block;
+  unsigned char *block;   // words and low together are the sm24 copy piece
   unsigned char *words;   // staged smpl words, kStageBytes
-  unsigned char *low;     // staged low bytes, kStagePoints; also the sm24 copy piece
+  unsigned char *low;     // staged low bytes, kStagePoints
   unsigned char *points;  // kPiecePoints 24-bit points as the reader hands them on
 };
 constexpr std::size_t kBufferBytes =
@@ -168,7 +169,7 @@ SFErr writeSamples(SFBank *bank, Buffers buffers, LowByteFile *low) {
   if (SFErr err = writer.flush(); err != SF_OK) return err;
   if (SFErr err = chunkClose(bank); err != SF_OK) return err;
   if (low != nullptr) {
-    if (SFErr err = writeSm24(bank, low, buffers.low); err != SF_OK) return err;
+    if (SFErr err = writeSm24(bank, low, buffers.block); err != SF_OK) return err;
   }
   if (SFErr err = copyForeignChunks(bank, bank->sdtaExtra); err != SF_OK) return err;
   return chunkClose(bank);

@@ -88,14 +88,6 @@ SFErr writeGen(SFBank *bank, const SFGenRec &rec) {
   return writeBytes(bank, bytes, kGenSize);
 }
 
-SFGenRec rangeGen(std::uint16_t oper, std::uint8_t lo, std::uint8_t hi) {
-  SFGenRec rec{};
-  rec.oper = oper;
-  rec.amount.range.lo = lo;
-  rec.amount.range.hi = hi;
-  return rec;
-}
-
 std::uint32_t targetIndex(const SFZone *zone, LayerTraits) {
   return LayerTraits::target(zone)->index;
 }

@@ -41,25 +41,19 @@ struct ZoneSource;
 template <>
 struct ZoneSource<LayerTraits> {
   static constexpr char kTerminal[4] = "EOP";
-  static const char *name(const SFPreset *p) { return p->phdr.name; }
-  static std::uint16_t bagIndex(const SFPreset *p) { return p->phdr.bagIndex; }
   static NodeList<SFPreset> &headers(HydraLists *l) { return l->phdr; }
   static NodeList<SFZone> &bags(HydraLists *l) { return l->pbag; }
   static NodeList<SFGen> &gens(HydraLists *l) { return l->pgen; }
   static NodeList<SFMod> &mods(HydraLists *l) { return l->pmod; }
-  static SFPreset *&bankList(SFBank *b) { return b->presets; }
 };
 
 template <>
 struct ZoneSource<SplitTraits> {
   static constexpr char kTerminal[4] = "EOI";
-  static const char *name(const SFInstr *i) { return i->inst.name; }
-  static std::uint16_t bagIndex(const SFInstr *i) { return i->inst.bagIndex; }
   static NodeList<SFInstr> &headers(HydraLists *l) { return l->inst; }
   static NodeList<SFZone> &bags(HydraLists *l) { return l->ibag; }
   static NodeList<SFGen> &gens(HydraLists *l) { return l->igen; }
   static NodeList<SFMod> &mods(HydraLists *l) { return l->imod; }
-  static SFInstr *&bankList(SFBank *b) { return b->instrs; }
 };
 
 template <class Node>
@@ -170,8 +164,8 @@ template <class Traits>
   using Source = ZoneSource<Traits>;
   NodeList<Owner> &headers = Source::headers(lists);
   NodeList<SFZone> &bags = Source::bags(lists);
-  Owner **tail = &Source::bankList(bank);
-  while (headers.head != nullptr && !isTerminal(Source::name(headers.head), Source::kTerminal)) {
+  Owner **tail = &Traits::owners(bank);
+  while (headers.head != nullptr && !isTerminal(Traits::name(headers.head), Source::kTerminal)) {
     Owner *owner = headers.take();
     *tail = owner;
     tail = &owner->next;
@@ -180,10 +174,10 @@ template <class Traits>
     if constexpr (std::is_same_v<Owner, SFInstr>) owner->useCount = 0;
     // The following header (the next record or the terminal one) bounds this one's zones.
     const Owner *following = headers.head;
-    if (following == nullptr || Source::bagIndex(following) < Source::bagIndex(owner)) {
+    if (following == nullptr || Traits::bagIndex(following) < Traits::bagIndex(owner)) {
       return SF_ERR_FORMAT;
     }
-    const int zoneCount = Source::bagIndex(following) - Source::bagIndex(owner);
+    const int zoneCount = Traits::bagIndex(following) - Traits::bagIndex(owner);
     SFZone **zoneTail = &Traits::zones(owner);
     for (int z = 0; z < zoneCount; ++z) {
       SFZone *zone = bags.take();

@@ -63,6 +63,15 @@ inline constexpr std::uint16_t kGenKeyRange = 43;
 inline constexpr std::uint16_t kGenVelRange = 44;
 inline constexpr std::uint16_t kGenSampleId = 53;
 inline constexpr std::uint32_t kInfoTextItems = 9;
+
+// A range generator as a file holds it: the operator, then the low and the high byte.
+inline SFGenRec rangeGen(std::uint16_t oper, std::uint8_t lo, std::uint8_t hi) {
+  SFGenRec rec{};
+  rec.oper = oper;
+  rec.amount.range.lo = lo;
+  rec.amount.range.hi = hi;
+  return rec;
+}
 }  // namespace tarvo
 
 struct SFGen {

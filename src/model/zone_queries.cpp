@@ -6,23 +6,13 @@
 
 namespace tarvo {
 
-namespace {
-SFGenRec rangeRecord(std::uint16_t oper, std::uint8_t lo, std::uint8_t hi) {
-  SFGenRec rec{};
-  rec.oper = oper;
-  rec.amount.range.lo = lo;
-  rec.amount.range.hi = hi;
-  return rec;
-}
-}  // namespace
-
 SFErr zoneGetKeyRange(const SFZone *zone, SFGenRec *outRange) {
-  *outRange = rangeRecord(kGenKeyRange, zone->keyLo, zone->keyHi);
+  *outRange = rangeGen(kGenKeyRange, zone->keyLo, zone->keyHi);
   return SF_OK;
 }
 
 SFErr zoneGetVelRange(const SFZone *zone, SFGenRec *outRange) {
-  *outRange = rangeRecord(kGenVelRange, zone->velLo, zone->velHi);
+  *outRange = rangeGen(kGenVelRange, zone->velLo, zone->velHi);
   return SF_OK;
 }
 

@@ -10,6 +10,12 @@ namespace tarvo {
 struct LayerTraits {
   using Owner = SFPreset;
   using Target = SFInstr;
+  static Owner *&owners(SFBank *bank) { return bank->presets; }
+  static char *name(Owner *owner) { return owner->phdr.name; }
+  static const char *name(const Owner *owner) { return owner->phdr.name; }
+  static std::uint32_t copyNum(const Owner *owner) { return owner->copyNum; }
+  static std::uint16_t bagIndex(const Owner *owner) { return owner->phdr.bagIndex; }
+  static void setBagIndex(Owner *owner, std::uint16_t bag) { owner->phdr.bagIndex = bag; }
   static SFZone *&zones(Owner *owner) { return owner->layers; }
   static Target *target(const SFZone *zone) { return static_cast<Target *>(zone->target); }
   static std::uint32_t &useCount(Target *t) { return t->useCount; }
@@ -21,12 +27,19 @@ struct LayerTraits {
   static constexpr SFErr kInstCurr = SF_ERR_LAYER_INST_CURR;
   static constexpr SFErr kInstNotFound = SF_ERR_LAYER_INST_NOT_FOUND;
   static constexpr SFErr kTargetNotFound = SF_ERR_INSTR_NOT_FOUND;
+  static constexpr SFErr kNameUsed = SF_ERR_PRESET_NAME_USED;
   static constexpr std::uint16_t kTargetGen = kGenInstrument;
 };
 
 struct SplitTraits {
   using Owner = SFInstr;
   using Target = SFSmpl;
+  static Owner *&owners(SFBank *bank) { return bank->instrs; }
+  static char *name(Owner *owner) { return owner->inst.name; }
+  static const char *name(const Owner *owner) { return owner->inst.name; }
+  static std::uint32_t copyNum(const Owner *owner) { return owner->copyNum; }
+  static std::uint16_t bagIndex(const Owner *owner) { return owner->inst.bagIndex; }
+  static void setBagIndex(Owner *owner, std::uint16_t bag) { owner->inst.bagIndex = bag; }
   static SFZone *&zones(Owner *owner) { return owner->splits; }
   static Target *target(const SFZone *zone) { return static_cast<Target *>(zone->target); }
   static std::uint32_t &useCount(Target *t) { return t->useCount; }
@@ -38,6 +51,7 @@ struct SplitTraits {
   static constexpr SFErr kInstCurr = SF_ERR_SPLIT_INST_CURR;
   static constexpr SFErr kInstNotFound = SF_ERR_SPLIT_INST_NOT_FOUND;
   static constexpr SFErr kTargetNotFound = SF_ERR_SMPL_NOT_FOUND;
+  static constexpr SFErr kNameUsed = SF_ERR_INSTR_NAME_USED;
   static constexpr std::uint16_t kTargetGen = kGenSampleId;
 };
 

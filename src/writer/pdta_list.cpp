@@ -19,8 +19,8 @@ namespace {
 
 constexpr std::uint32_t kCountLimit = 65535;
 
-// What differs between the preset and the instrument side of the hydra beyond the zone traits:
-// chunk ids and the header record.
+// What the preset and the instrument side of the hydra differ in beyond the zone traits: chunk
+// ids and the encoding of the header record.
 template <class Traits>
 struct HydraSide;
 
@@ -31,11 +31,6 @@ struct HydraSide<LayerTraits> {
   static constexpr std::uint32_t kMod = fourcc("pmod");
   static constexpr std::uint32_t kGen = fourcc("pgen");
   static constexpr std::uint32_t kHeaderSize = kPhdrSize;
-  static constexpr SFErr kNameFails = SF_ERR_PRESET_NAME_USED;
-  static SFPreset *first(SFBank *bank) { return bank->presets; }
-  static char *name(SFPreset *p) { return p->phdr.name; }
-  static std::uint32_t copyNum(const SFPreset *p) { return p->copyNum; }
-  static void setBagIndex(SFPreset *p, std::uint16_t bag) { p->phdr.bagIndex = bag; }
   static void encode(const SFPreset *p, unsigned char *out) { encodePhdr(p->phdr, out); }
   static void encodeTerminal(std::uint16_t bag, unsigned char *out) {
     PhdrRecord eop{};
@@ -54,11 +49,6 @@ struct HydraSide<SplitTraits> {
   static constexpr std::uint32_t kMod = fourcc("imod");
   static constexpr std::uint32_t kGen = fourcc("igen");
   static constexpr std::uint32_t kHeaderSize = kInstSize;
-  static constexpr SFErr kNameFails = SF_ERR_INSTR_NAME_USED;
-  static SFInstr *first(SFBank *bank) { return bank->instrs; }
-  static char *name(SFInstr *i) { return i->inst.name; }
-  static std::uint32_t copyNum(const SFInstr *i) { return i->copyNum; }
-  static void setBagIndex(SFInstr *i, std::uint16_t bag) { i->inst.bagIndex = bag; }
   static void encode(const SFInstr *i, unsigned char *out) { encodeInst(i->inst, out); }
   static void encodeTerminal(std::uint16_t bag, unsigned char *out) {
     InstRecord eoi{};
@@ -88,14 +78,6 @@ SFErr writeGen(SFBank *bank, const SFGenRec &rec) {
   return writeBytes(bank, bytes, kGenSize);
 }
 
-SFGenRec rangeGen(std::uint16_t oper, std::uint8_t lo, std::uint8_t hi) {
-  SFGenRec rec{};
-  rec.oper = oper;
-  rec.amount.range.lo = lo;
-  rec.amount.range.hi = hi;
-  return rec;
-}
-
 std::uint32_t targetIndex(const SFZone *zone, LayerTraits) {
   return LayerTraits::target(zone)->index;
 }
@@ -123,15 +105,15 @@ class ZoneSideWriter {
     if (SFErr err = chunkOpen(bank_, Side::kHeader, 0); err != SF_OK) return err;
     std::uint32_t zones = 0;
     unsigned char bytes[kPhdrSize];
-    for (auto *owner = Side::first(bank_); owner != nullptr; owner = owner->next) {
+    for (auto *owner = Traits::owners(bank_); owner != nullptr; owner = owner->next) {
       char stored[kNameSize];
-      char *name = Side::name(owner);
+      char *name = Traits::name(owner);
       std::memcpy(stored, name, kNameSize);
-      if (Side::copyNum(owner) != 0 && !formDisplayName(stored, Side::copyNum(owner), name)) {
+      if (Traits::copyNum(owner) != 0 && !formDisplayName(stored, Traits::copyNum(owner), name)) {
         std::memcpy(name, stored, kNameSize);
-        return Side::kNameFails;
+        return Traits::kNameUsed;
       }
-      Side::setBagIndex(owner, static_cast<std::uint16_t>(zones));
+      Traits::setBagIndex(owner, static_cast<std::uint16_t>(zones));
       Side::encode(owner, bytes);
       std::memcpy(name, stored, kNameSize);
       if (SFErr err = writeBytes(bank_, bytes, Side::kHeaderSize); err != SF_OK) return err;
@@ -150,7 +132,7 @@ class ZoneSideWriter {
     std::uint32_t gens = 0;
     std::uint32_t mods = 0;
     unsigned char bytes[kBagSize];
-    for (auto *owner = Side::first(bank_); owner != nullptr; owner = owner->next) {
+    for (auto *owner = Traits::owners(bank_); owner != nullptr; owner = owner->next) {
       for (SFZone *z = Traits::zones(owner); z != nullptr; z = z->next) {
         z->bag = BagRecord{static_cast<std::uint16_t>(gens), static_cast<std::uint16_t>(mods)};
         encodeBag(z->bag, bytes);
@@ -182,7 +164,7 @@ class ZoneSideWriter {
   SFErr writeMods() {
     if (SFErr err = chunkOpen(bank_, Side::kMod, 0); err != SF_OK) return err;
     unsigned char bytes[kModSize];
-    for (auto *owner = Side::first(bank_); owner != nullptr; owner = owner->next) {
+    for (auto *owner = Traits::owners(bank_); owner != nullptr; owner = owner->next) {
       for (SFZone *z = Traits::zones(owner); z != nullptr; z = z->next) {
         for (const SFMod *m = z->currMods->mods; m != nullptr; m = m->next) {
           encodeMod(m->rec, bytes);
@@ -198,7 +180,7 @@ class ZoneSideWriter {
   // Per zone: keyRange and velRange first, the current set in list order, the target last.
   SFErr writeGens() {
     if (SFErr err = chunkOpen(bank_, Side::kGen, 0); err != SF_OK) return err;
-    for (auto *owner = Side::first(bank_); owner != nullptr; owner = owner->next) {
+    for (auto *owner = Traits::owners(bank_); owner != nullptr; owner = owner->next) {
       for (SFZone *z = Traits::zones(owner); z != nullptr; z = z->next) {
         if (SFErr err = writeZoneGens(z); err != SF_OK) return err;
       }

@@ -300,14 +300,38 @@ TEST(SavePipeline, ReadOnlyTargetIsOverwritten) {
   EXPECT_EQ(parseRiff(readFile(out)).type, "sfbk");
 }
 
+// Root may write into any directory, so a test run as root saves as an unprivileged user: the
+// effective user changes for the scope, the saved one stays root to come back.
+class UnprivilegedScope {
+ public:
+  UnprivilegedScope() : wasRoot_(::geteuid() == 0) {
+    if (wasRoot_) {
+      EXPECT_EQ(::seteuid(kNobody), 0);
+    }
+  }
+  ~UnprivilegedScope() {
+    if (wasRoot_) {
+      EXPECT_EQ(::seteuid(0), 0);
+    }
+  }
+  UnprivilegedScope(const UnprivilegedScope &) = delete;
+  UnprivilegedScope &operator=(const UnprivilegedScope &) = delete;
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool wasRoot_;
+};
+
 TEST(SavePipeline, UnwritableDirectoryChangesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
   SavedBank s;
   ASSERT_EQ(::chmod(s.dir().path().c_str(), 0555), 0);
   const Bytes before = readFile(s.path());
-  EXPECT_EQ(sfSave(s.bank(), s.path().c_str()), SF_ERR_CREATE);
-  EXPECT_EQ(sfSaveAsToOrg(s.bank(), s.dir().file("new.sf2").c_str(), 1, SF_SAVE_VERSION_201),
-            SF_ERR_CREATE);
+  {
+    UnprivilegedScope unprivileged;
+    EXPECT_EQ(sfSave(s.bank(), s.path().c_str()), SF_ERR_CREATE);
+    EXPECT_EQ(sfSaveAsToOrg(s.bank(), s.dir().file("new.sf2").c_str(), 1, SF_SAVE_VERSION_201),
+              SF_ERR_CREATE);
+  }
   ASSERT_EQ(::chmod(s.dir().path().c_str(), 0755), 0);
   EXPECT_EQ(readFile(s.path()), before);
   EXPECT_EQ(s.dir().entries(), s.expectedEntries());

@@ -21,6 +21,12 @@ namespace tarvo {
 // seek of the source, 4 for a failed write.
 [[nodiscard]] SFErr copyForeignChunks(SFBank *bank, const SFChunkRef *refs);
 
+// A sample's header as the shdr chunk holds it once its data starts at writtenStart: a RAM
+// sample's positions move with its data (loop points by unsigned arithmetic as it falls out),
+// and a sample whose end lies before its start, which has no points to write, ends where it
+// starts. ROM samples keep their positions.
+ShdrRecord writtenPositions(const SFSmpl *sample);
+
 // Bytes that a foreign chunk takes in a written file: header, data and pad byte.
 inline std::uint64_t foreignChunkSpan(std::uint32_t size) {
   return 8 + std::uint64_t{size} + (size & 1u);

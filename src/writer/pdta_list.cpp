@@ -254,19 +254,11 @@ SFErr writeSampleHeaders(SFBank *bank) {
   if (SFErr err = chunkOpen(bank, fourcc("shdr"), 0); err != SF_OK) return err;
   unsigned char bytes[kShdrSize];
   for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
-    ShdrRecord rec = s->shdr;
+    ShdrRecord rec = writtenPositions(s);
     if (s->copyNum != 0) {
       // A name that cannot be formed is written as stored.
       char shown[kNameSize];
       if (formDisplayName(s->shdr.name, s->copyNum, shown)) std::memcpy(rec.name, shown, kNameSize);
-    }
-    if ((s->shdr.sampleType & kSampleRom) == 0) {
-      // Positions relative to where the data now starts; unsigned arithmetic as it falls out.
-      const std::uint32_t start = s->shdr.start;
-      rec.start = s->writtenStart;
-      rec.end = s->writtenStart + (s->shdr.end - start);
-      rec.loopStart = s->writtenStart + (s->shdr.loopStart - start);
-      rec.loopEnd = s->writtenStart + (s->shdr.loopEnd - start);
     }
     const std::uint32_t link = samples.linkOf(s);
     if (link > kCountLimit) return SF_ERR_TOO_MANY;
@@ -298,6 +290,18 @@ SFErr writePdtaList(SFBank *bank) {
   if (SFErr err = writeSampleHeaders(bank); err != SF_OK) return err;
   if (SFErr err = copyForeignChunks(bank, bank->pdtaExtra); err != SF_OK) return err;
   return chunkClose(bank);
+}
+
+ShdrRecord writtenPositions(const SFSmpl *sample) {
+  ShdrRecord rec = sample->shdr;
+  if ((sample->shdr.sampleType & kSampleRom) != 0) return rec;
+  const std::uint32_t start = sample->shdr.start;
+  const std::uint32_t end = sample->shdr.end;
+  rec.start = sample->writtenStart;
+  rec.end = sample->writtenStart + (end >= start ? end - start : 0);
+  rec.loopStart = sample->writtenStart + (sample->shdr.loopStart - start);
+  rec.loopEnd = sample->writtenStart + (sample->shdr.loopEnd - start);
+  return rec;
 }
 
 }  // namespace tarvo

@@ -52,18 +52,6 @@ const SFChunkRef *foreignList(const SFBank *bank, ForeignList list) {
   return nullptr;
 }
 
-// The positions a sample's header must hold in the written file.
-ShdrRecord writtenPositions(const SFSmpl *s) {
-  ShdrRecord rec = s->shdr;
-  if ((s->shdr.sampleType & kSampleRom) == 0) {
-    rec.start = s->writtenStart;
-    rec.end = s->writtenStart + (s->shdr.end - s->shdr.start);
-    rec.loopStart = s->writtenStart + (s->shdr.loopStart - s->shdr.start);
-    rec.loopEnd = s->writtenStart + (s->shdr.loopEnd - s->shdr.start);
-  }
-  return rec;
-}
-
 class LayoutReader {
  public:
   LayoutReader(const SFBank *bank, platform::FileHandle file, WrittenLayout *layout)

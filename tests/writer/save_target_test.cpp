@@ -129,3 +129,36 @@ TEST_F(SaveTarget, SourceTooLongForTheSaveNamesIsRefusedIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loaded sample whose end lies before its start has no points. The saved header must say so
+// (end = start) rather than wrap the length, or the engine could not read its own file back.
+// Found by the save fuzz target.
+TEST(SaveBadPositions, SampleEndingBeforeItsStartIsSavedEmptyAndReloads) {
+  TempDir dir;
+  ScopedEnv tmp("TMP", dir.path().c_str());
+  Sf2Builder b;
+  b.version(2, 1).name("Bad");
+  const int good = b.sample("Good", std::vector<std::int16_t>(40, 5));
+  const int bad = b.sample("Backwards", std::vector<std::int16_t>(20, 7)).positions(90, 80, 85, 88);
+  b.instrument("Inst").zone().sampleId(good).zone().sampleId(bad);
+  writeFile(dir.file("in.sf2"), b.build());
+  SFBankHandle bank = load(dir.file("in.sf2"));
+  ASSERT_NE(bank, nullptr);
+  ASSERT_EQ(sfSaveAsToOrg(bank, dir.file("out.sf2").c_str(), 0, SF_SAVE_VERSION_201), SF_OK);
+  (void)sfRelease(bank);
+  SFBankHandle reloaded = load(dir.file("out.sf2"));
+  ASSERT_NE(reloaded, nullptr);
+  SFSmplHandle s = nullptr;
+  ASSERT_EQ(sfSmplGetFirst(reloaded, &s), SF_OK);
+  ASSERT_EQ(sfSmplGetNext(s, &s), SF_OK);
+  std::uint32_t start = 0, end = 1;
+  ASSERT_EQ(sfSmplGetData(s, 2, 4, &start), SF_OK);
+  ASSERT_EQ(sfSmplGetData(s, 3, 4, &end), SF_OK);
+  EXPECT_EQ(start, 86u);  // after the first sample's 40 points and 46 zero points
+  EXPECT_EQ(end, start);
+  (void)sfRelease(reloaded);
+}
+
+}  // namespace

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Runs the load fuzzer for a bounded time: `bash fuzz/run.sh BUILD_DIR SECONDS`. The seed corpus
-# is made fresh by make_corpus; new inputs collect in BUILD_DIR/fuzz/corpus, crashing inputs in
-# BUILD_DIR/fuzz/artifacts. Exits non-zero on any crash, leak or sanitizer report.
+# Runs each fuzz target for a bounded time: `bash fuzz/run.sh BUILD_DIR SECONDS` (SECONDS per
+# target). load_fuzz reads arbitrary bytes and walks every query; save_fuzz saves what loads and
+# requires the saved file to load again. The seed corpus is made fresh by make_corpus; new
+# inputs collect in BUILD_DIR/fuzz/corpus-TARGET, crashing inputs in BUILD_DIR/fuzz/artifacts.
+# Exits non-zero on any crash, leak, sanitizer report or failed check.
 set -euo pipefail
 build=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS}
 seconds=${2:?usage: fuzz/run.sh BUILD_DIR SECONDS}
 work=$build/fuzz
-mkdir -p "$work/seeds" "$work/corpus" "$work/artifacts"
+mkdir -p "$work/seeds" "$work/artifacts"
 "$work/make_corpus" "$work/seeds"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-echo "== load_fuzz for ${seconds}s"
-"$work/load_fuzz" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "$work/seeds"
+for target in load_fuzz save_fuzz; do
+  mkdir -p "$work/corpus-$target"
+  echo "== $target for ${seconds}s"
+  "$work/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus-$target" "$work/seeds"
+done

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/records.h"
 #include "platform/files.h"
 #include "tarvo.h"

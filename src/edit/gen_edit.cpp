@@ -1,6 +1,6 @@
 // Key and velocity ranges and the generators of a zone's current generator set. Layers and
 // splits share every rule here, codes included, so one implementation serves both twins.
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/records.h"
 #include "tarvo/edit.h"
 

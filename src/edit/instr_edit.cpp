@@ -1,8 +1,8 @@
 // Creating, copying, renaming and deleting instruments. A display name names at most one
 // instrument; an instrument that layers still use cannot be deleted.
-#include "edit/list_copy.h"
+#include "model/list_copy.h"
 #include "edit/zone_edit.h"
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/display_name.h"
 #include "tarvo/edit.h"

@@ -2,9 +2,9 @@
 // names at most one preset, and a display name at most one preset.
 #include "edit/preset_edit.h"
 
-#include "edit/list_copy.h"
+#include "model/list_copy.h"
 #include "edit/zone_edit.h"
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/bank.h"
 #include "tarvo/edit.h"
 

@@ -2,8 +2,8 @@
 // the zone traits; the exported layer and split twins only choose the traits.
 #include "edit/zone_edit.h"
 
-#include "edit/list_copy.h"
-#include "engine/memory.h"
+#include "model/list_copy.h"
+#include "platform/memory.h"
 #include "model/bank.h"
 #include "tarvo/edit.h"
 

@@ -1,6 +1,6 @@
 #include "fileio/foreign_chunks.h"
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 
 namespace tarvo {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/zone_traits.h"
 

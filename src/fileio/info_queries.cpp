@@ -1,5 +1,5 @@
 // sfLoadInfo, sfGetINFOSize and sfGetINFO: the INFO list of a bank, read alone and handed out.
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "fileio/info_reader.h"
 #include "model/info_items.h"
 #include "tarvo/fileio.h"

@@ -1,6 +1,6 @@
 #include "fileio/info_reader.h"
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "fileio/foreign_chunks.h"
 #include "model/info_items.h"
 #include "platform/byte_order.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/file_records.h"
 #include "platform/byte_order.h"

@@ -1,5 +1,5 @@
 // sfOpen: checks the RIFF header and form type of a SoundFont 2 file and makes a bank of it.
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "engine/registry.h"
 #include "model/bank.h"
 #include "platform/byte_order.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/info_items.h"
 #include "platform/files.h"
 

@@ -1,6 +1,6 @@
 #include "model/info_items.h"
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "platform/byte_order.h"
 
 namespace tarvo {

@@ -2,8 +2,8 @@
 // The zone's own set lives inside it (ownGens); further sets form a chain from ownGens.next.
 // The current set is always one of the chain, and the generator cursor is reset to the first
 // node of the new current set whenever the current set changes.
-#include "edit/list_copy.h"
-#include "engine/memory.h"
+#include "model/list_copy.h"
+#include "platform/memory.h"
 #include "model/bank.h"
 #include "tarvo/instances.h"
 

@@ -1,7 +1,7 @@
 // sfSmplNewROM: a sample whose points lie in the synthesizer's ROM.
 #include <cstring>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/records.h"
 #include "tarvo/samples.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 
 namespace tarvo {
 namespace {

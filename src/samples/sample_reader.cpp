@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "samples/sample_file.h"
 
 namespace tarvo {

@@ -1,5 +1,5 @@
 // Copying foreign chunks back from the source file.
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "platform/files.h"
 #include "writer/chunk_stack.h"
 #include "writer/hydra_writer.h"

@@ -1,7 +1,7 @@
 // sfSetINFO and sfChangeIntSrcFile: the INFO items and the source path of a bank.
 #include <cstring>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/info_items.h"
 #include "platform/files.h"
 #include "tarvo/writer.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/display_name.h"
 #include "model/file_records.h"
 #include "model/zone_traits.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/file_records.h"
 #include "model/info_items.h"
 #include "platform/byte_order.h"

@@ -1,7 +1,7 @@
 // sfSave, sfSaveToOrg, sfSaveAsToOrg and sfSaveToTempFile: preparing a bank for saving, writing
 // it directly to a new path or beside its own source file, replacing the source, and binding
 // the bank to the written file.
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/bank.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
 #include "samples/sample_reader.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bank_dump.h"
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/records.h"
 #include "tarvo/edit.h"
 #include "tarvo/engine.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "engine/registry.h"
 #include "model/info_items.h"
 #include "platform/files.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model_fixture.h"
 #include "tarvo.h"
 

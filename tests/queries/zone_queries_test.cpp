@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model_fixture.h"
 #include "tarvo.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/records.h"
 #include "model_fixture.h"
 #include "platform/files.h"

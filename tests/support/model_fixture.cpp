@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/bank.h"
 #include "platform/heap.h"
 

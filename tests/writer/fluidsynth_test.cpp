@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/bank.h"
 #include "tarvo.h"
 #include "writer_fixture.h"

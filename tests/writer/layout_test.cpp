@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/info_items.h"
 #include "tarvo.h"
 #include "sf2_builder.h"

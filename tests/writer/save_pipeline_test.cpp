@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/info_items.h"
 #include "platform/files.h"

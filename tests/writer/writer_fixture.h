@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/file_records.h"
 #include "model/records.h"
 #include "model_fixture.h"

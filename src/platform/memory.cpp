@@ -1,4 +1,4 @@
-#include "engine/memory.h"
+#include "platform/memory.h"
 
 namespace tarvo {
 

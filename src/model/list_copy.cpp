@@ -1,6 +1,6 @@
-#include "edit/list_copy.h"
+#include "model/list_copy.h"
 
-#include "engine/memory.h"
+#include "platform/memory.h"
 #include "model/bank.h"
 
 namespace tarvo {

@@ -1,10 +1,38 @@
 #!/usr/bin/env bash
-# Checks formatting (clang-format) and runs clang-tidy over the library's sources.
+# Checks formatting (clang-format, every C and C++ file of the tree) and runs clang-tidy over the
+# library's sources; any formatting difference or clang-tidy finding fails. The list of files
+# that clang-format would change is printed; `clang-format -i FILE...` fixes them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+for tool in clang-format clang-tidy; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "lint: $tool is missing (bash scripts/setup.sh installs it)" >&2
+    exit 1
+  fi
+done
 cmake -S . -B build-lint -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTARVO_TESTS=OFF -DTARVO_BENCH=OFF >/dev/null
 status=0
-files=$(git ls-files 'src/*.cpp' 'src/*.h' 'include/*.h')
-clang-format --dry-run $files 2>&1 | grep -q . && { echo "lint: clang-format would change files" >&2; status=1; }
-clang-tidy -p build-lint --quiet $(git ls-files 'src/*.cpp') || status=1
+
+mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
+unformatted=()
+for file in "${sources[@]}"; do
+  if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then unformatted+=("$file"); fi
+done
+if [ ${#unformatted[@]} -ne 0 ]; then
+  echo "lint: clang-format would change ${#unformatted[@]} files:" >&2
+  printf '  %s\n' "${unformatted[@]}" >&2
+  status=1
+fi
+
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+tidy_log=$(mktemp)
+trap 'rm -f "$tidy_log"' EXIT
+if ! git ls-files 'src/*.cpp' | xargs -P "$jobs" -n 4 clang-tidy -p build-lint --quiet \
+       --warnings-as-errors='*' >"$tidy_log" 2>&1; then
+  # Its count of suppressed warnings in system headers is noise; the findings are kept.
+  grep -v 'warnings\? generated\.$' "$tidy_log" >&2 || true
+  echo "lint: clang-tidy found problems" >&2
+  status=1
+fi
 exit $status

@@ -10,7 +10,8 @@
 typedef uint32_t SFErr;
 
 /* X(name, value, plain sentence): the one table of codes, used for the enum below and by hosts
- * that want to show a code's name and meaning. */
+ * that want to show a code's name and meaning. One code a line, kept so by hand. */
+/* clang-format off */
 #define TARVO_ERROR_TABLE(X) \
   X(SF_OK, 0, "The operation succeeded.") \
   X(SF_ERR_FAILED, 1, "The operation failed or was refused.") \
@@ -97,6 +98,7 @@ typedef uint32_t SFErr;
   X(SF_ERR_BANK_EMPTY, 800, "No preset has this bank number.") \
   X(SF_ERR_BANK_INVALID, 801, "The bank number is invalid, or the operation is not provided.") \
   X(SF_ERR_FORMAT, 4096, "The file is not of the expected kind or its structure is malformed.")
+/* clang-format on */
 
 #define TARVO_ERROR_ENUM_ENTRY(name, value, text) name = value,
 enum { TARVO_ERROR_TABLE(TARVO_ERROR_ENUM_ENTRY) };

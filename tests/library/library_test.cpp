@@ -67,7 +67,7 @@ TEST(Library, UnloadReleasesLiveBanks) {
 }
 
 TEST(Library, HeaderIsUsableFromC) {
-  // tools/tarvo_demo.c compiles against the same header as C; here the C++ view is checked.
+  // tests/library/c_host.c compiles against the same header as C; here the C++ view is checked.
   static_assert(sizeof(SFGenRec) == 4 && sizeof(SFModRec) == 10);
   SFGenRec range{};
   range.amount.range.lo = 36;

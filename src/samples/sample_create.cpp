@@ -2,6 +2,7 @@
 #include "samples/sample_create.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "model/bank.h"
 #include "platform/files.h"
@@ -64,18 +65,25 @@ SFErr bankTempFileAdd(SFBank *bank, const char *path) {
   return SF_OK;
 }
 
-void bankTempFileDropHead(SFBank *bank) {
-  SFTempFile *node = bank->tempFiles;
-  if (node == nullptr) return;
-  bank->tempFiles = node->next;
-  memFree(node->path);
-  memFree(node);
+void bankTempFileDiscard(SFBank *bank, const char *path) {
+  for (SFTempFile **link = &bank->tempFiles; *link != nullptr; link = &(*link)->next) {
+    SFTempFile *node = *link;
+    if (std::strcmp(node->path, path) == 0) {
+      (void)platform::fileRemove(node->path);
+      *link = node->next;
+      memFree(node->path);
+      memFree(node);
+      return;
+    }
+  }
 }
 
 SFErr sampleCreate(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char name[kNameSize],
                    SFSmpl **outSample, bool *outCreated) {
   *outSample = nullptr;
   *outCreated = false;
+  // A handle passed with another bank than its own is refused before anything is made.
+  if (!sampleInBank(srcBank, src)) return SF_ERR_SMPL_NOT_FOUND;
   SFSmpl *copy = newRecord<SFSmpl>();
   if (copy == nullptr) return SF_ERR_NOMEM;
 

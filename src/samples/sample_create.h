@@ -23,9 +23,9 @@ void sampleLinkAfterRom(SFBank *bank, SFSmpl *sample);
 // changed then.
 [[nodiscard]] SFErr bankTempFileAdd(SFBank *bank, const char *path);
 
-// Takes a node made by bankTempFileAdd off the head of tempFiles again (its path and the node
-// are freed; the file is not touched). For undoing an import that recorded the file last.
-void bankTempFileDropHead(SFBank *bank);
+// Undoes bankTempFileAdd for a file that nothing uses any more: removes the file from the disk
+// and the first node holding `path` from tempFiles. Nothing happens when no node holds it.
+void bankTempFileDiscard(SFBank *bank, const char *path);
 
 // Copies the sample `src` of `srcBank` into `dst`:
 // - a ROM sample is shared when `dst` already has a ROM sample with the same start (that sample
@@ -35,7 +35,7 @@ void bankTempFileDropHead(SFBank *bank);
 //   into a new sample data file recorded in dst's tempFiles; the record, a copy of the header
 //   named `name`, is linked after lastRomSmpl.
 // The copy has no partner, copy number and use count 0, and is in no device. Names are not
-// checked. 11 when memory runs out; 600 when a RAM sample is not in srcBank's list; the file
+// checked. 600 when `src` is not in srcBank's list (checked first); 11 when memory runs out; the file
 // codes of the extraction (3, 2, 4). On failure `dst` and the disk are as they were.
 [[nodiscard]] SFErr sampleCreate(SFBank *srcBank, const SFSmpl *src, SFBank *dst,
                                  const char name[kNameSize], SFSmpl **outSample,

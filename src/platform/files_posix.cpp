@@ -88,7 +88,7 @@ int fileCreateNew(const char *path, FileHandle *out, bool privateFile) {
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_CLOEXEC,
                         privateFile ? 0600 : 0666);
   if (fd < 0) return errno == EEXIST ? kFileTaken : 1;
-  attachBuffer(fd);
+  writeBufferAttach(fd);
   *out = fd;
   return 0;
 }

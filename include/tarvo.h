@@ -12,5 +12,6 @@
 #include "tarvo/writer.h"
 #include "tarvo/samples.h"
 #include "tarvo/edit.h"
+#include "tarvo/xbank.h"
 
 #endif

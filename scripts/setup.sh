@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tarvo needs: the toolchain, GoogleTest, Google Benchmark,
 # the real General MIDI banks used by tests and benchmarks, and FluidSynth as an independent
-# reader, python3, whose json module checks the tool's JSON output in the tests, and clang-format
-# and clang-tidy for scripts/lint.sh. As root it installs with apt-get; otherwise it prints the
-# command to run.
+# reader, python3, whose json module checks the tool's JSON output in the tests, help2man for
+# the tool's man page, pkg-config for the install test, and clang-format and clang-tidy for
+# scripts/lint.sh. As root it installs with apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
 packages=(
@@ -12,6 +12,7 @@ packages=(
   timgm6mb-soundfont fluid-soundfont-gm
   fluidsynth libfluidsynth-dev
   python3
+  help2man pkg-config
   clang-format clang-tidy
 )
 

@@ -4,7 +4,8 @@
 #   make_docs.sh TOOL OUTDIR [HELP2MAN]
 # writes OUTDIR/tarvo.1 (when HELP2MAN is given) and OUTDIR/tarvo.bash.
 #
-# What is read: the "commands:" list of `tarvo --help` (two spaces, the name, its summary); for
+# What is read: the command lists of `tarvo --help`, each under a heading line that ends with
+# ':' (two spaces, the name, its summary); for
 # each command, its `usage:` line (words in lower case are the keywords it takes; an option
 # followed by a|b|c takes one of those values) and the "options:" list of `tarvo CMD --help`
 # (two spaces, --name, then an upper-case word when the option takes a value).
@@ -14,7 +15,8 @@ out=$2
 help2man=${3:-}
 mkdir -p "$out"
 
-commands=$("$tool" --help | awk '/^commands:/ {on = 1; next} on && /^  [a-z]/ {print $1} on && /^$/ {on = 0}')
+commands=$("$tool" --help |
+  awk '/^[^ ].*:$/ && !/^usage:/ {on = 1; next} on && /^  [a-z]/ {print $1} /^$/ {on = 0}')
 if [ -z "$commands" ]; then
   echo "make_docs: no commands found in '$tool --help'" >&2
   exit 1

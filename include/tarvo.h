@@ -12,5 +12,6 @@
 #include "tarvo/samples.h"
 #include "tarvo/edit.h"
 #include "tarvo/modview.h"
+#include "tarvo/xbank.h"
 
 #endif

@@ -10,6 +10,7 @@
 #include "tarvo/instances.h"
 #include "tarvo/writer.h"
 #include "tarvo/samples.h"
+#include "tarvo/wav.h"
 #include "tarvo/edit.h"
 
 #endif

@@ -11,6 +11,7 @@ packages=(
   timgm6mb-soundfont fluid-soundfont-gm
   fluidsynth libfluidsynth-dev
   python3
+  sox libsndfile1-dev
 )
 
 missing=()

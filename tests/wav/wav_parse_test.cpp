@@ -289,7 +289,8 @@ TEST_F(WavFileTest, EightBitBytesBecomeSixteenBitPoints) {
   open(WavBuilder().format(1, 1, 8000, 8).data({0x80, 0x00, 0xFF, 0x81}).build());
   WavDescription desc;
   ASSERT_EQ(wavParse(file, &desc), kWavEightBit);
-  const char *names[2] = {"e", nullptr};
+  const std::string e = nameField("e");
+  const char *names[2] = {e.c_str(), nullptr};
   WavSamples made;
   ASSERT_EQ(wavConvert(file, desc, names, &made), SF_OK);
   const WavBytes got = readFile(made.first->dataFile);
@@ -314,7 +315,8 @@ TEST_P(WavCreateFailures, GiveTheCodeOfTheirKindAndLeaveNothing) {
   WavDescription desc;
   const SFErr parsed = wavParse(file, &desc);
   ASSERT_TRUE(parsed == SF_OK || parsed == kWavEightBit);
-  const char *names[2] = {"a", "b"};
+  const std::string a = nameField("a"), b = nameField("b");
+  const char *names[2] = {a.c_str(), b.c_str()};
   WavSamples made;
   const std::size_t blocks = liveBlocks();
   platform::fileFailAt(platform::FileOp::Create, c.nthCreate);
@@ -348,7 +350,8 @@ TEST_F(WavFileTest, DataClaimingMoreThanTheFileHoldsIsRefusedBeforeAnythingIsWri
     WavDescription desc;
     ASSERT_EQ(wavParse(file, &desc), SF_OK);
     EXPECT_EQ(desc.dataSize, claim);
-    const char *names[2] = {"a", "b"};
+    const std::string a = nameField("a"), b = nameField("b");
+  const char *names[2] = {a.c_str(), b.c_str()};
     WavSamples made;
     EXPECT_EQ(wavConvert(file, desc, names, &made), SF_ERR_READ);
     EXPECT_TRUE(tmp.entries().empty());

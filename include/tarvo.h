@@ -2,6 +2,7 @@
 #ifndef TARVO_H
 #define TARVO_H
 
+#include "tarvo/version.h"
 #include "tarvo/sferr.h"
 #include "tarvo/types.h"
 #include "tarvo/engine.h"
@@ -12,5 +13,6 @@
 #include "tarvo/samples.h"
 #include "tarvo/wav.h"
 #include "tarvo/edit.h"
+#include "tarvo/xbank.h"
 
 #endif

@@ -22,6 +22,23 @@ TARVO_API SFErr sfSmplExport2Wave(SFBankHandle bank, SFSmplHandle sample, const 
  * neither mono, left nor right, or has no partner, gives 610. */
 TARVO_API SFErr sfSPSmplExport2Wave(SFBankHandle bank, SFSmplHandle sample, const char *path);
 
+/* Imports a PCM WAV file (format tag 1; 8, 16 or 24 bits; mono or stereo) into the bank: its
+ * data goes into a new sample data file per channel (8-bit data becomes 16-bit), kept until
+ * the bank's next save or release, and the samples are placed after the ROM samples. Mono data
+ * makes one sample named `name` (20 bytes), with the first free copy number when a sample
+ * already shows that name; stereo data makes a linked pair base(L) and base(R), the base made
+ * unique in the bank from `name`. The first forward loop and the unity note of a sampler chunk
+ * become the loop and original pitch; without one the loop runs from point 8 to 8 points
+ * before the end and the original pitch is 60. *outSample is the new sample (the left one of a
+ * pair). 3 when the file cannot be opened or a sample data file cannot be made; 4096 when it is
+ * not a RIFF WAVE file with PCM data of a kind taken; 2 when it cannot be read, has no data
+ * chunk, or its data chunk claims more bytes than the file holds; 5 or 3 when a sample data
+ * file cannot be created; 4 when one cannot be written; 11 when memory runs out; 609 when the
+ * bank's duplicate check is on and a sample of the bank holds the same data. A failed import
+ * leaves the bank and the disk as they were. */
+TARVO_API SFErr sfImportSmplWave(const char *path, SFBankHandle bank, const char name[20],
+                                 SFSmplHandle *outSample);
+
 TARVO_EXTERN_C_END
 
 #endif

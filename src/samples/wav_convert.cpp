@@ -67,15 +67,10 @@ struct Conversion {
   }
 };
 
-// A new sample data file under a temporary name.
+// A new sample data file, created exclusively under a free temporary name. Finding the name and
+// creating the file are one step, so a failure of either gives the kind's create code.
 [[nodiscard]] SFErr createDataFile(char **path, platform::FileHandle *file, SFErr createFailed) {
-  if (platform::tempName(path) != 0) return SF_ERR_OPEN;
-  if (const int result = platform::fileCreate(*path, file); result != 0) {
-    std::free(*path);
-    *path = nullptr;
-    return result == SF_ERR_NOMEM ? SFErr{SF_ERR_NOMEM} : createFailed;
-  }
-  return SF_OK;
+  return platform::tempFileCreate(path, file) == 0 ? SFErr{SF_OK} : createFailed;
 }
 
 // Converts `frames` frames of `in` into each channel's points in `out[c]`.

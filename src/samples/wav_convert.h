@@ -21,8 +21,8 @@ struct WavSamples {
 // `names[1]` for the right channel), start 0, end the number of whole points (frames) the data
 // chunk holds, the WAV's sample rate, type mono or left and right linked to each other, the
 // file as dataFile at offset 28, bitSize 16 or 24, not in a device. Loop and pitch are left 0.
-// Failures: 11 when memory runs out; 3 when no temporary name can be made; the code of the
-// create table when a file cannot be created (3 or 5 by kind and channel); 2 when the data
+// Failures: 11 when memory runs out; the code of the create table when a file cannot be made
+// under a temporary name (3 or 5 by kind and channel); 2 when the data
 // cannot be found or read, or the data chunk claims more bytes than the file holds; 4 when a
 // file cannot be written or closed. On failure nothing is left: no record, no file, no name.
 [[nodiscard]] SFErr wavConvert(platform::FileHandle wav, const WavDescription &desc,

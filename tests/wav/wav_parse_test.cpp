@@ -2,6 +2,7 @@
 // chunk walk over odd chunks, and the six kinds of data with their files and failure codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>

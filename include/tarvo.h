@@ -13,6 +13,7 @@
 #include "tarvo/samples.h"
 #include "tarvo/wav.h"
 #include "tarvo/edit.h"
+#include "tarvo/modview.h"
 #include "tarvo/xbank.h"
 
 #endif

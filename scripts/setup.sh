@@ -2,8 +2,9 @@
 # Installs what building and testing Tarvo needs: the toolchain, GoogleTest, Google Benchmark,
 # the real General MIDI banks used by tests and benchmarks, and FluidSynth as an independent
 # reader, python3, whose json module checks the tool's JSON output in the tests, help2man for
-# the tool's man page, pkg-config for the install test, and clang-format and clang-tidy for
-# scripts/lint.sh. As root it installs with apt-get; otherwise it prints the command to run.
+# the tool's man page, pkg-config for the install test, sox and libsndfile, independent writers
+# and readers of the WAV files the engine imports and exports, and clang-format and clang-tidy
+# for scripts/lint.sh. As root it installs with apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
   fluidsynth libfluidsynth-dev
   python3
   help2man pkg-config
+  sox libsndfile1-dev
   clang-format clang-tidy
 )
 

@@ -1,6 +1,7 @@
 // Key and velocity ranges and the generators of a zone's current generator set. Layers and
 // splits share every rule here, codes included, so one implementation serves both twins.
 #include "platform/memory.h"
+#include "model/node_list.h"
 #include "model/records.h"
 #include "tarvo/edit.h"
 
@@ -44,16 +45,13 @@ bool isFixedGen(std::uint16_t oper) {
 
 [[nodiscard]] SFErr genDel(SFZone *zone, std::uint16_t oper) {
   if (isFixedGen(oper)) return SF_ERR_GEN_FIXED;
-  for (SFGen **link = &zone->currGens->gens; *link != nullptr; link = &(*link)->next) {
-    SFGen *node = *link;
-    if (node->rec.oper != oper) continue;
-    *link = node->next;
-    // A generator walk in progress goes on with the node that followed the removed one.
-    if (zone->genCursor == node) zone->genCursor = node->next;
-    memFree(node);
-    return SF_OK;
-  }
-  return SF_ERR_GEN_NOT_FOUND;
+  SFGen *node =
+      listUnlinkIf(&zone->currGens->gens, [oper](const SFGen *g) { return g->rec.oper == oper; });
+  if (node == nullptr) return SF_ERR_GEN_NOT_FOUND;
+  // A generator walk in progress goes on with the node that followed the removed one.
+  if (zone->genCursor == node) zone->genCursor = node->next;
+  memFree(node);
+  return SF_OK;
 }
 
 }  // namespace

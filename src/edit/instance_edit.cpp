@@ -84,12 +84,7 @@ void instanceKeepCurr(SFZone *zone) {
     zone->ownGens.gens = curr->gens;
     curr->gens = gens;
   }
-  for (SFInstance *set = zone->ownGens.next; set != nullptr;) {
-    SFInstance *next = set->next;
-    genListFree(set->gens);
-    memFree(set);
-    set = next;
-  }
+  instanceChainFree(zone->ownGens.next);
   zone->ownGens.next = nullptr;
   makeCurrent(zone, &zone->ownGens);
 }

@@ -5,6 +5,7 @@
 #include "platform/memory.h"
 #include "model/bank.h"
 #include "model/display_name.h"
+#include "model/lookup.h"
 #include "tarvo/edit.h"
 
 namespace tarvo {
@@ -12,12 +13,7 @@ namespace {
 
 // 402 when an instrument of the bank shows `name`, or when one's display name cannot be formed.
 [[nodiscard]] SFErr instrNameFree(const SFBank *bank, const char name[kNameSize]) {
-  for (const SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
-    char shown[kNameSize];
-    if (!formDisplayName(i->inst.name, i->copyNum, shown)) return SF_ERR_INSTR_NAME_USED;
-    if (namesEqual(shown, name)) return SF_ERR_INSTR_NAME_USED;
-  }
-  return SF_OK;
+  return displayNameTaken(bank->instrs, name) ? SF_ERR_INSTR_NAME_USED : SF_OK;
 }
 
 // A cleared instrument with the given name: bag index, copy number and use count 0, no splits.
@@ -65,14 +61,9 @@ void instrLinkHead(SFBank *bank, SFInstr *instr) {
 
 [[nodiscard]] SFErr instrDelete(SFBank *bank, SFInstr *instr) {
   if (instr->useCount != 0) return SF_ERR_INSTR_IN_USE;
-  for (SFInstr **link = &bank->instrs; *link != nullptr; link = &(*link)->next) {
-    if (*link == instr) {
-      *link = instr->next;
-      instrFree(instr);
-      return SF_OK;
-    }
-  }
-  return SF_ERR_INSTR_NOT_FOUND;
+  if (!listUnlink(&bank->instrs, instr)) return SF_ERR_INSTR_NOT_FOUND;
+  instrFree(instr);
+  return SF_OK;
 }
 
 [[nodiscard]] SFErr instrSetName(SFBank *bank, SFInstr *instr, const char name[kNameSize]) {

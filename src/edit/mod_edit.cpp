@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/mod_find.h"
+#include "model/node_list.h"
 #include "model/records.h"
 #include "model/zone_traits.h"
 #include "platform/memory.h"
@@ -88,16 +89,13 @@ template <class Traits>
 [[nodiscard]] SFErr modDel(SFZone *zone, const SFModRec *m) {
   if (m == nullptr) return SF_ERR_MOD_INVALID;
   if (zone == nullptr) return Traits::kNotFound;
-  for (SFMod **link = &zone->currMods->mods; *link != nullptr; link = &(*link)->next) {
-    SFMod *node = *link;
-    if (!modSameIdentity(node->rec, *m)) continue;
-    *link = node->next;
-    // A modulator walk in progress goes on with the node that followed the removed one.
-    if (zone->modCursor == node) zone->modCursor = node->next;
-    memFree(node);
-    return SF_OK;
-  }
-  return SF_ERR_MOD_NOT_FOUND;
+  SFMod *node = listUnlinkIf(&zone->currMods->mods,
+                             [m](const SFMod *n) { return modSameIdentity(n->rec, *m); });
+  if (node == nullptr) return SF_ERR_MOD_NOT_FOUND;
+  // A modulator walk in progress goes on with the node that followed the removed one.
+  if (zone->modCursor == node) zone->modCursor = node->next;
+  memFree(node);
+  return SF_OK;
 }
 
 // One modulator changed across a selection of zones: what the change needs, worked out before

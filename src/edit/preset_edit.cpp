@@ -21,9 +21,7 @@ namespace {
     if (checkNumbers && p->phdr.preset == presetNum && p->phdr.bank == bankNum) {
       return SF_ERR_PRESET_ID_USED;
     }
-    char shown[kNameSize];
-    if (!formDisplayName(p->phdr.name, p->copyNum, shown)) return SF_ERR_PRESET_NAME_USED;
-    if (namesEqual(shown, name)) return SF_ERR_PRESET_NAME_USED;
+    if (displayNameClashes(p->phdr.name, p->copyNum, name)) return SF_ERR_PRESET_NAME_USED;
   }
   return SF_OK;
 }
@@ -78,14 +76,9 @@ void presetLinkHead(SFBank *bank, SFPreset *preset) {
 }
 
 [[nodiscard]] SFErr presetDelete(SFBank *bank, SFPreset *preset) {
-  for (SFPreset **link = &bank->presets; *link != nullptr; link = &(*link)->next) {
-    if (*link == preset) {
-      *link = preset->next;
-      presetFree(preset);
-      return SF_OK;
-    }
-  }
-  return SF_ERR_PRESET_NOT_FOUND;
+  if (!listUnlink(&bank->presets, preset)) return SF_ERR_PRESET_NOT_FOUND;
+  presetFree(preset);
+  return SF_OK;
 }
 
 [[nodiscard]] SFErr presetSetName(SFBank *bank, SFPreset *preset, const char name[kNameSize]) {

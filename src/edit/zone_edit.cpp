@@ -63,14 +63,9 @@ template <class Traits>
 
 template <class Traits>
 [[nodiscard]] SFErr zoneDelete(typename Traits::Owner *owner, SFZone *zone) {
-  for (SFZone **link = &Traits::zones(owner); *link != nullptr; link = &(*link)->next) {
-    if (*link == zone) {
-      *link = zone->next;
-      zoneFree<Traits>(zone);
-      return SF_OK;
-    }
-  }
-  return Traits::kNotFound;
+  if (!listUnlink(&Traits::zones(owner), zone)) return Traits::kNotFound;
+  zoneFree<Traits>(zone);
+  return SF_OK;
 }
 
 template <class Traits>

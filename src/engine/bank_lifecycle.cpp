@@ -9,7 +9,6 @@ using namespace tarvo;
 
 namespace {
 constexpr char kNewBankName[] = "User Bank";
-constexpr char kSoftwareStamp[] = "TARVO v1.36:";
 }  // namespace
 
 extern "C" SFErr sfNew(SFBankHandle *outBank) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "model/info_items.h"
 #include "tarvo/edit.h"
 #include "tarvo/fileio.h"
 #include "tarvo/queries.h"
@@ -13,7 +14,6 @@
 namespace tarvo {
 namespace {
 
-constexpr std::uint32_t kItemIfil = 1;
 constexpr std::uint16_t kGenAttackVolEnv = 34;
 // Attacks at or below this (about 7 ms) get the modulator; it is also the attack of a zone that
 // sets none, its global split setting none either.

@@ -1,10 +1,12 @@
+// Making and freeing the records of a bank.
 #include "model/bank.h"
 
 #include <cstdlib>
 
-#include "platform/memory.h"
 #include "model/info_items.h"
+#include "model/node_list.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace tarvo {
 
@@ -27,30 +29,20 @@ void zoneInit(SFZone *zone, void *target) {
   zone->currMods = &zone->ownMods;
 }
 
-void genListFree(SFGen *head) {
-  while (head != nullptr) {
-    SFGen *next = head->next;
-    memFree(head);
-    head = next;
-  }
-}
+void genListFree(SFGen *head) { listFree(head, [](SFGen *node) { memFree(node); }); }
 
-void modListFree(SFMod *head) {
-  while (head != nullptr) {
-    SFMod *next = head->next;
-    memFree(head);
-    head = next;
-  }
+void modListFree(SFMod *head) { listFree(head, [](SFMod *node) { memFree(node); }); }
+
+void instanceChainFree(SFInstance *head) {
+  listFree(head, [](SFInstance *set) {
+    genListFree(set->gens);
+    memFree(set);
+  });
 }
 
 void zoneFreeContents(SFZone *zone) {
   genListFree(zone->ownGens.gens);
-  for (SFInstance *set = zone->ownGens.next; set != nullptr;) {
-    SFInstance *next = set->next;
-    genListFree(set->gens);
-    memFree(set);
-    set = next;
-  }
+  instanceChainFree(zone->ownGens.next);
   zone->ownGens = SFInstance{};
   zone->currGens = &zone->ownGens;
   zone->genCursor = nullptr;
@@ -85,11 +77,7 @@ void sampleFree(SFSmpl *sample) {
 }
 
 void chunkRefListFree(SFChunkRef *head) {
-  while (head != nullptr) {
-    SFChunkRef *next = head->next;
-    memFree(head);
-    head = next;
-  }
+  listFree(head, [](SFChunkRef *ref) { memFree(ref); });
 }
 
 void bankFree(SFBank *bank) {
@@ -100,28 +88,14 @@ void bankFree(SFBank *bank) {
   chunkRefListFree(bank->sdtaExtra);
   chunkRefListFree(bank->pdtaExtra);
   chunkRefListFree(bank->riffExtra);
-  for (SFPreset *p = bank->presets; p != nullptr;) {
-    SFPreset *next = p->next;
-    presetFree(p);
-    p = next;
-  }
-  for (SFInstr *i = bank->instrs; i != nullptr;) {
-    SFInstr *next = i->next;
-    instrFree(i);
-    i = next;
-  }
-  for (SFSmpl *s = bank->smpls; s != nullptr;) {
-    SFSmpl *next = s->next;
-    sampleFree(s);
-    s = next;
-  }
-  for (SFTempFile *t = bank->tempFiles; t != nullptr;) {
-    SFTempFile *next = t->next;
+  listFree(bank->presets, presetFree);
+  listFree(bank->instrs, instrFree);
+  listFree(bank->smpls, sampleFree);
+  listFree(bank->tempFiles, [](SFTempFile *t) {
     (void)platform::fileRemove(t->path);
     memFree(t->path);
     memFree(t);
-    t = next;
-  }
+  });
   memFree(bank);
 }
 

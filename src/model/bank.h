@@ -1,6 +1,7 @@
 // Making and freeing the records of a bank.
 #pragma once
 
+#include "model/node_list.h"
 #include "model/records.h"
 #include "model/zone_traits.h"
 
@@ -19,6 +20,8 @@ void zoneInit(SFZone *zone, void *target);
 
 void genListFree(SFGen *head);
 void modListFree(SFMod *head);
+// Frees a chain of generator sets with their generators, from `head` on.
+void instanceChainFree(SFInstance *head);
 // Frees every generator set of the zone's chain and its modulators, leaving the zone empty.
 void zoneFreeContents(SFZone *zone);
 
@@ -28,11 +31,7 @@ void zoneFree(SFZone *zone);
 // Frees the zone list of an owner, head first.
 template <class Traits>
 void zoneListFree(SFZone *head) {
-  while (head != nullptr) {
-    SFZone *next = head->next;
-    zoneFree<Traits>(head);
-    head = next;
-  }
+  listFree(head, zoneFree<Traits>);
 }
 
 // Free an unlinked record with all it owns (its zones lower their targets' use counts).

@@ -24,6 +24,13 @@ bool formDisplayName(const char stored[kNameSize], std::uint32_t copyNum, char o
   return true;
 }
 
+bool displayNameClashes(const char stored[kNameSize], std::uint32_t copyNum,
+                        const char name[kNameSize]) {
+  char shown[kNameSize];
+  if (!formDisplayName(stored, copyNum, shown)) return true;
+  return namesEqual(shown, name);
+}
+
 bool namesEqual(const char a[kNameSize], const char b[kNameSize]) {
   for (int i = 0; i < kNameSize; ++i) {
     if (a[i] != b[i]) return false;

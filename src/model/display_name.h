@@ -19,6 +19,11 @@ inline constexpr std::uint32_t kMaxCopyNum = 999;
 // when neither holds one before that. Case matters.
 [[nodiscard]] bool namesEqual(const char a[kNameSize], const char b[kNameSize]);
 
+// True when the display name of a record (its stored name and copy number) equals `name`, or
+// cannot be formed: a name then counts as in use, since it could clash with that one unseen.
+[[nodiscard]] bool displayNameClashes(const char stored[kNameSize], std::uint32_t copyNum,
+                                      const char name[kNameSize]);
+
 // Characters before the first zero byte; 20 when there is none.
 [[nodiscard]] int nameLength(const char name[kNameSize]);
 

@@ -21,6 +21,10 @@ enum InfoSlot : int {
   kInfoICOP,
 };
 
+// The engine's name and version as it stands in ISFT: the whole text of a new bank's ISFT, and
+// the editor part that every save merges into it.
+inline constexpr char kSoftwareStamp[] = "TARVO v1.36:";
+
 // Item numbers of sfGetINFO, sfGetINFOSize and sfSetINFO.
 inline constexpr std::uint32_t kItemIfil = 1;
 inline constexpr std::uint32_t kItemIver = 3;

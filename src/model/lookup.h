@@ -18,6 +18,21 @@ template <class Node>
   return count;
 }
 
+// The stored 20-byte name of a preset, an instrument or a sample.
+inline const char *storedName(const SFPreset *p) { return p->phdr.name; }
+inline const char *storedName(const SFInstr *i) { return i->inst.name; }
+inline const char *storedName(const SFSmpl *s) { return s->shdr.name; }
+
+// True when a preset, instrument or sample of the list clashes with `name` by its display name
+// (displayNameClashes): the one name-in-use test of renames and new records.
+template <class Record>
+[[nodiscard]] bool displayNameTaken(const Record *head, const char name[kNameSize]) {
+  for (const Record *r = head; r != nullptr; r = r->next) {
+    if (displayNameClashes(storedName(r), r->copyNum, name)) return true;
+  }
+  return false;
+}
+
 // The first preset in list order with both numbers; null when there is none.
 [[nodiscard]] SFPreset *presetFind(const SFBank *bank, std::uint16_t bankNum,
                                    std::uint16_t presetNum);

@@ -66,16 +66,12 @@ SFErr bankTempFileAdd(SFBank *bank, const char *path) {
 }
 
 void bankTempFileDiscard(SFBank *bank, const char *path) {
-  for (SFTempFile **link = &bank->tempFiles; *link != nullptr; link = &(*link)->next) {
-    SFTempFile *node = *link;
-    if (std::strcmp(node->path, path) == 0) {
-      (void)platform::fileRemove(node->path);
-      *link = node->next;
-      memFree(node->path);
-      memFree(node);
-      return;
-    }
-  }
+  SFTempFile *node = listUnlinkIf(
+      &bank->tempFiles, [path](const SFTempFile *t) { return std::strcmp(t->path, path) == 0; });
+  if (node == nullptr) return;
+  (void)platform::fileRemove(node->path);
+  memFree(node->path);
+  memFree(node);
 }
 
 SFErr sampleCreate(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char name[kNameSize],

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/display_name.h"
+#include "model/lookup.h"
 #include "model/records.h"
 #include "tarvo/samples.h"
 
@@ -17,13 +18,8 @@ unsigned char *fieldOf(SFSmpl *sample, const SampleItemField &field) {
 
 // 606 when `name` equals the display name of a sample of the bank, or when one of them cannot
 // be formed (the name could then clash with it unseen).
-SFErr checkNameFree(const SFBank *bank, const char name[kNameSize]) {
-  for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
-    char display[kNameSize];
-    if (!formDisplayName(s->shdr.name, s->copyNum, display)) return SF_ERR_SMPL_NAME_USED;
-    if (namesEqual(name, display)) return SF_ERR_SMPL_NAME_USED;
-  }
-  return SF_OK;
+[[nodiscard]] SFErr checkNameFree(const SFBank *bank, const char name[kNameSize]) {
+  return displayNameTaken(bank->smpls, name) ? SF_ERR_SMPL_NAME_USED : SF_OK;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tarvo/writer.h"
 #include "tarvo/samples.h"
 #include "tarvo/edit.h"
+#include "tarvo/modview.h"
 #include "tarvo/xbank.h"
 
 #endif

@@ -1,6 +1,7 @@
 // sfSave, sfSaveToOrg, sfSaveAsToOrg and sfSaveToTempFile: preparing a bank for saving, writing
 // it directly to a new path or beside its own source file, replacing the source, and binding
 // the bank to the written file.
+#include "fileio/version_upgrade.h"
 #include "platform/memory.h"
 #include "model/bank.h"
 #include "model/info_items.h"
@@ -49,7 +50,11 @@ SFErr prepare(SFBank *bank, std::uint32_t version) {
       return SF_OK;
     case SF_SAVE_VERSION_201:
     case SF_SAVE_VERSION_204:
-      // A version 2.00 bank is written with its zones as they stand.
+      // A 2.00 bank gets the modulator 2.01 expects first; a bank that cannot get it everywhere
+      // is not written as 2.01.
+      if (bank->ifil.minor == 0) {
+        if (SFErr err = upgradeVersion(bank); err != SF_OK) return err;
+      }
       return infoSetItem(bank, kItemIfil, ifil);
     default:
       return SF_ERR_FAILED;

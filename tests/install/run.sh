@@ -80,7 +80,7 @@ expect_run() {  # expect_run NAME PROGRAM: runs the host on the bank and checks 
   local listed
   listed=$(grep -cE '^[0-9]{3}:[0-9]{3} ' "$out" || true)
   check "$name host lists every preset ($listed listed)" \
-    test "$listed" -eq "$(grep -cE '^[0-9]{3}:[0-9]{3} ' "$work/tool-presets.txt")"
+    test "$listed" -eq "$(grep -cE '(^|[ #0-9])[0-9]{3}:[0-9]{3} ' "$work/tool-presets.txt")"
   check "$name host: the copy holds them all" grep -qx "copy: $listed presets" "$out"
   check "$name host: the copy is a bank" "$prefix/bin/tarvo" info "$work/$name-copy.sf2" >/dev/null
 }

@@ -4,17 +4,18 @@
 #   make_docs.sh TOOL OUTDIR [HELP2MAN]
 # writes OUTDIR/tarvo.1 (when HELP2MAN is given) and OUTDIR/tarvo.bash.
 #
-# What is read: the "commands:" list of `tarvo --help` (two spaces, the name, its summary); for
-# each command, its `usage:` line (words in lower case are the keywords it takes; an option
-# followed by a|b|c takes one of those values) and the "options:" list of `tarvo CMD --help`
-# (two spaces, --name, then an upper-case word when the option takes a value).
+# What is read: the command lines of `tarvo --help`, in whatever groups it lists them (two
+# spaces, the name in lower case, two or more spaces, its summary); for each command, its
+# `usage:` line (words in lower case are the keywords it takes; an option followed by a|b|c takes
+# one of those values) and the "options:" list of `tarvo CMD --help` (two spaces, --name, then
+# one space and a placeholder when the option takes a value: "--filter TEXT", "--sort a|b").
 set -euo pipefail
 tool=$1
 out=$2
 help2man=${3:-}
 mkdir -p "$out"
 
-commands=$("$tool" --help | awk '/^commands:/ {on = 1; next} on && /^  [a-z]/ {print $1} on && /^$/ {on = 0}')
+commands=$("$tool" --help | awk '/^  [a-z][a-z0-9-]*   *[^ ]/ {print $1}')
 if [ -z "$commands" ]; then
   echo "make_docs: no commands found in '$tool --help'" >&2
   exit 1
@@ -39,10 +40,14 @@ fi
     usage=$(printf '%s\n' "$help" | sed -n 's/^usage: *//p' | head -n 1)
     options=$(printf '%s\n' "$help" | awk '/^options:/ {on = 1; next} on && /^  --/ {print $1}')
     # Options that take a value, with the value's placeholder: "--version V".
-    valued=$(printf '%s\n' "$help" | awk '/^options:/ {on = 1; next} on && /^  --[^ ]+ [A-Z]/ {print $1 ":" $2}')
+    valued=$(printf '%s\n' "$help" | awk '/^options:/ {on = 1; next} on && /^  --[^ ]+ [^ ]/ {print $1 ":" $2}')
     # Keywords: lower-case words of the usage line that are not the tool, the command, an option
     # or an option's value.
-    words=$(printf '%s\n' "$usage" | tr '[]|' '   ' | tr ' ' '\n' |
+    keyword_usage=$usage
+    for ov in $valued; do
+      keyword_usage=$(printf '%s\n' "$keyword_usage" | sed -E "s/${ov%%:*} [^] ]+//g")
+    done
+    words=$(printf '%s\n' "$keyword_usage" | tr '[]|' '   ' | tr ' ' '\n' |
       { grep -E '^[a-z][a-z-]*$' || true; } | { grep -vx -e tarvo -e "$c" || true; } | sort -u |
       tr '\n' ' ')
     for o in $options; do
@@ -52,7 +57,11 @@ fi
     for ov in $valued; do
       o=${ov%%:*}
       placeholder=${ov#*:}
-      list=$(printf '%s\n' "$usage" | { grep -oE -- "$o [^] ]+" || true; } | head -n 1 | cut -d' ' -f2)
+      list=$placeholder
+      case $list in
+        *'|'*) ;;
+        *) list=$(printf '%s\n' "$usage" | { grep -oE -- "$o [^] ]+" || true; } | head -n 1 | cut -d' ' -f2) ;;
+      esac
       case $list in
         *'|'*) values+="    $c:$o) COMPREPLY=(\$(compgen -W \"${list//|/ }\" -- \"\$cur\")); return ;;"$'\n' ;;
         *) case $placeholder in

@@ -581,6 +581,79 @@ INSTANTIATE_TEST_SUITE_P(Ops, OtherPathFaults,
                                            FileOp::Rename),
                          opName);
 
+// A save onto an existing file that is not the bank's source: whatever fails on the way (a
+// full disk is a failing write), that file stays whole; the new file arrives complete or not
+// at all.
+class ExistingTargetFaults : public ::testing::TestWithParam<FileOp> {};
+
+TEST_P(ExistingTargetFaults, LeaveTheExistingFileWhole) {
+  const FileOp op = GetParam();
+  const Bytes theirs = {'t', 'h', 'e', 'i', 'r', 's', ' ', 'f', 'i', 'l', 'e'};
+  for (std::uint64_t n = 1;; ++n) {
+    SavedBank s;
+    const std::string out = s.dir().file("other.sf2");
+    writeFile(out, theirs);
+    const std::uint64_t before = platform::fileOpCalls(op);
+    platform::fileFailAt(op, n);
+    const SFErr err = sfSaveAsToOrg(s.bank(), out.c_str(), 1, SF_SAVE_VERSION_204);
+    const bool hit = platform::fileOpCalls(op) - before >= n;
+    platform::fileFaultsClear();
+    SCOPED_TRACE("call " + std::to_string(n) + " result " + std::to_string(err));
+    if (!hit) {
+      EXPECT_EQ(err, SF_OK);
+      EXPECT_EQ(parseRiff(readFile(out)).type, "sfbk");
+      break;
+    }
+    if (err == SF_OK || (err == SF_ERR_OPEN && readFile(out) != theirs)) continue;
+    EXPECT_EQ(readFile(out), theirs);
+    EXPECT_EQ(s.dir().entries(), (std::vector<std::string>{"Fresh.dat", "bank.sf2", "other.sf2"}));
+    EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ops, ExistingTargetFaults,
+                         ::testing::Values(FileOp::Create, FileOp::Write, FileOp::Seek,
+                                           FileOp::Tell, FileOp::Sync, FileOp::Read,
+                                           FileOp::Rename),
+                         opName);
+
+// The new file reaches stable storage before it takes a file's place or the save reports
+// success: a failing sync fails the save, on every kind of target, and changes nothing.
+TEST(SavePipeline, EverySaveSyncsTheNewFile) {
+  SavedBank s;
+  const std::string other = s.dir().file("other.sf2");
+  writeFile(other, {'x'});
+  for (const std::string &target : {s.path(), other, s.dir().file("new.sf2")}) {
+    SCOPED_TRACE(target);
+    const std::uint64_t before = platform::fileOpCalls(FileOp::Sync);
+    platform::fileFailAt(FileOp::Sync, 1);
+    EXPECT_EQ(sfSaveAsToOrg(s.bank(), target.c_str(), 0, SF_SAVE_VERSION_201), SF_ERR_WRITE);
+    platform::fileFaultsClear();
+    EXPECT_GT(platform::fileOpCalls(FileOp::Sync), before);
+    EXPECT_EQ(readFile(s.path()), s.original());
+    EXPECT_EQ(readFile(other), Bytes{'x'});
+    EXPECT_FALSE(fileExists(s.dir().file("new.sf2")));
+  }
+}
+
+// A file that a save replaces keeps its permission bits, whether it is the bank's source or
+// another file; a read-only file is replaced and stays read-only.
+TEST(SavePipeline, ReplacedFileKeepsItsPermissions) {
+  SavedBank s;
+  const std::string other = s.dir().file("other.sf2");
+  writeFile(other, {'x'});
+  ASSERT_EQ(::chmod(s.path().c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(other.c_str(), 0444), 0);
+  ASSERT_EQ(sfSaveToOrg(s.bank(), s.path().c_str(), 0), SF_OK);
+  ASSERT_EQ(sfSaveToTempFile(s.bank(), other.c_str(), 0, SF_SAVE_VERSION_201), SF_OK);
+  struct stat st {};
+  ASSERT_EQ(::stat(s.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat(other.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(parseRiff(readFile(other)).type, "sfbk");
+}
+
 TEST(SavePipeline, HeapFaultsLeaveNothingBehind) {
   const std::size_t blocks = liveBlocks();
   for (std::uint64_t n = 1;; ++n) {

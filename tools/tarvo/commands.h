@@ -38,6 +38,7 @@ enum class CommandGroup { kReading, kEditing, kSamples, kDevices };
 extern const Command kInfoCommand;
 extern const Command kLsCommand;
 extern const Command kShowCommand;
+extern const Command kDiffCommand;
 // editing
 extern const Command kSaveCommand;
 extern const Command kNewCommand;

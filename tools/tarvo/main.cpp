@@ -23,6 +23,7 @@ const CommandRow kCommands[] = {
     {CommandGroup::kReading, &kInfoCommand},
     {CommandGroup::kReading, &kLsCommand},
     {CommandGroup::kReading, &kShowCommand},
+    {CommandGroup::kReading, &kDiffCommand},
     {CommandGroup::kEditing, &kRenameCommand},
     {CommandGroup::kEditing, &kSetGenCommand},
     {CommandGroup::kEditing, &kDelGenCommand},

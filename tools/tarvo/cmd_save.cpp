@@ -149,8 +149,14 @@ int runSetInfo(const ParsedArgs &args) {
   const std::string &path = args.operands()[0];
   Progress progress;
   progress.phase("reading " + path);
+  checkWriteBackTarget(args, path);
   const Bank bank = Bank::open(path);
   editSetInfo(bank, args);
+  if (args.has("dry-run") || args.has("output")) {
+    writeBankBack(bank, args, progress);
+    return kExitOk;
+  }
+  // Written back over itself, set-info keeps the old file as .bak unless told otherwise.
   const std::uint32_t code = keptVersionCode(bank);
   saveBank(bank, path, !args.has("no-backup"), code, progress);
   progress.done(savedLine(path, code));
@@ -198,9 +204,9 @@ const Command kNewCommand = {
 const Command kSetInfoCommand = {
     "set-info",
     "change one INFO item of a bank and write the bank back",
-    "tarvo set-info BANK ITEM TEXT [--no-backup]",
+    "tarvo set-info BANK ITEM TEXT [--no-backup] [--dry-run] [--output OUT]",
     "Sets one INFO item of BANK and saves BANK over itself, keeping its version; the old file\n"
-    "is kept with the extension .bak unless --no-backup is given.\n"
+    "is kept with the extension .bak unless --no-backup is given (or the bank goes to --output).\n"
     "\n"
     "ITEM is the item's id (in any letter case) or its number:\n"
     "   2 irom  ROM name           7 IENG  engineers       10 ICMT  comment (32765 bytes)\n"
@@ -212,7 +218,7 @@ const Command kSetInfoCommand = {
     "\n"
     "options:\n"
     "  --no-backup   do not keep the old file as .bak\n",
-    {{"no-backup", nullptr}},
+    writeBackOptions({{"no-backup", nullptr}}),
     runSetInfo,
     editSetInfo,
 };

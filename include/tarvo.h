@@ -11,5 +11,6 @@
 #include "tarvo/writer.h"
 #include "tarvo/samples.h"
 #include "tarvo/edit.h"
+#include "tarvo/device.h"
 
 #endif

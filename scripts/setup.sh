@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   timgm6mb-soundfont fluid-soundfont-gm
   fluidsynth libfluidsynth-dev
+  libasound2-dev
   python3
 )
 

@@ -7,6 +7,7 @@
 #include "fileio/hydra_build.h"
 #include "fileio/info_reader.h"
 #include "fileio/record_chunks.h"
+#include "model/device_hooks.h"
 #include "platform/byte_order.h"
 #include "tarvo/fileio.h"
 
@@ -113,7 +114,9 @@ struct Load {
   if (load.buffer != nullptr) memFree(load.buffer);
   if (err != SF_OK) return err;
   if (!load.infoSeen || !load.sdtaSeen) return SF_ERR_FORMAT;
-  // The version upgrade and the sound-engine stamp run here once they exist.
+  // The version upgrade runs here once it exists; then the bound device's sound-engine name is
+  // recorded. Neither result is reported.
+  (void)deviceStampSoundEngine(bank);
   return SF_OK;
 }
 

@@ -130,7 +130,7 @@ std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t
   }
 }
 
-std::string describe(std::uint32_t handle, std::uint32_t message, std::uintptr_t p1) {
+std::string describe(std::uint32_t handle, std::uint32_t message, std::uintptr_t p1, std::uintptr_t p2) {
   const char *name = messageName(message);
   std::string text = name != nullptr ? name : "message" + std::to_string(message);
   text += "(" + std::to_string(handle);
@@ -138,6 +138,9 @@ std::string describe(std::uint32_t handle, std::uint32_t message, std::uintptr_t
     case MGR_GET_CAPS:
     case MGR_FREE_SAMPLE:
       text += "," + std::to_string(p1);
+      break;
+    case MGR_OPEN:
+      text += "," + std::to_string(p2);
       break;
     case MGR_NOTE_ON:
     case MGR_NOTE_OFF:
@@ -161,14 +164,10 @@ struct Lifetime {
 
 extern "C" TARVO_MANAGER_EXPORT std::uint32_t MANAGER_ENTRY(std::uint32_t handle, std::uint32_t message,
                                                            std::uintptr_t param1, std::uintptr_t param2) {
-  const std::string text = describe(handle, message, param1);
+  std::string text = describe(handle, message, param1, param2);
   const std::uint32_t fault = injected(mgr(), text);
-  if (message == MGR_OPEN && fault == 0) {
-    const std::uint32_t rc = answer(handle, message, param1, param2);
-    const std::string opened = rc == 0 ? "," + std::to_string(param2) + ")->" +
-                                             std::to_string(*reinterpret_cast<std::uint32_t *>(param1))
-                                       : "," + std::to_string(param2) + ")";
-    return logged(mgr(), "OPEN(" + std::to_string(handle) + opened, rc);
-  }
-  return logged(mgr(), text, fault != 0 ? fault : answer(handle, message, param1, param2));
+  const std::uint32_t rc = fault != 0 ? fault : answer(handle, message, param1, param2);
+  // An open records the handle it gave out.
+  if (message == MGR_OPEN && rc == 0) text += "->" + std::to_string(*reinterpret_cast<std::uint32_t *>(param1));
+  return logged(mgr(), text, rc);
 }

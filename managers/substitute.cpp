@@ -97,6 +97,9 @@ void readConfig(Manager &m, const char *path) {
       words >> major >> minor;
       d->verMajor = static_cast<std::uint16_t>(number(major));
       d->verMinor = static_cast<std::uint16_t>(number(minor));
+    } else if (key == "preload") {
+      std::string v;
+      while (words >> v) d->preload.push_back(number(v));
     } else if (key == "serving") {
       words >> d->servingLibrary >> d->servingEntry;
     }
@@ -120,7 +123,10 @@ Manager &manager(const char *tag, const char *envName) {
   } else {
     m.devices.emplace_back();
   }
-  for (Device &d : m.devices) d.freeWords = d.memoryWords;
+  for (Device &d : m.devices) {
+    d.freeWords = d.memoryWords;
+    for (std::uint32_t words : d.preload) (void)sampleStore(m, d, words);
+  }
   return m;
 }
 

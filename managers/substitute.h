@@ -26,6 +26,7 @@ struct Device {
   std::uint16_t verMinor = 0;
   std::string servingLibrary = KORVA_LIBRARY_NAME;  // KORVA: who serves the device
   std::string servingEntry;
+  std::vector<std::uint32_t> preload;  // samples held from the start: their sizes in words
   // Model state.
   std::uint32_t freeWords = 0;
   std::vector<std::uint32_t> samples;  // handles of samples held

@@ -11,6 +11,7 @@
 #include "tarvo/writer.h"
 #include "tarvo/samples.h"
 #include "tarvo/edit.h"
+#include "tarvo/xbank.h"
 #include "tarvo/device.h"
 
 #endif

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a normal build, then an AddressSanitizer + UndefinedBehaviorSanitizer
-# build in which any leak or undefined behaviour fails the run, then the fuzz targets for a
-# bounded time. Exits non-zero when anything fails.
+# Builds and runs every test: the include-layer check, a normal build, then an AddressSanitizer +
+# UndefinedBehaviorSanitizer build in which any leak or undefined behaviour fails the run, then
+# the fuzz targets for a bounded time. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+
+echo "== include layers"
+bash scripts/check_includes.sh
 
 jobs=$(nproc)
 werror=-DTARVO_WERROR=ON

@@ -1,10 +1,22 @@
-/* Editing presets, instruments, zones and bank numbers. */
+/* Editing INFO items, presets, instruments, zones and bank numbers. */
 #ifndef TARVO_EDIT_H
 #define TARVO_EDIT_H
 
 #include "tarvo/types.h"
 
 TARVO_EXTERN_C_BEGIN
+
+/* ---- INFO items and the source path ---- */
+
+/* Sets INFO item `item` (1 ifil ... 11 ICOP, as sfGetINFO numbers them). Items 1 and 3: value
+ * points at 4 bytes, major then minor as 16-bit words, stored as given. Text items: value is a
+ * zero-terminated string; at most 255 characters are kept (32765 for item 10, ICMT), followed by
+ * a zero byte. 200 for an unknown item, 11 when memory runs out (the old text is kept). */
+TARVO_API SFErr sfSetINFO(SFBankHandle bank, uint32_t item, const void *value);
+
+/* Changes the path by which the bank reaches its source file. 1 while the source file is open
+ * (close it with sfClose first), 11 when memory runs out; the path is not checked. */
+TARVO_API SFErr sfChangeIntSrcFile(SFBankHandle bank, const char *path);
 
 /* ---- Presets and instruments ----
  * Names are the first 20 bytes of the caller's buffer, stored as they stand (a 20-character name

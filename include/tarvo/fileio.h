@@ -21,20 +21,6 @@ TARVO_API SFErr sfLoadInfo(SFBankHandle bank);
  * on failure the bank can only be released. */
 TARVO_API SFErr sfLoadFile(SFBankHandle bank);
 
-/* Size in bytes of INFO item `item` (1 ifil, 2 irom, 3 iver, 4 isng, 5 INAM, 6 IPRD, 7 IENG,
- * 8 ISFT, 9 ICRD, 10 ICMT, 11 ICOP): 4 for the versions, a text's stored length (0 when absent).
- * 200 for another number. */
-TARVO_API SFErr sfGetINFOSize(SFBankHandle bank, uint32_t item, uint32_t *outSize);
-
-/* Copies INFO item `item` into `buffer` exactly as stored (a version as two 16-bit words, major
- * then minor; a text with a terminating zero only if it was stored with one). 100 when
- * bufferSize is below the item's size; an absent text writes nothing. */
-TARVO_API SFErr sfGetINFO(SFBankHandle bank, uint32_t item, uint32_t bufferSize, void *buffer);
-
-/* Sample memory of the bank's RAM samples at `bits` (16: 2 bytes a point, 24: 3 bytes a point,
- * any other value: 0). ROM samples do not count. */
-TARVO_API SFErr sfGetSFBankSize(SFBankHandle bank, uint16_t bits, uint32_t *outSize);
-
 TARVO_EXTERN_C_END
 
 #endif

@@ -1,12 +1,24 @@
-/* Preset, instrument, zone and sample queries. None of them changes the bank. Out-parameters are
- * set to null (or 0) on entry, before any check. Walks come as GetFirst and GetNext pairs and end
- * with their family's "end" code. */
+/* INFO, preset, instrument, zone and sample queries. None of them changes the bank.
+ * Out-parameters are set to null (or 0) on entry, before any check. Walks come as GetFirst and
+ * GetNext pairs and end with their family's "end" code. */
 #ifndef TARVO_QUERIES_H
 #define TARVO_QUERIES_H
 
 #include "tarvo/types.h"
 
 TARVO_EXTERN_C_BEGIN
+
+/* ---- INFO items ---- */
+
+/* Size in bytes of INFO item `item` (1 ifil, 2 irom, 3 iver, 4 isng, 5 INAM, 6 IPRD, 7 IENG,
+ * 8 ISFT, 9 ICRD, 10 ICMT, 11 ICOP): 4 for the versions, a text's stored length (0 when absent).
+ * 200 for another number. */
+TARVO_API SFErr sfGetINFOSize(SFBankHandle bank, uint32_t item, uint32_t *outSize);
+
+/* Copies INFO item `item` into `buffer` exactly as stored (a version as two 16-bit words, major
+ * then minor; a text with a terminating zero only if it was stored with one). 100 when
+ * bufferSize is below the item's size; an absent text writes nothing. */
+TARVO_API SFErr sfGetINFO(SFBankHandle bank, uint32_t item, uint32_t bufferSize, void *buffer);
 
 /* ---- Presets ---- */
 
@@ -116,10 +128,6 @@ TARVO_API SFErr sfSmplGet(SFBankHandle bank, const char name[20], SFSmplHandle *
 TARVO_API SFErr sfSmplGetFirst(SFBankHandle bank, SFSmplHandle *outSample);
 /* 605 after the last sample. */
 TARVO_API SFErr sfSmplGetNext(SFSmplHandle sample, SFSmplHandle *outSample);
-/* The byte size of sample header item 1 to 10 (name 20; start, end, loop start, loop end, sample
- * rate 4; original pitch, pitch correction 1; sample link, sample type 2). Another item number:
- * size 0 and 607. The sample argument is not used. */
-TARVO_API SFErr sfSmplGetDataSize(SFSmplHandle sample, uint32_t item, uint32_t *outSize);
 /* The partner of a stereo or linked pair; 600 when there is none. */
 TARVO_API SFErr sfSmplGetLinkedSmpl(SFSmplHandle sample, SFSmplHandle *outSample);
 /* 1 for 24-bit sample data, else 0. Always 0. */

@@ -1,4 +1,4 @@
-/* Sample store: header items, ROM samples, deletion, links, extraction. */
+/* Sample store: header items, sample memory, ROM samples, deletion, links, extraction. */
 #ifndef TARVO_SAMPLES_H
 #define TARVO_SAMPLES_H
 
@@ -10,6 +10,10 @@ TARVO_EXTERN_C_BEGIN
  * 3 end, 4 loop start, 5 loop end, 6 sample rate (4 each, unsigned), 7 original pitch (1),
  * 8 pitch correction (1, signed), 9 sample link (2, the stored file index of the partner),
  * 10 sample type (2: 1 mono, 2 right, 4 left, 8 linked; 0x8000 marks a ROM sample). */
+
+/* The byte size of sample header item 1 to 10, as listed above. Another item number: size 0
+ * and 607. The sample argument is not used. */
+TARVO_API SFErr sfSmplGetDataSize(SFSmplHandle sample, uint32_t item, uint32_t *outSize);
 
 /* Copies item `item` into `buffer`, which holds `size` bytes. Item 1 gives the display name:
  * the stored 20 bytes with the copy number appended when there is one (the stored name when it
@@ -25,6 +29,10 @@ TARVO_API SFErr sfSmplGetData(SFSmplHandle sample, uint32_t item, uint32_t size,
  * and the copy number cleared. 607 for an item outside 1..10. */
 TARVO_API SFErr sfSmplSetData(SFBankHandle bank, SFSmplHandle sample, uint32_t item,
                               const void *value);
+
+/* Sample memory of the bank's RAM samples at `bits` (16: 2 bytes a point, 24: 3 bytes a point,
+ * any other value: 0). ROM samples do not count. */
+TARVO_API SFErr sfGetSFBankSize(SFBankHandle bank, uint16_t bits, uint32_t *outSize);
 
 /* Makes a mono ROM sample (type 0x8001, rate 44100, original pitch 60) with the given name and
  * ROM positions at the head of the sample list. 608 unless start < loopStart < loopEnd < end;

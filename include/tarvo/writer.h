@@ -1,4 +1,4 @@
-/* INFO editing and saving banks. */
+/* Saving banks. */
 #ifndef TARVO_WRITER_H
 #define TARVO_WRITER_H
 
@@ -10,16 +10,6 @@ TARVO_EXTERN_C_BEGIN
 #define SF_SAVE_VERSION_200 0x20000u /* every modulator of the bank is deleted first */
 #define SF_SAVE_VERSION_201 0x20001u
 #define SF_SAVE_VERSION_204 0x20004u /* 24-bit sample data: smpl and sm24 */
-
-/* Sets INFO item `item` (1 ifil ... 11 ICOP, as sfGetINFO numbers them). Items 1 and 3: value
- * points at 4 bytes, major then minor as 16-bit words, stored as given. Text items: value is a
- * zero-terminated string; at most 255 characters are kept (32765 for item 10, ICMT), followed by
- * a zero byte. 200 for an unknown item, 11 when memory runs out (the old text is kept). */
-TARVO_API SFErr sfSetINFO(SFBankHandle bank, uint32_t item, const void *value);
-
-/* Changes the path by which the bank reaches its source file. 1 while the source file is open
- * (close it with sfClose first), 11 when memory runs out; the path is not checked. */
-TARVO_API SFErr sfChangeIntSrcFile(SFBankHandle bank, const char *path);
 
 /* sfSaveToOrg(bank, path, 1). */
 TARVO_API SFErr sfSave(SFBankHandle bank, const char *path);

@@ -1,9 +1,11 @@
+// Reading the INFO list of a SoundFont 2 file into a bank, and sfLoadInfo, which reads it alone.
 #include "fileio/info_reader.h"
 
 #include "platform/memory.h"
 #include "fileio/foreign_chunks.h"
 #include "model/info_items.h"
 #include "platform/byte_order.h"
+#include "tarvo/fileio.h"
 
 namespace tarvo {
 namespace {
@@ -90,3 +92,5 @@ SFErr infoLoad(SFBank *bank) {
 }
 
 }  // namespace tarvo
+
+extern "C" SFErr sfLoadInfo(SFBankHandle bank) { return tarvo::infoLoad(bank); }

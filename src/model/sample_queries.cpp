@@ -2,7 +2,6 @@
 #include "model/display_name.h"
 #include "model/lookup.h"
 #include "model/records.h"
-#include "model/sample_items.h"
 #include "tarvo/queries.h"
 
 using namespace tarvo;
@@ -36,11 +35,6 @@ extern "C" SFErr sfSmplGetFirst(SFBankHandle bank, SFSmplHandle *outSample) {
 extern "C" SFErr sfSmplGetNext(SFSmplHandle sample, SFSmplHandle *outSample) {
   *outSample = sample->next;
   return *outSample != nullptr ? SF_OK : SF_ERR_SMPL_END;
-}
-
-extern "C" SFErr sfSmplGetDataSize(SFSmplHandle /*sample*/, uint32_t item, uint32_t *outSize) {
-  *outSize = sampleItemSize(item);
-  return *outSize != 0 ? SF_OK : SF_ERR_SMPL_ITEM;
 }
 
 extern "C" SFErr sfSmplGetLinkedSmpl(SFSmplHandle sample, SFSmplHandle *outSample) {

@@ -5,11 +5,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/byte_order.h"
 #include "platform/files.h"
+#include "platform/write_buffer.h"
 
 namespace tarvo::platform {
 namespace {
@@ -49,6 +48,8 @@ bool readAll(FileHandle h, void *buffer, std::uint32_t count) {
   return true;
 }
 
+}  // namespace
+
 bool writeAll(FileHandle h, const void *buffer, std::uint32_t count) {
   const auto *p = static_cast<const unsigned char *>(buffer);
   std::uint32_t done = 0;
@@ -60,58 +61,6 @@ bool writeAll(FileHandle h, const void *buffer, std::uint32_t count) {
   }
   return true;
 }
-
-// Output buffering. Files made by fileCreate collect their writes in a buffer that goes to the
-// system when it is full and before every seek, length query, sync or close, so a save makes
-// few large writes. Positions and bytes on disk are those of unbuffered writes: fileTell counts
-// the buffered bytes. A handle without a buffer (none free, or no memory) writes directly.
-constexpr std::uint32_t kWriteBufferSize = 1u << 20;
-constexpr std::uint32_t kDirectWrite = kWriteBufferSize / 8;
-constexpr int kWriteBuffers = 8;
-
-struct WriteBuffer {
-  unsigned char *data = nullptr;
-  FileHandle fd = kNoFile;
-  std::uint32_t used = 0;
-};
-WriteBuffer g_buffers[kWriteBuffers];
-
-WriteBuffer *bufferOf(FileHandle h) {
-  if (h == kNoFile) return nullptr;
-  for (WriteBuffer &b : g_buffers) {
-    if (b.fd == h) return &b;
-  }
-  return nullptr;
-}
-
-void attachBuffer(FileHandle h) {
-  for (WriteBuffer &b : g_buffers) {
-    if (b.fd != kNoFile) continue;
-    b.data = static_cast<unsigned char *>(std::malloc(kWriteBufferSize));
-    if (b.data == nullptr) return;
-    b.fd = h;
-    b.used = 0;
-    return;
-  }
-}
-
-void detachBuffer(WriteBuffer *b) {
-  std::free(b->data);
-  *b = WriteBuffer{};
-}
-
-// Writes out what the buffer holds. The bytes are gone from the buffer either way: after a
-// failure the file is short and every later result says so through the caller's failure.
-bool flush(WriteBuffer *b) {
-  if (b == nullptr || b->used == 0) return true;
-  const bool ok = writeAll(b->fd, b->data, b->used);
-  b->used = 0;
-  return ok;
-}
-
-bool flushHandle(FileHandle h) { return flush(bufferOf(h)); }
-
-}  // namespace
 
 int fileOpenRead(const char *path, FileHandle *out) {
   *out = kNoFile;
@@ -127,7 +76,7 @@ int fileCreate(const char *path, FileHandle *out) {
   if (injectedFault(FileOp::Create)) return 1;
   const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY | O_CLOEXEC, 0666);
   if (fd < 0) return 1;
-  attachBuffer(fd);
+  writeBufferAttach(fd);
   *out = fd;
   return 0;
 }
@@ -136,9 +85,7 @@ int fileClose(FileHandle *field) {
   if (injectedFault(FileOp::Close) || *field == kNoFile) return 1;
   // The handle is released even when its last buffered bytes cannot be written; the failure is
   // still reported.
-  WriteBuffer *b = bufferOf(*field);
-  const bool flushed = flush(b);
-  if (b != nullptr) detachBuffer(b);
+  const bool flushed = writeBufferRelease(*field);
   if (::close(*field) != 0 && errno != EINTR && flushed) return 1;
   *field = kNoFile;
   return flushed ? 0 : 1;
@@ -146,7 +93,7 @@ int fileClose(FileHandle *field) {
 
 int fileSeek(FileHandle h, std::uint32_t offset) {
   if (injectedFault(FileOp::Seek)) return 1;
-  if (!flushHandle(h)) return 1;
+  if (!writeBufferFlush(h)) return 1;
   return ::lseek(h, static_cast<off_t>(offset), SEEK_SET) < 0 ? 1 : 0;
 }
 
@@ -154,8 +101,7 @@ int fileTell(FileHandle h, std::uint32_t *pos) {
   if (injectedFault(FileOp::Tell)) return 1;
   const off_t at = ::lseek(h, 0, SEEK_CUR);
   if (at < 0) return 1;
-  const WriteBuffer *b = bufferOf(h);
-  const std::uint64_t position = static_cast<std::uint64_t>(at) + (b != nullptr ? b->used : 0);
+  const std::uint64_t position = static_cast<std::uint64_t>(at) + writeBufferHeld(h);
   if (position > UINT32_MAX) return 1;
   *pos = static_cast<std::uint32_t>(position);
   return 0;
@@ -163,7 +109,7 @@ int fileTell(FileHandle h, std::uint32_t *pos) {
 
 int fileLength(FileHandle h, std::uint64_t *length) {
   if (injectedFault(FileOp::Length)) return 1;
-  if (!flushHandle(h)) return 1;
+  if (!writeBufferFlush(h)) return 1;
   struct stat st;
   if (::fstat(h, &st) != 0) return 1;
   *length = static_cast<std::uint64_t>(st.st_size);
@@ -172,7 +118,7 @@ int fileLength(FileHandle h, std::uint64_t *length) {
 
 int fileRead(FileHandle h, void *buffer, std::uint32_t count) {
   if (injectedFault(FileOp::Read)) return 1;
-  if (!flushHandle(h)) return 1;
+  if (!writeBufferFlush(h)) return 1;
   return readAll(h, buffer, count) ? 0 : 1;
 }
 
@@ -198,15 +144,7 @@ int fileReadId(FileHandle h, std::uint32_t *id) {
 
 int fileWrite(FileHandle h, const void *buffer, std::uint32_t count) {
   if (injectedFault(FileOp::Write)) return 1;
-  WriteBuffer *b = bufferOf(h);
-  if (b == nullptr) return writeAll(h, buffer, count) ? 0 : 1;
-  if (count > kWriteBufferSize - b->used && !flush(b)) return 1;
-  // A large block gains nothing from a copy into the buffer: it goes out directly, after what
-  // the buffer holds.
-  if (count >= kDirectWrite) return flush(b) && writeAll(h, buffer, count) ? 0 : 1;
-  std::memcpy(b->data + b->used, buffer, count);
-  b->used += count;
-  return 0;
+  return writeBuffered(h, buffer, count) ? 0 : 1;
 }
 
 int fileWritePadded(FileHandle h, const void *buffer, std::uint32_t count) {
@@ -238,7 +176,7 @@ int fileWriteU32(FileHandle h, std::uint32_t value) {
 
 int fileSync(FileHandle h) {
   if (injectedFault(FileOp::Sync)) return 1;
-  if (!flushHandle(h)) return 1;
+  if (!writeBufferFlush(h)) return 1;
   return ::fsync(h) == 0 ? 0 : 1;
 }
 

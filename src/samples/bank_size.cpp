@@ -4,7 +4,7 @@
 #include "model/records.h"
 #include "platform/files.h"
 #include "samples/sample_file.h"
-#include "tarvo/fileio.h"
+#include "tarvo/samples.h"
 
 using namespace tarvo;
 

@@ -3,6 +3,7 @@
 
 #include "platform/memory.h"
 #include "model/records.h"
+#include "samples/sample_create.h"
 #include "tarvo/samples.h"
 
 using namespace tarvo;
@@ -12,17 +13,6 @@ namespace {
 constexpr std::uint32_t kRomSampleRate = 44100;
 constexpr std::uint8_t kRomOriginalPitch = 60;
 
-// True when a ROM sample of the bank starts at `start`. ROM samples lie from the head of the
-// list up to lastRomSmpl; a loaded file may interleave others, which are not ROM samples.
-bool romStartTaken(const SFBank *bank, std::uint32_t start) {
-  if (bank->lastRomSmpl == nullptr) return false;
-  for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
-    if ((s->shdr.sampleType & kSampleRom) != 0 && s->shdr.start == start) return true;
-    if (s == bank->lastRomSmpl) break;
-  }
-  return false;
-}
-
 }  // namespace
 
 extern "C" SFErr sfSmplNewROM(SFBankHandle bank, const char name[20], uint32_t start,
@@ -30,7 +20,7 @@ extern "C" SFErr sfSmplNewROM(SFBankHandle bank, const char name[20], uint32_t s
                               SFSmplHandle *outSample) {
   *outSample = nullptr;
   if (!(start < loopStart && loopStart < loopEnd && loopEnd < end)) return SF_ERR_SMPL_POINTS;
-  if (romStartTaken(bank, start)) return SF_ERR_SMPL_SAME;
+  if (romSampleAtStart(bank, start) != nullptr) return SF_ERR_SMPL_SAME;
   SFSmpl *sample = newRecord<SFSmpl>();
   if (sample == nullptr) return SF_ERR_NOMEM;
   std::memcpy(sample->shdr.name, name, sizeof sample->shdr.name);

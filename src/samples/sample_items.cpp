@@ -1,4 +1,4 @@
-// sfSmplGetData and sfSmplSetData: the header items of a sample.
+// sfSmplGetDataSize, sfSmplGetData and sfSmplSetData: the header items of a sample.
 #include "model/sample_items.h"
 
 #include <cstring>
@@ -27,6 +27,11 @@ SFErr checkNameFree(const SFBank *bank, const char name[kNameSize]) {
 }
 
 }  // namespace
+
+extern "C" SFErr sfSmplGetDataSize(SFSmplHandle /*sample*/, uint32_t item, uint32_t *outSize) {
+  *outSize = sampleItemSize(item);
+  return *outSize != 0 ? SF_OK : SF_ERR_SMPL_ITEM;
+}
 
 extern "C" SFErr sfSmplGetData(SFSmplHandle sample, uint32_t item, uint32_t size, void *buffer) {
   const SampleItemField field = sampleItemField(item);

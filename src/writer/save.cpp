@@ -4,6 +4,7 @@
 #include "platform/memory.h"
 #include "model/bank.h"
 #include "model/device_hooks.h"
+#include "model/info_items.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
 #include "tarvo/writer.h"
@@ -16,8 +17,6 @@
 using namespace tarvo;
 
 namespace {
-
-constexpr std::uint32_t kItemIfil = 1;
 
 void deleteAllModulators(SFBank *bank) {
   auto clear = [](SFZone *z) {
@@ -47,14 +46,14 @@ SFErr prepare(SFBank *bank, std::uint32_t version) {
       static_cast<unsigned char>(minor), static_cast<unsigned char>(minor >> 8)};
   switch (version) {
     case SF_SAVE_VERSION_200:
-      if (SFErr err = sfSetINFO(bank, kItemIfil, ifil); err != SF_OK) return err;
+      if (SFErr err = infoSetItem(bank, kItemIfil, ifil); err != SF_OK) return err;
       // Version 2.00 has no modulators.
       deleteAllModulators(bank);
       return SF_OK;
     case SF_SAVE_VERSION_201:
     case SF_SAVE_VERSION_204:
       // A version 2.00 bank is written with its zones as they stand.
-      return sfSetINFO(bank, kItemIfil, ifil);
+      return infoSetItem(bank, kItemIfil, ifil);
     default:
       return SF_ERR_FAILED;
   }

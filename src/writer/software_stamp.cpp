@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "model/info_items.h"
-#include "tarvo/writer.h"
 
 namespace tarvo {
 namespace {
 
 constexpr std::size_t kStampLength = sizeof kSoftwareStamp - 1;  // 12
 constexpr std::size_t kTextLimit = 256;
-constexpr std::uint32_t kItemISFT = 8;
 
 }  // namespace
 
@@ -24,7 +22,7 @@ SFErr stampSoftware(SFBank *bank) {
     std::memcpy(text, item.text, n);
   }
   const std::size_t length = std::strlen(text);
-  if (length + kStampLength >= kTextLimit) return sfSetINFO(bank, kItemISFT, kSoftwareStamp);
+  if (length + kStampLength >= kTextLimit) return infoSetItem(bank, kItemISFT, kSoftwareStamp);
   if (std::strcmp(text, kSoftwareStamp) == 0) return SF_OK;
 
   // W: T without a trailing ':'.
@@ -37,16 +35,16 @@ SFErr stampSoftware(SFBank *bank) {
   char *from = work[0] == ':' ? work + 1 : work;
   char *colon = std::strchr(from, ':');
   if (colon == nullptr) {
-    if (length + kStampLength + 1 >= kTextLimit) return sfSetINFO(bank, kItemISFT, kSoftwareStamp);
-    if (length == 0) return sfSetINFO(bank, kItemISFT, kSoftwareStamp);
+    if (length + kStampLength + 1 >= kTextLimit) return infoSetItem(bank, kItemISFT, kSoftwareStamp);
+    if (length == 0) return infoSetItem(bank, kItemISFT, kSoftwareStamp);
     work[workLength] = ':';
     std::memcpy(work + workLength + 1, kSoftwareStamp, kStampLength + 1);
-    return sfSetINFO(bank, kItemISFT, work);
+    return infoSetItem(bank, kItemISFT, work);
   }
   // Already stamped by this version: the 11 characters after the ':' are the stamp's name.
   if (std::strncmp(colon + 1, kSoftwareStamp, kStampLength - 1) == 0) return SF_OK;
   std::memcpy(colon + 1, kSoftwareStamp, kStampLength + 1);
-  return sfSetINFO(bank, kItemISFT, work);
+  return infoSetItem(bank, kItemISFT, work);
 }
 
 }  // namespace tarvo

@@ -10,18 +10,18 @@ namespace {
 
 // What `tarvo ls` prints for the reference bank.
 const char kGoldenLs[] = R"(presets (2):
-  000:000  Grand Piano           1 layer
-  008:048  Strings               3 layers
+  #1  000:000  Grand Piano           1 layer
+  #2  008:048  Strings               3 layers
 
 instruments (3):
-  Piano                 2 splits    used by 2 layers
-  Strings               2 splits    used by 1 layer
-  Spare                 1 split     used by 0 layers
+  #1  Piano                 2 splits    used by 2 layers
+  #2  Strings               2 splits    used by 1 layer
+  #3  Spare                 1 split     used by 0 layers
 
 samples (3):
-  Piano C4                   100 points   44100 Hz  pitch  60 -5 cents  loop 8-90  mono  16-bit
-  Strings L                   40 points   22050 Hz  pitch  67  loop 0-40  left  16-bit  linked to "Strings R"
-  Strings R                   40 points   22050 Hz  pitch  67  loop 0-40  right  16-bit  linked to "Strings L"
+  #1  Piano C4                   100 points   44100 Hz  pitch  60 -5 cents  loop 8-90  mono  16-bit
+  #2  Strings L                   40 points   22050 Hz  pitch  67  loop 0-40  left  16-bit  linked to "Strings R"
+  #3  Strings R                   40 points   22050 Hz  pitch  67  loop 0-40  right  16-bit  linked to "Strings L"
 )";
 
 // What `tarvo show BANK instrument Piano` prints.
@@ -110,13 +110,13 @@ TEST_F(CliTest, LsOneKindPrintsItsLinesOnly) {
   const ProcessResult presets = runTarvo({"ls", bank_, "presets"});
   EXPECT_EQ(presets.exitCode, 0);
   EXPECT_EQ(presets.out,
-            "000:000  Grand Piano           1 layer\n"
-            "008:048  Strings               3 layers\n");
+            "#1  000:000  Grand Piano           1 layer\n"
+            "#2  008:048  Strings               3 layers\n");
   const ProcessResult instruments = runTarvo({"ls", bank_, "instruments"});
   EXPECT_EQ(instruments.out,
-            "Piano                 2 splits    used by 2 layers\n"
-            "Strings               2 splits    used by 1 layer\n"
-            "Spare                 1 split     used by 0 layers\n");
+            "#1  Piano                 2 splits    used by 2 layers\n"
+            "#2  Strings               2 splits    used by 1 layer\n"
+            "#3  Spare                 1 split     used by 0 layers\n");
   const ProcessResult samples = runTarvo({"ls", bank_, "samples"});
   EXPECT_EQ(lineCount(samples.out), 3u);
 }
@@ -261,7 +261,7 @@ TEST_F(CliTest, NamesWithAnyBytesAreShownSafely) {
   const ProcessResult text = runTarvo({"ls", path, "instruments"});
   ASSERT_EQ(text.exitCode, 0) << text.err;
   EXPECT_EQ(text.out.find('\x1b'), std::string::npos) << "a terminal escape passed through";
-  EXPECT_EQ(text.out.rfind("Q\"\\\\\\x01\\x1B[2J\\xFF\xc3\xa9", 0), 0u) << text.out;
+  EXPECT_EQ(text.out.rfind("#1  Q\"\\\\\\x01\\x1B[2J\\xFF\xc3\xa9", 0), 0u) << text.out;
 
   const ProcessResult show = runTarvo({"show", path, "instrument", odd});
   EXPECT_EQ(show.exitCode, 0) << show.err;
@@ -298,6 +298,95 @@ TEST_F(CliTest, EmptyBankListsNothing) {
   EXPECT_EQ(r.out, "presets (0):\n\ninstruments (0):\n\nsamples (0):\n");
   const ProcessResult json = runTarvo({"ls", path, "--json"});
   EXPECT_EQ(jsonQuery(json.out, "[d['presets'], d['instruments'], d['samples']]"), "[[], [], []]");
+}
+
+// A bank whose samples share names, and one sample whose own name looks like a position.
+std::string repeatedNamesBank(const TempDir &dir) {
+  Sf2Builder b;
+  b.sample("Kick", std::vector<std::int16_t>(50, 1)).rate(11025);
+  b.sample("Kick", std::vector<std::int16_t>(50, 2)).rate(22050);
+  b.sample("Snare", std::vector<std::int16_t>(50, 3)).rate(32000);
+  b.sample("#1", std::vector<std::int16_t>(50, 4)).rate(48000);
+  const std::string path = dir.file("repeat.sf2");
+  b.write(path);
+  return path;
+}
+
+struct SelectCase {
+  const char *name;
+  const char *selector;
+  int exitCode;
+  const char *expected;  // the sample rate shown, or a part of the error line
+};
+
+class SelectByPosition : public CliTest, public ::testing::WithParamInterface<SelectCase> {};
+
+TEST_P(SelectByPosition, ChoosesTheRecord) {
+  const std::string path = repeatedNamesBank(dir_);
+  const ProcessResult r = runTarvo({"show", path, "sample", GetParam().selector, "--json"});
+  EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
+  if (GetParam().exitCode == 0) {
+    EXPECT_EQ(jsonQuery(r.out, "d['sample']['rate']"), GetParam().expected);
+  } else {
+    EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+    EXPECT_NE(r.err.find(GetParam().expected), std::string::npos) << r.err;
+  }
+}
+
+const SelectCase kSelectCases[] = {
+    {"FirstOfTwoByName", "Kick", 0, "11025"},
+    {"SecondOfTwoByName", "Kick#2", 0, "22050"},
+    {"FirstOfTwoByNumber", "Kick#1", 0, "11025"},
+    {"ByPosition", "#3", 0, "32000"},
+    {"OwnNameBeforePosition", "#1", 0, "48000"},
+    {"LastPosition", "#4", 0, "48000"},
+    {"PositionPastTheList", "#5", 1, "no sample #5 in "},
+    {"NameCountPastTheRecords", "Kick#3", 1, "no sample #3 named \"Kick\""},
+    {"PositionZero", "#0", 1, "no sample named \"#0\""},
+    {"UnknownNameWithNumber", "Hat#1", 1, "no sample named \"Hat#1\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SelectByPosition, ::testing::ValuesIn(kSelectCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, PresetsAndInstrumentsByPosition) {
+  const ProcessResult preset = runTarvo({"show", bank_, "preset", "#2", "--json"});
+  ASSERT_EQ(preset.exitCode, 0) << preset.err;
+  EXPECT_EQ(jsonQuery(preset.out, "d['preset']['name']"), "Strings");
+  const ProcessResult byName = runTarvo({"show", bank_, "preset", "Grand Piano", "--json"});
+  ASSERT_EQ(byName.exitCode, 0) << byName.err;
+  EXPECT_EQ(jsonQuery(byName.out, "[d['preset']['bank'], d['preset']['preset']]"), "[0, 0]");
+  const ProcessResult instr = runTarvo({"show", bank_, "instrument", "#3", "--json"});
+  ASSERT_EQ(instr.exitCode, 0) << instr.err;
+  EXPECT_EQ(jsonQuery(instr.out, "d['instrument']['name']"), "Spare");
+}
+
+TEST_F(CliTest, LsSortsAndFilters) {
+  const std::string path = repeatedNamesBank(dir_);
+  const ProcessResult byName = runTarvo({"ls", path, "samples", "--sort", "name", "--json"});
+  ASSERT_EQ(byName.exitCode, 0) << byName.err;
+  EXPECT_EQ(jsonQuery(byName.out, "[(s['position'], s['name']) for s in d['samples']]"),
+            R"([[4, "#1"], [1, "Kick"], [2, "Kick"], [3, "Snare"]])");
+  const ProcessResult filtered = runTarvo({"ls", path, "samples", "--filter", "kI"});
+  ASSERT_EQ(filtered.exitCode, 0) << filtered.err;
+  EXPECT_EQ(lineCount(filtered.out), 2u) << filtered.out;
+  EXPECT_EQ(filtered.out.rfind("#1  Kick ", 0), 0u) << filtered.out;
+
+  Sf2Builder b;
+  b.preset("Zeta", 1, 0);
+  b.preset("Alpha", 0, 5);
+  b.preset("Mid", 0, 2);
+  const std::string presets = dir_.file("presets.sf2");
+  b.write(presets);
+  const ProcessResult byNumber = runTarvo({"ls", presets, "presets", "--sort", "number"});
+  ASSERT_EQ(byNumber.exitCode, 0) << byNumber.err;
+  EXPECT_EQ(byNumber.out,
+            "#3  000:002  Mid                   0 layers\n"
+            "#2  000:005  Alpha                 0 layers\n"
+            "#1  001:000  Zeta                  0 layers\n");
+  const ProcessResult bad = runTarvo({"ls", presets, "--sort", "size"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.err.find("unknown order 'size'"), std::string::npos) << bad.err;
 }
 
 }  // namespace

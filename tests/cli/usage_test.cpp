@@ -41,6 +41,23 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp,
                            return name;
                          });
 
+TEST(CliHelp, OverviewGroupsTheCommands) {
+  const ProcessResult r = runTarvo({"--help"});
+  ASSERT_EQ(r.exitCode, 0);
+  const std::size_t reading = r.out.find("\nreading a bank:\n");
+  const std::size_t editing = r.out.find("\nediting a bank:\n");
+  const std::size_t samples = r.out.find("\nsamples:\n");
+  ASSERT_NE(reading, std::string::npos) << r.out;
+  ASSERT_NE(editing, std::string::npos) << r.out;
+  ASSERT_NE(samples, std::string::npos) << r.out;
+  EXPECT_LT(reading, editing);
+  EXPECT_LT(editing, samples);
+  const std::size_t show = r.out.find("\n  show ");
+  const std::size_t setInfo = r.out.find("\n  set-info ");
+  EXPECT_TRUE(reading < show && show < editing) << r.out;
+  EXPECT_TRUE(editing < setInfo && setInfo < samples) << r.out;
+}
+
 TEST(CliHelp, VersionNamesTheTool) {
   const ProcessResult r = runTarvo({"--version"});
   EXPECT_EQ(r.exitCode, 0);

@@ -272,5 +272,25 @@ TEST_F(CliTest, ProgressOnlyOnATerminal) {
   EXPECT_NE(bad.err.find("error 3 SF_ERR_OPEN", lastLine), std::string::npos);
 }
 
+TEST_F(CliTest, WritingBackKeepsPermissionsAndWritesThroughALink) {
+  namespace fs = std::filesystem;
+  fs::permissions(bank_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const std::string link = dir_.file("link.sf2");
+  fs::create_symlink("ref.sf2", link);
+  ASSERT_EQ(runTarvo({"set-info", link, "INAM", "Through", "--no-backup"}).exitCode, 0);
+  EXPECT_TRUE(fs::is_symlink(link)) << "the link was replaced by a file";
+  EXPECT_EQ(jsonQuery(infoJson(bank_), "d['info']['INAM']"), "Through");
+  EXPECT_EQ(fs::status(bank_).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"link.sf2", "ref.sf2", "tmp"}));
+
+  // The backup lies beside the file the link leads to, and holds the old content.
+  const auto before = readFile(bank_);
+  ASSERT_EQ(runTarvo({"save", link, link}).exitCode, 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(readFile(dir_.file("ref.bak")), before);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"link.sf2", "ref.bak", "ref.sf2", "tmp"}));
+}
+
 }  // namespace
 }  // namespace tarvo::test

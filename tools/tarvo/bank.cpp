@@ -2,6 +2,7 @@
 // zones of one preset or instrument.
 #include "bank.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -205,7 +206,132 @@ ZoneView splitView(SFSplitHandle split, const std::string &path) {
 
 std::string quoted(const std::string &name) { return "\"" + forTerminal(name) + "\""; }
 
+template <class H>
+struct Named {
+  H handle;
+  std::string name;
+};
+
+// A position written after '#': 1 to 999999999, digits only.
+std::optional<std::uint32_t> positionNumber(const std::string &digits) {
+  if (digits.empty() || digits.size() > 9 ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const unsigned long n = std::strtoul(digits.c_str(), nullptr, 10);
+  if (n == 0) return std::nullopt;
+  return static_cast<std::uint32_t>(n);
+}
+
+// The record `text` names among `records` (in list order): the exact name first, then "#N" or
+// "NAME#K".
+template <class H>
+H selectNamed(const std::vector<Named<H>> &records, const std::string &text, const char *kind,
+              SFErr notFound, const std::string &path) {
+  for (const Named<H> &r : records) {
+    if (r.name == text) return r.handle;
+  }
+  const std::size_t hash = text.rfind('#');
+  const std::optional<std::uint32_t> n =
+      hash == std::string::npos ? std::nullopt : positionNumber(text.substr(hash + 1));
+  if (n && hash == 0) {
+    if (*n <= records.size()) return records[*n - 1].handle;
+    throw EngineError(notFound, format("no %s #%u in ", kind, *n) + path +
+                                    format(": it has %zu", records.size()));
+  }
+  if (n) {
+    const std::string name = text.substr(0, hash);
+    std::uint32_t seen = 0;
+    for (const Named<H> &r : records) {
+      if (r.name == name && ++seen == *n) return r.handle;
+    }
+    if (seen > 0) {
+      throw EngineError(notFound, format("no %s #%u named ", kind, *n) + quoted(name) + " in " +
+                                      path + format(": %u %s that name", seen,
+                                                    seen == 1 ? "has" : "have"));
+    }
+  }
+  throw EngineError(notFound, std::string("no ") + kind + " named " + quoted(text) + " in " + path);
+}
+
 }  // namespace
+
+bool parsePresetId(const std::string &text, std::uint16_t *bank, std::uint16_t *preset) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  auto number = [](const std::string &s, std::uint16_t *out) {
+    if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    const unsigned long v = std::strtoul(s.c_str(), nullptr, 10);
+    if (v > 65535) return false;
+    *out = static_cast<std::uint16_t>(v);
+    return true;
+  };
+  return number(text.substr(0, colon), bank) && number(text.substr(colon + 1), preset);
+}
+
+void checkPresetSelector(const std::string &text) {
+  std::uint16_t bankNum = 0;
+  std::uint16_t presetNum = 0;
+  if (parsePresetId(text, &bankNum, &presetNum)) return;
+  // Digits with or without a colon are meant as numbers: refuse them rather than look for a
+  // preset of that name.
+  if (text.find(':') != std::string::npos ||
+      (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)) {
+    throw UsageError(
+        "a preset is named BANK:PRESET, two numbers from 0 to 65535 (e.g. 0:25), not '" + text +
+        "'");
+  }
+}
+
+SFPresetHandle selectPreset(const Bank &bank, const std::string &text) {
+  std::uint16_t bankNum = 0;
+  std::uint16_t presetNum = 0;
+  if (parsePresetId(text, &bankNum, &presetNum)) {
+    SFPresetHandle p = nullptr;
+    check(sfPresetGet(bank.handle(), bankNum, presetNum, &p),
+          format("no preset %03u:%03u in ", static_cast<unsigned>(bankNum),
+                 static_cast<unsigned>(presetNum)) +
+              bank.path());
+    return p;
+  }
+  checkPresetSelector(text);
+  std::vector<Named<SFPresetHandle>> records;
+  for (SFPresetHandle p : presetHandles(bank)) records.push_back({p, presetName(p, bank.path())});
+  return selectNamed(records, text, "preset", SF_ERR_PRESET_NOT_FOUND, bank.path());
+}
+
+SFInstrHandle selectInstrument(const Bank &bank, const std::string &text) {
+  std::vector<Named<SFInstrHandle>> records;
+  for (SFInstrHandle i : instrHandles(bank)) records.push_back({i, instrName(i, bank.path())});
+  return selectNamed(records, text, "instrument", SF_ERR_INSTR_NOT_FOUND, bank.path());
+}
+
+SFSmplHandle selectSample(const Bank &bank, const std::string &text) {
+  std::vector<Named<SFSmplHandle>> records;
+  for (SFSmplHandle s : sampleHandles(bank)) records.push_back({s, sampleName(s, bank.path())});
+  return selectNamed(records, text, "sample", SF_ERR_SMPL_NOT_FOUND, bank.path());
+}
+
+std::string presetNameOf(SFPresetHandle preset, const std::string &bankPath) {
+  return presetName(preset, bankPath);
+}
+
+std::string instrNameOf(SFInstrHandle instr, const std::string &bankPath) {
+  return instrName(instr, bankPath);
+}
+
+std::string sampleNameOf(SFSmplHandle sample, const std::string &bankPath) {
+  return sampleName(sample, bankPath);
+}
+
+std::string presetLabel(SFPresetHandle preset, const std::string &bankPath) {
+  const PresetRow row = presetRow(preset, bankPath);
+  return format("preset %03u:%03u ", static_cast<unsigned>(row.bank),
+                static_cast<unsigned>(row.preset)) +
+         quoted(row.name);
+}
 
 Bank Bank::open(const std::string &path) {
   SFBankHandle h = nullptr;
@@ -269,7 +395,10 @@ BankSummary readSummary(const Bank &bank) {
 
 std::vector<PresetRow> listPresets(const Bank &bank) {
   std::vector<PresetRow> rows;
-  for (SFPresetHandle p : presetHandles(bank)) rows.push_back(presetRow(p, bank.path()));
+  for (SFPresetHandle p : presetHandles(bank)) {
+    rows.push_back(presetRow(p, bank.path()));
+    rows.back().position = static_cast<std::uint32_t>(rows.size());
+  }
   return rows;
 }
 
@@ -281,6 +410,7 @@ std::vector<InstrRow> listInstruments(const Bank &bank) {
     check(sfInstrSplitCount(i, &row.splits), "cannot count the splits of an instrument");
     auto it = uses.find(i);
     if (it != uses.end()) row.uses = it->second;
+    row.position = static_cast<std::uint32_t>(rows.size() + 1);
     rows.push_back(row);
   }
   return rows;
@@ -288,7 +418,10 @@ std::vector<InstrRow> listInstruments(const Bank &bank) {
 
 std::vector<SampleRow> listSamples(const Bank &bank) {
   std::vector<SampleRow> rows;
-  for (SFSmplHandle s : sampleHandles(bank)) rows.push_back(sampleRow(s, bank.path()));
+  for (SFSmplHandle s : sampleHandles(bank)) {
+    rows.push_back(sampleRow(s, bank.path()));
+    rows.back().position = static_cast<std::uint32_t>(rows.size());
+  }
   return rows;
 }
 
@@ -298,6 +431,10 @@ PresetView showPreset(const Bank &bank, std::uint16_t bankNum, std::uint16_t pre
         format("no preset %03u:%03u in ", static_cast<unsigned>(bankNum),
                static_cast<unsigned>(presetNum)) +
             bank.path());
+  return showPreset(bank, p);
+}
+
+PresetView showPreset(const Bank &bank, SFPresetHandle p) {
   PresetView v{presetRow(p, bank.path()), {}};
   for (SFLayerHandle l : layerHandles(p, "cannot read the layers of " + bank.path())) {
     v.layers.push_back(layerView(l, bank.path()));
@@ -305,15 +442,8 @@ PresetView showPreset(const Bank &bank, std::uint16_t bankNum, std::uint16_t pre
   return v;
 }
 
-InstrView showInstrument(const Bank &bank, const std::string &name) {
-  char field[20];
-  if (!nameToField(name, field)) {
-    throw ToolError("no instrument named " + quoted(name) + " in " + bank.path() +
-                    ": names are at most 20 bytes");
-  }
-  SFInstrHandle instr = nullptr;
-  check(sfInstrGet(bank.handle(), field, &instr),
-        "no instrument named " + quoted(name) + " in " + bank.path());
+InstrView showInstrument(const Bank &bank, const std::string &text) {
+  const SFInstrHandle instr = selectInstrument(bank, text);
   InstrView v{};
   v.row = {instr, instrName(instr, bank.path()), 0, 0};
   check(sfInstrSplitCount(instr, &v.row.splits), "cannot count the splits of an instrument");
@@ -336,16 +466,12 @@ InstrView showInstrument(const Bank &bank, const std::string &name) {
   return v;
 }
 
-SFSmplHandle findSample(const Bank &bank, const std::string &name) {
-  for (SFSmplHandle s : sampleHandles(bank)) {
-    if (sampleName(s, bank.path()) == name) return s;
-  }
-  throw EngineError(SF_ERR_SMPL_NOT_FOUND,
-                    "no sample named " + quoted(name) + " in " + bank.path());
+SFSmplHandle findSample(const Bank &bank, const std::string &text) {
+  return selectSample(bank, text);
 }
 
-SampleView showSample(const Bank &bank, const std::string &name) {
-  SampleView v{sampleRow(findSample(bank, name), bank.path()), {}};
+SampleView showSample(const Bank &bank, const std::string &text) {
+  SampleView v{sampleRow(selectSample(bank, text), bank.path()), {}};
   const std::string what = "cannot read the splits of " + bank.path();
   for (SFInstrHandle i : instrHandles(bank)) {
     for (SFSplitHandle s : splitHandles(i, what)) {

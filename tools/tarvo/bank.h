@@ -58,6 +58,7 @@ struct PresetRow {
   std::uint16_t bank, preset;
   std::string name;  // display name bytes
   std::uint16_t layers;
+  std::uint32_t position = 0;  // 1 for the first of the bank's list, 0 when not listed
 };
 
 struct InstrRow {
@@ -65,6 +66,7 @@ struct InstrRow {
   std::string name;
   std::uint16_t splits;
   std::uint32_t uses;  // layers of the bank that play it
+  std::uint32_t position = 0;
 };
 
 struct SampleRow {
@@ -76,6 +78,7 @@ struct SampleRow {
   std::uint16_t link, type;
   std::uint32_t bits;
   std::optional<std::string> linked;  // the partner's name
+  std::uint32_t position = 0;
 };
 
 struct ZoneView {
@@ -107,13 +110,39 @@ std::vector<PresetRow> listPresets(const Bank &bank);
 std::vector<InstrRow> listInstruments(const Bank &bank);
 std::vector<SampleRow> listSamples(const Bank &bank);
 
+// ---- Choosing one record from the command line ----
+// A record is named by its display name as ls lists it (exact, case-sensitive). Where names
+// repeat, or a name is hard to type, by position: "#N" is the N-th record of its list (from 1,
+// the number ls shows) and "NAME#K" the K-th record named NAME. A record whose name itself is
+// "#N" or "NAME#K" is chosen by that name first. A preset is also named by "B:P", its bank and
+// preset numbers. Each throws EngineError with the kind's not-found code (250, 400, 600) when
+// no record answers; UsageError for a B:P outside 0..65535.
+SFPresetHandle selectPreset(const Bank &bank, const std::string &text);
+SFInstrHandle selectInstrument(const Bank &bank, const std::string &text);
+SFSmplHandle selectSample(const Bank &bank, const std::string &text);
+
+// Throws UsageError for a preset selector that is neither B:P nor a name or position: digits
+// alone ("12"), or a colon without two numbers from 0 to 65535 ("0:65536", "a:b").
+void checkPresetSelector(const std::string &text);
+// Parses "B:P" with both numbers in 0..65535.
+bool parsePresetId(const std::string &text, std::uint16_t *bank, std::uint16_t *preset);
+
 // Throw EngineError when the record is not in the bank.
 PresetView showPreset(const Bank &bank, std::uint16_t bankNum, std::uint16_t presetNum);
-InstrView showInstrument(const Bank &bank, const std::string &name);
-SampleView showSample(const Bank &bank, const std::string &name);
+PresetView showPreset(const Bank &bank, SFPresetHandle preset);
+// `text` as selectInstrument and selectSample take it.
+InstrView showInstrument(const Bank &bank, const std::string &text);
+SampleView showSample(const Bank &bank, const std::string &text);
 
-// The sample whose display name (as listed) is `name`; throws EngineError 600 when none is.
-SFSmplHandle findSample(const Bank &bank, const std::string &name);
+// The sample that `text` selects (selectSample).
+SFSmplHandle findSample(const Bank &bank, const std::string &text);
+
+// Display names of single records.
+std::string presetNameOf(SFPresetHandle preset, const std::string &bankPath);
+std::string instrNameOf(SFInstrHandle instr, const std::string &bankPath);
+std::string sampleNameOf(SFSmplHandle sample, const std::string &bankPath);
+// "preset 000:001 "Piano"", "instrument "Piano"", "sample "Piano C4"" for messages.
+std::string presetLabel(SFPresetHandle preset, const std::string &bankPath);
 
 // A text of the sample type word: "mono", "left", "rom mono", ...
 std::string sampleTypeText(std::uint16_t type);

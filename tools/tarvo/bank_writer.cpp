@@ -1,6 +1,7 @@
 // Saving banks: version codes, saving over the source or to a new file.
 #include "bank_writer.h"
 
+#include "commands.h"
 #include "errors.h"
 #include "file_ops.h"
 #include "text.h"
@@ -32,14 +33,11 @@ std::uint32_t keptVersionCode(const Bank &bank) {
 void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::uint32_t versionCode,
               Progress &progress) {
   const std::string what = "cannot save " + out;
-  if (!bank.path().empty() && sameFile(bank.path(), out)) {
-    // The engine recognises its own source by the path it was opened with; pass exactly that,
-    // or a second spelling of the same file would be truncated while it is still being read.
-    progress.phase("saving " + out);
-    check(sfSaveAsToOrg(bank.handle(), bank.path().c_str(), keepBackup ? 1 : 0, versionCode), what);
-    return;
-  }
-  const std::string temp = makeTempBeside(out);
+  // The file that is replaced is the one a link leads to; the engine always writes a new file
+  // of its own (never the one it reads sample data from) and the tool puts it in place.
+  const std::string target = writeTargetOf(out);
+  const bool replacing = pathExists(target);
+  const std::string temp = makeTempBeside(target);
   progress.phase("saving " + out, temp);
   const SFErr err = sfSaveAsToOrg(bank.handle(), temp.c_str(), 1, versionCode);
   if (err != SF_OK) {
@@ -47,11 +45,69 @@ void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::ui
     throw EngineError(err, what);
   }
   try {
-    moveFile(temp, out);
+    if (replacing) {
+      copyOwnerAndMode(target, temp);
+      if (keepBackup) keepAsBackup(target, backupPathOf(target));
+    }
+    moveFile(temp, target);
   } catch (...) {
     removeQuietly(temp);
     throw;
   }
+}
+
+std::vector<OptionSpec> writeBackOptions(std::vector<OptionSpec> own) {
+  own.push_back({"dry-run", nullptr});
+  own.push_back({"output", "OUT"});
+  own.push_back({"force", nullptr});
+  own.push_back({"backup", nullptr});
+  return own;
+}
+
+const char kWriteBackHelp[] =
+    "  --dry-run     show what would change and write nothing\n"
+    "  --output OUT  write the edited bank to OUT and leave BANK as it is\n"
+    "  --force       with --output, replace OUT when it exists\n"
+    "  --backup      keep the old BANK as BANK's name with the extension .bak\n";
+
+namespace {
+
+std::string writeBackPath(const ParsedArgs &args, const std::string &bankPath) {
+  const std::optional<std::string> out = args.value("output");
+  return out ? *out : bankPath;
+}
+
+// What --dry-run prints instead of writing.
+void writeDryRunReport(const Bank &bank, const std::string &out, std::uint32_t code) {
+  (void)bank;
+  writeOut("dry run: " + out + " not written (it would be saved as version " +
+           saveVersionText(code) + ")\n");
+}
+
+}  // namespace
+
+void checkWriteBackTarget(const ParsedArgs &args, const std::string &bankPath) {
+  const std::optional<std::string> out = args.value("output");
+  if (!out || args.has("dry-run") || args.has("force")) return;
+  if (out->empty()) throw UsageError("--output needs a file name");
+  if (pathExists(*out) && !sameFile(*out, bankPath)) {
+    throw ToolError("cannot write " + *out + ": it exists already (--force replaces it)");
+  }
+}
+
+void writeBankBack(const Bank &bank, const ParsedArgs &args, Progress &progress) {
+  checkWriteBackTarget(args, bank.path());
+  const std::string out = writeBackPath(args, bank.path());
+  const std::uint32_t code = keptVersionCode(bank);
+  if (args.has("dry-run")) {
+    progress.clear();
+    writeDryRunReport(bank, out, code);
+    return;
+  }
+  const bool overBank = !args.value("output") || sameFile(out, bank.path());
+  saveBank(bank, out, overBank && args.has("backup"), code, progress);
+  progress.done("saved " + out + " (" + humanBytes(fileSize(out)) + ", version " +
+                saveVersionText(code) + ")");
 }
 
 }  // namespace tarvo::cli

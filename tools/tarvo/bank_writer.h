@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bank.h"
+#include "cli_args.h"
 #include "progress.h"
 
 namespace tarvo::cli {
@@ -19,10 +21,36 @@ std::string saveVersionText(std::uint32_t code);
 // 24-bit samples (so no low byte is lost), else 2.01.
 std::uint32_t keptVersionCode(const Bank &bank);
 
-// Saves `bank` to `out`. When `out` is the bank's own file the engine saves over it (keeping
-// the old file as .bak when `keepBackup`); any other target is written under a temporary name
-// beside it and renamed into place only once complete, so a failed save leaves it as it was.
+// Saves `bank` to `out`: the file is written under a temporary name beside the file `out`
+// stands for (the target of a symbolic link, which stays a link) and renamed into place only
+// once complete, so a failed save leaves an existing file as it was. A file replaced keeps its
+// permissions and, where the user may keep them, its owner and group; with `keepBackup` its old
+// content stays as its backup name (bank.bak).
 void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::uint32_t versionCode,
               Progress &progress);
+
+// ---- Writing an edited bank back ----
+// Every command that changes a bank takes the same options and writes through one routine:
+//   --dry-run     show what would change and write nothing
+//   --output OUT  write the edited bank to OUT, leaving BANK as it is
+//   --force       with --output, replace OUT when it exists
+//   --backup      keep the old BANK as BANK.bak
+// A command adds writeBackOptions() to its own options and ends its help with its own option
+// lines under "options:"; `tarvo CMD --help` appends the lines of kWriteBackHelp.
+
+// `own` followed by the write-back options.
+std::vector<OptionSpec> writeBackOptions(std::vector<OptionSpec> own = {});
+// The help lines of the write-back options (the "options:" heading is the command's).
+extern const char kWriteBackHelp[];
+
+// Refuses an --output that would be replaced without --force; call before editing, so that a
+// refused command line costs no work. writeBankBack checks again.
+void checkWriteBackTarget(const ParsedArgs &args, const std::string &bankPath);
+
+// Writes the edited `bank` back as the options of `args` ask: to its own file (bank.path())
+// or to --output, in the version the bank keeps (keptVersionCode); with --dry-run prints on
+// standard output what differs from the file as it is and writes nothing. On a terminal the
+// save shows its progress and a done line.
+void writeBankBack(const Bank &bank, const ParsedArgs &args, Progress &progress);
 
 }  // namespace tarvo::cli

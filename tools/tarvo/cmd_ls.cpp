@@ -1,4 +1,7 @@
 // tarvo ls: one line per preset, instrument or sample, in the order the bank lists them.
+#include <algorithm>
+#include <type_traits>
+
 #include "bank.h"
 #include "commands.h"
 #include "errors.h"
@@ -30,14 +33,51 @@ Kinds parseKinds(const ParsedArgs &args) {
   return k;
 }
 
+std::string lowered(std::string text) {
+  for (char &c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return text;
+}
+
+// Keeps the rows whose name holds `filter` (letter case aside) and puts them in the order asked:
+// the bank's own order, by number (presets by bank and preset number; the other lists by
+// position, which is their own order) or by name.
+template <class Row>
+void arrange(std::vector<Row> &rows, const ParsedArgs &args) {
+  if (const auto filter = args.value("filter")) {
+    const std::string wanted = lowered(*filter);
+    std::erase_if(rows, [&](const Row &r) { return lowered(r.name).find(wanted) == std::string::npos; });
+  }
+  const auto sort = args.value("sort");
+  if (!sort) return;
+  if (*sort == "name") {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row &a, const Row &b) { return a.name < b.name; });
+  } else if (*sort == "number") {
+    if constexpr (std::is_same_v<Row, PresetRow>) {
+      std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        return a.bank != b.bank ? a.bank < b.bank : a.preset < b.preset;
+      });
+    }
+  }
+}
+
+// "#12 " with the number padded to the widest position of the list.
+template <class Row>
+std::string positionColumn(const Row &r, std::size_t listSize) {
+  const int width = static_cast<int>(std::to_string(listSize).size());
+  return format("#%-*u  ", width, r.position);
+}
+
 template <class Row, class Line>
-void addSection(std::string &out, const char *title, const std::vector<Row> &rows, bool headed,
-                Line line) {
+void addSection(std::string &out, const char *title, const std::vector<Row> &rows,
+                std::size_t listSize, bool headed, Line line) {
   if (headed) {
     if (!out.empty()) out += "\n";
     out += format("%s (%zu):\n", title, rows.size());
   }
-  for (const Row &r : rows) out += (headed ? "  " : "") + line(r) + "\n";
+  for (const Row &r : rows) {
+    out += (headed ? "  " : "") + positionColumn(r, listSize) + line(r) + "\n";
+  }
 }
 
 template <class Row, class Obj>
@@ -45,6 +85,7 @@ void addJsonSection(JsonWriter &j, const char *title, const std::vector<Row> &ro
   j.key(title).beginArray();
   for (const Row &r : rows) {
     j.beginObject();
+    j.field("position", static_cast<unsigned>(r.position));
     obj(j, r);
     j.endObject();
   }
@@ -55,6 +96,9 @@ int runLs(const ParsedArgs &args) {
   expectOperands(args, 1, 2, "ls");
   const std::string &path = args.operands()[0];
   const Kinds kinds = parseKinds(args);
+  if (const auto sort = args.value("sort"); sort && *sort != "number" && *sort != "name") {
+    throw UsageError("unknown order '" + *sort + "' (expected number or name); see 'tarvo ls --help'");
+  }
   const Bank bank = Bank::open(path);
   std::vector<PresetRow> presets;
   std::vector<InstrRow> instruments;
@@ -62,6 +106,12 @@ int runLs(const ParsedArgs &args) {
   if (kinds.presets) presets = listPresets(bank);
   if (kinds.instruments) instruments = listInstruments(bank);
   if (kinds.samples) samples = listSamples(bank);
+  const std::size_t presetCount = presets.size();
+  const std::size_t instrumentCount = instruments.size();
+  const std::size_t sampleCount = samples.size();
+  arrange(presets, args);
+  arrange(instruments, args);
+  arrange(samples, args);
 
   if (args.has("json")) {
     JsonWriter j;
@@ -76,9 +126,11 @@ int runLs(const ParsedArgs &args) {
   }
   const bool headed = kinds.presets && kinds.instruments && kinds.samples;
   std::string out;
-  if (kinds.presets) addSection(out, "presets", presets, headed, presetLine);
-  if (kinds.instruments) addSection(out, "instruments", instruments, headed, instrumentLine);
-  if (kinds.samples) addSection(out, "samples", samples, headed, sampleLine);
+  if (kinds.presets) addSection(out, "presets", presets, presetCount, headed, presetLine);
+  if (kinds.instruments) {
+    addSection(out, "instruments", instruments, instrumentCount, headed, instrumentLine);
+  }
+  if (kinds.samples) addSection(out, "samples", samples, sampleCount, headed, sampleLine);
   writeOut(out);
   return kExitOk;
 }
@@ -88,9 +140,11 @@ int runLs(const ParsedArgs &args) {
 const Command kLsCommand = {
     "ls",
     "list a bank's presets, instruments or samples",
-    "tarvo ls BANK [presets|instruments|samples] [--json]",
+    "tarvo ls BANK [presets|instruments|samples] [--sort number|name] [--filter TEXT] [--json]",
     "Lists the records of BANK in the order the bank holds them, one line each; without a kind,\n"
-    "all three lists under headings.\n"
+    "all three lists under headings. Each line starts with the record's position in its list\n"
+    "(#1 for the first), by which commands also name it (\"#12\", or \"NAME#2\" for the second\n"
+    "record named NAME).\n"
     "\n"
     "  presets      BANK:PRESET numbers, name, number of layers (the global layer included)\n"
     "  instruments  name, number of splits, number of layers that play the instrument\n"
@@ -99,9 +153,13 @@ const Command kLsCommand = {
     "               right, linked; rom for ROM samples), bit depth and the linked partner\n"
     "\n"
     "options:\n"
-    "  --json   print one JSON document instead of text (sample positions there are the\n"
-    "           bank's own: start, end, loopStart and loopEnd as stored in the sample header)\n",
-    {{"json", nullptr}},
+    "  --sort number|name  presets by bank and preset number (the other lists keep their\n"
+    "                      order), or every list by name\n"
+    "  --filter TEXT       only the records whose name holds TEXT (letter case aside)\n"
+    "  --json              print one JSON document instead of text (sample positions there are\n"
+    "                      the bank's own: start, end, loopStart and loopEnd as stored in the\n"
+    "                      sample header)\n",
+    {{"json", nullptr}, {"sort", "ORDER"}, {"filter", "TEXT"}},
     runLs,
 };
 

@@ -54,7 +54,7 @@ int runSave(const ParsedArgs &args) {
   progress.phase("reading " + in);
   const Bank bank = Bank::open(in);
   const std::uint32_t code = asked ? *asked : keptVersionCode(bank);
-  saveBank(bank, out, !args.has("no-backup"), code, progress);
+  saveBank(bank, out, sameFile(in, out) && !args.has("no-backup"), code, progress);
   progress.done(savedLine(out, code));
   return kExitOk;
 }
@@ -71,7 +71,7 @@ int runNew(const ParsedArgs &args) {
   const Bank bank = Bank::create();
   if (name) setTextItem(bank, *findInfoItem("INAM"), *name);
   Progress progress;
-  saveBank(bank, out, true, code, progress);
+  saveBank(bank, out, false, code, progress);
   progress.done(savedLine(out, code));
   return kExitOk;
 }

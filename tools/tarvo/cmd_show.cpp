@@ -13,22 +13,6 @@
 namespace tarvo::cli {
 namespace {
 
-// Parses "B:P" with both numbers in 0..65535.
-bool parsePresetId(const std::string &text, std::uint16_t *bank, std::uint16_t *preset) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string::npos) return false;
-  auto number = [](const std::string &s, std::uint16_t *out) {
-    if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) {
-      return false;
-    }
-    const unsigned long v = std::strtoul(s.c_str(), nullptr, 10);
-    if (v > 65535) return false;
-    *out = static_cast<std::uint16_t>(v);
-    return true;
-  };
-  return number(text.substr(0, colon), bank) && number(text.substr(colon + 1), preset);
-}
-
 ZoneLevel levelOf(const char *targetKind) {
   return std::string(targetKind) == "instrument" ? ZoneLevel::kPreset : ZoneLevel::kInstrument;
 }
@@ -175,15 +159,8 @@ int runShow(const ParsedArgs &args) {
   const std::string &kind = args.operands()[1];
   const std::string &what = args.operands()[2];
   const bool json = args.has("json");
-  std::uint16_t bankNum = 0;
-  std::uint16_t presetNum = 0;
   if (kind == "preset") {
-    if (!parsePresetId(what, &bankNum, &presetNum)) {
-      throw UsageError(
-          "a preset is named BANK:PRESET, two numbers from 0 to 65535 (e.g. 0:25), "
-          "not '" +
-          what + "'");
-    }
+    checkPresetSelector(what);
   } else if (kind != "instrument" && kind != "sample") {
     throw UsageError("unknown record kind '" + kind +
                      "' (expected preset, instrument or sample); see 'tarvo show --help'");
@@ -194,7 +171,7 @@ int runShow(const ParsedArgs &args) {
   j.field("file", path);
   std::string text;
   if (kind == "preset") {
-    const PresetView v = showPreset(bank, bankNum, presetNum);
+    const PresetView v = showPreset(bank, selectPreset(bank, what));
     text = presetText(v);
     j.key("preset").beginObject();
     presetJson(j, v.row);
@@ -237,7 +214,9 @@ const Command kShowCommand = {
     "show one preset, instrument or sample with its zones",
     "tarvo show BANK preset B:P | instrument NAME | sample NAME [--json]",
     "Shows one record of BANK. A preset is named by its bank and preset numbers (0:25); an\n"
-    "instrument or a sample by its name as 'tarvo ls' lists it (exact, case-sensitive).\n"
+    "instrument or a sample by its name as 'tarvo ls' lists it (exact, case-sensitive). Any\n"
+    "record is also named by its position as 'tarvo ls' shows it: \"#12\" is the twelfth of\n"
+    "its list, \"NAME#2\" the second record named NAME.\n"
     "\n"
     "For a preset or an instrument, each zone (layer or split) is shown with its target, its key\n"
     "and velocity ranges, its generators with their SoundFont 2 names and units (timecents also\n"

@@ -16,13 +16,23 @@ struct Command {
   int (*run)(const ParsedArgs &args);
 };
 
+// The groups `tarvo --help` lists the commands under, in this order.
+enum class CommandGroup { kReading, kEditing, kSamples, kDevices };
+
+// Every command is defined in a cmd_*.cpp of its own, declared here and given one row in the
+// table of main.cpp.
+// reading
 extern const Command kInfoCommand;
 extern const Command kLsCommand;
 extern const Command kShowCommand;
+// editing
 extern const Command kSaveCommand;
 extern const Command kNewCommand;
 extern const Command kSetInfoCommand;
+extern const Command kRenameCommand;
+// samples
 extern const Command kExtractCommand;
+// devices
 
 // Writes text to standard output; throws ToolError when standard output cannot take it.
 void writeOut(const std::string &text);

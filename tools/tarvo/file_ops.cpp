@@ -105,6 +105,83 @@ void moveFile(const std::string &from, const std::string &to) {
   removeQuietly(from);
 }
 
+std::string writeTargetOf(const std::string &path) {
+  std::string current = path;
+  // As many links as the system itself follows before it gives up (ELOOP).
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = readlink(current.c_str(), buf.data(), buf.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= buf.size()) {
+      throw ToolError("cannot follow the link " + path + ": " + systemError(n < 0 ? errno : ENAMETOOLONG));
+    }
+    const std::string to(buf.data(), static_cast<std::size_t>(n));
+    current = to.front() == '/' ? to : directoryOf(current) + "/" + to;
+  }
+  throw ToolError("cannot follow the link " + path + ": " + systemError(ELOOP));
+}
+
+std::string backupPathOf(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.find('.', nameStart);
+  if (dot == std::string::npos) return path + ".bak";
+  return path.substr(0, dot + 1) + "bak";
+}
+
+void copyOwnerAndMode(const std::string &like, const std::string &file) {
+  struct stat st {};
+  if (stat(like.c_str(), &st) != 0) return;  // a new target: the umask's permissions stay
+  // Owner first: changing it may clear the set-id bits, which the mode then puts back. A user
+  // who may not give the file away keeps at least the group where they belong to it.
+  if (chown(file.c_str(), st.st_uid, st.st_gid) != 0) {
+    if (chown(file.c_str(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+      // Neither can be kept: the file stays the user's own, as any file they write.
+    }
+  }
+  if (chmod(file.c_str(), st.st_mode & 07777) != 0) {
+    throw ToolError("cannot write " + like + ": " + systemError(errno));
+  }
+}
+
+void keepAsBackup(const std::string &path, const std::string &backup) {
+  if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
+    throw ToolError("cannot keep the backup " + backup + ": " + systemError(errno));
+  }
+  if (::link(path.c_str(), backup.c_str()) == 0) return;
+  copyInto(path, backup);
+}
+
+void writeStdout(const void *bytes, std::size_t size) {
+  if (size != 0 && (std::fwrite(bytes, 1, size, stdout) != size || std::fflush(stdout) != 0)) {
+    throw ToolError("cannot write to standard output: " + systemError(errno));
+  }
+}
+
+void copyToStdout(const std::string &path) {
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw ToolError("cannot read " + path + ": " + systemError(errno));
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(in);
+      throw ToolError("cannot read " + path + ": " + systemError(err));
+    }
+    if (n == 0) break;
+    try {
+      writeStdout(buf.data(), static_cast<std::size_t>(n));
+    } catch (...) {
+      ::close(in);
+      throw;
+    }
+  }
+  ::close(in);
+}
+
 void removeQuietly(const std::string &path) {
   if (!path.empty()) ::unlink(path.c_str());
 }

@@ -2,6 +2,7 @@
 // a new file under a temporary name beside its target and putting it in place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,27 @@ std::string makeTempBeside(const std::string &target);
 // Renames `from` over `to`; across file systems copies through a temporary file beside `to`
 // and removes `from`. Throws ToolError; on failure `to` is untouched and `from` stays.
 void moveFile(const std::string &from, const std::string &to);
+
+// Where writing to `path` must land: when `path` is a symbolic link (or a chain of them), the
+// file it leads to, so that the link stays a link; otherwise `path` itself.
+std::string writeTargetOf(const std::string &path);
+
+// The backup name of a bank file: the path up to and including the file name's first '.', then
+// "bak" ("piano.sf2" gives "piano.bak"; a name without '.' gets ".bak").
+std::string backupPathOf(const std::string &path);
+
+// Gives `file` the permission bits of `like` and, as far as the user may set them, its owner
+// and group. Throws ToolError when the permissions cannot be set.
+void copyOwnerAndMode(const std::string &like, const std::string &file);
+
+// Keeps the current content of `path` as `backup`, replacing an old backup: a second link to
+// the same file where the file system allows it, else a copy. `path` itself stays in place.
+void keepAsBackup(const std::string &path, const std::string &backup);
+
+// Writes `bytes` to standard output. Throws ToolError when it cannot take them.
+void writeStdout(const void *bytes, std::size_t size);
+// Copies a whole file to standard output.
+void copyToStdout(const std::string &path);
 
 // Removes a file, ignoring a failure (used on paths that are being cleaned up).
 void removeQuietly(const std::string &path);

@@ -1,36 +1,71 @@
 // tarvo: inspect and save SoundFont 2 banks from the command line, through the TARVO32 engine.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "bank_writer.h"
 #include "commands.h"
 #include "errors.h"
 
 namespace tarvo::cli {
 namespace {
 
-const Command *const kCommands[] = {&kInfoCommand, &kLsCommand,      &kShowCommand,   &kSaveCommand,
-                                    &kNewCommand,  &kSetInfoCommand, &kExtractCommand};
+struct CommandRow {
+  CommandGroup group;
+  const Command *command;
+};
+
+// The dispatch table: a new command joins with one row. `tarvo --help` lists the commands by
+// group, in the order of this table within each group.
+const CommandRow kCommands[] = {
+    {CommandGroup::kReading, &kInfoCommand},
+    {CommandGroup::kReading, &kLsCommand},
+    {CommandGroup::kReading, &kShowCommand},
+    {CommandGroup::kEditing, &kRenameCommand},
+    {CommandGroup::kEditing, &kSetInfoCommand},
+    {CommandGroup::kEditing, &kSaveCommand},
+    {CommandGroup::kEditing, &kNewCommand},
+    {CommandGroup::kSamples, &kExtractCommand},
+};
+
+struct GroupTitle {
+  CommandGroup group;
+  const char *title;
+};
+
+const GroupTitle kGroups[] = {
+    {CommandGroup::kReading, "reading a bank"},
+    {CommandGroup::kEditing, "editing a bank"},
+    {CommandGroup::kSamples, "samples"},
+    {CommandGroup::kDevices, "synthesizer devices"},
+};
 
 const Command *findCommand(const std::string &name) {
-  for (const Command *c : kCommands) {
-    if (name == c->name) return c;
+  for (const CommandRow &row : kCommands) {
+    if (name == row.command->name) return row.command;
   }
   return nullptr;
 }
 
 std::string overview() {
   std::string text =
-      "tarvo: inspect, create and save SoundFont 2 banks (.sf2) with the TARVO32 engine.\n"
+      "tarvo: inspect, edit, create and save SoundFont 2 banks (.sf2) with the TARVO32 engine.\n"
       "\n"
-      "usage: tarvo COMMAND [ARGUMENTS] [OPTIONS]\n"
-      "\n"
-      "commands:\n";
-  for (const Command *c : kCommands) {
-    char line[160];
-    std::snprintf(line, sizeof line, "  %-10s %s\n", c->name, c->summary);
-    text += line;
+      "usage: tarvo COMMAND [ARGUMENTS] [OPTIONS]\n";
+  std::size_t width = 0;
+  for (const CommandRow &row : kCommands) width = std::max(width, std::strlen(row.command->name));
+  for (const GroupTitle &g : kGroups) {
+    bool titled = false;
+    for (const CommandRow &row : kCommands) {
+      if (row.group != g.group) continue;
+      if (!titled) text += std::string("\n") + g.title + ":\n";
+      titled = true;
+      text += "  " + std::string(row.command->name);
+      text += std::string(width + 2 - std::strlen(row.command->name), ' ');
+      text += std::string(row.command->summary) + "\n";
+    }
   }
   text +=
       "\n"
@@ -40,7 +75,11 @@ std::string overview() {
 }
 
 std::string commandHelp(const Command &c) {
-  return std::string("usage: ") + c.usage + "\n\n" + c.help;
+  std::string text = std::string("usage: ") + c.usage + "\n\n" + c.help;
+  for (const OptionSpec &o : c.options) {
+    if (std::strcmp(o.name, "dry-run") == 0) text += kWriteBackHelp;
+  }
+  return text;
 }
 
 int runTool(int argc, char **argv) {

@@ -1,10 +1,11 @@
-// Zone instances: the alternative generator sets of a layer or split, of which one is current.
-// The zone's own set lives inside it (ownGens); further sets form a chain from ownGens.next.
-// The current set is always one of the chain, and the generator cursor is reset to the first
-// node of the new current set whenever the current set changes.
+// Zone instance editing: new and copied generator sets of a layer or split, the choice of the
+// current one, deleting a set and keeping only the current one. The zone's own set lives inside
+// it (ownGens); further sets form a chain from ownGens.next. The current set is always one of the
+// chain, and the generator cursor is reset to the first node of the new current set whenever the
+// current set changes.
+#include "model/bank.h"
 #include "model/list_copy.h"
 #include "platform/memory.h"
-#include "model/bank.h"
 #include "tarvo/instances.h"
 
 namespace tarvo {
@@ -18,13 +19,6 @@ void instanceLinkAfterOwn(SFZone *zone, SFInstance *set) {
 void makeCurrent(SFZone *zone, SFInstance *set) {
   zone->currGens = set;
   zone->genCursor = set->gens;
-}
-
-template <class Traits>
-[[nodiscard]] SFErr instanceNext(const SFInstance *set, SFInstance **outSet) {
-  if (set->next == nullptr) return Traits::kInstEnd;
-  *outSet = set->next;
-  return SF_OK;
 }
 
 [[nodiscard]] SFErr instanceNew(SFZone *zone, SFInstance **outSet) {
@@ -104,33 +98,6 @@ void instanceKeepCurr(SFZone *zone) {
 }  // namespace tarvo
 
 using namespace tarvo;
-
-extern "C" SFErr sfLayerInstanceGetCurr(SFLayerHandle layer, SFInstanceHandle *outInstance) {
-  *outInstance = layer->currGens;
-  return SF_OK;
-}
-extern "C" SFErr sfSplitInstanceGetCurr(SFSplitHandle split, SFInstanceHandle *outInstance) {
-  *outInstance = split->currGens;
-  return SF_OK;
-}
-
-extern "C" SFErr sfLayerInstanceGetFirst(SFLayerHandle layer, SFInstanceHandle *outInstance) {
-  *outInstance = &layer->ownGens;
-  return SF_OK;
-}
-extern "C" SFErr sfSplitInstanceGetFirst(SFSplitHandle split, SFInstanceHandle *outInstance) {
-  *outInstance = &split->ownGens;
-  return SF_OK;
-}
-
-extern "C" SFErr sfLayerInstanceGetNext(SFInstanceHandle instance, SFInstanceHandle *outInstance) {
-  *outInstance = nullptr;
-  return instanceNext<LayerTraits>(instance, outInstance);
-}
-extern "C" SFErr sfSplitInstanceGetNext(SFInstanceHandle instance, SFInstanceHandle *outInstance) {
-  *outInstance = nullptr;
-  return instanceNext<SplitTraits>(instance, outInstance);
-}
 
 extern "C" SFErr sfLayerInstanceNew(SFLayerHandle layer, SFInstanceHandle *outInstance) {
   *outInstance = nullptr;

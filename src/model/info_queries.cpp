@@ -1,12 +1,9 @@
-// sfLoadInfo, sfGetINFOSize and sfGetINFO: the INFO list of a bank, read alone and handed out.
-#include "platform/memory.h"
-#include "fileio/info_reader.h"
+// sfGetINFOSize and sfGetINFO: the INFO items of a bank, handed out as stored.
 #include "model/info_items.h"
-#include "tarvo/fileio.h"
+#include "platform/memory.h"
+#include "tarvo/queries.h"
 
 using namespace tarvo;
-
-extern "C" SFErr sfLoadInfo(SFBankHandle bank) { return infoLoad(bank); }
 
 extern "C" SFErr sfGetINFOSize(SFBankHandle bank, uint32_t item, uint32_t *outSize) {
   *outSize = 0;

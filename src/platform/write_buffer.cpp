@@ -1,0 +1,79 @@
+// The output buffers of created files: a few fixed slots, each holding one handle's pending bytes.
+#include "platform/write_buffer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tarvo::platform {
+namespace {
+
+constexpr std::uint32_t kWriteBufferSize = 1u << 20;
+constexpr std::uint32_t kDirectWrite = kWriteBufferSize / 8;
+constexpr int kWriteBuffers = 8;
+
+// The buffers come from the system heap, not the private one: the heap's fault hook must not
+// change how a file is written.
+struct WriteBuffer {
+  unsigned char *data = nullptr;
+  FileHandle fd = kNoFile;
+  std::uint32_t used = 0;
+};
+WriteBuffer g_buffers[kWriteBuffers];
+
+WriteBuffer *bufferOf(FileHandle h) {
+  if (h == kNoFile) return nullptr;
+  for (WriteBuffer &b : g_buffers) {
+    if (b.fd == h) return &b;
+  }
+  return nullptr;
+}
+
+bool flush(WriteBuffer *b) {
+  if (b == nullptr || b->used == 0) return true;
+  const bool ok = writeAll(b->fd, b->data, b->used);
+  b->used = 0;
+  return ok;
+}
+
+}  // namespace
+
+void writeBufferAttach(FileHandle h) {
+  for (WriteBuffer &b : g_buffers) {
+    if (b.fd != kNoFile) continue;
+    b.data = static_cast<unsigned char *>(std::malloc(kWriteBufferSize));
+    if (b.data == nullptr) return;
+    b.fd = h;
+    b.used = 0;
+    return;
+  }
+}
+
+bool writeBufferRelease(FileHandle h) {
+  WriteBuffer *b = bufferOf(h);
+  if (b == nullptr) return true;
+  const bool flushed = flush(b);
+  std::free(b->data);
+  *b = WriteBuffer{};
+  return flushed;
+}
+
+bool writeBufferFlush(FileHandle h) { return flush(bufferOf(h)); }
+
+std::uint32_t writeBufferHeld(FileHandle h) {
+  const WriteBuffer *b = bufferOf(h);
+  return b != nullptr ? b->used : 0;
+}
+
+bool writeBuffered(FileHandle h, const void *buffer, std::uint32_t count) {
+  WriteBuffer *b = bufferOf(h);
+  if (b == nullptr) return writeAll(h, buffer, count);
+  if (count > kWriteBufferSize - b->used && !flush(b)) return false;
+  // A large block gains nothing from a copy into the buffer: it goes out directly, after what
+  // the buffer holds.
+  if (count >= kDirectWrite) return flush(b) && writeAll(h, buffer, count);
+  std::memcpy(b->data + b->used, buffer, count);
+  b->used += count;
+  return true;
+}
+
+}  // namespace tarvo::platform

@@ -1,0 +1,119 @@
+// sfCheckDuplicateSmpl, sfImportSmplSF2, sfSPImportSmplSF2 and sfSampleCopy: samples copied
+// from one bank into another, or within one bank.
+#include "xbank/sample_import.h"
+
+#include "samples/sample_create.h"
+#include "samples/sample_delete.h"
+#include "samples/sample_duplicate.h"
+#include "samples/sample_names.h"
+#include "tarvo/xbank.h"
+#include "xbank/rom_names.h"
+
+namespace tarvo {
+namespace {
+
+bool isRom(const SFSmpl *s) { return (s->shdr.sampleType & kSampleRom) != 0; }
+
+// A ROM sample may only pass between banks that name the same ROM.
+[[nodiscard]] SFErr romAdmitted(const SFBank *srcBank, const SFSmpl *src, const SFBank *dst) {
+  return isRom(src) && !romNamesMatch(srcBank, dst) ? SF_ERR_ROM_MISMATCH : SF_OK;
+}
+
+[[nodiscard]] bool hasDuplicate(SFBank *srcBank, const SFSmpl *src, SFBank *dst) {
+  SFSmpl *dup = nullptr;
+  return dst->checkDupSmpl != 0 &&
+         sampleFindDuplicate(srcBank, src, dst, &dup) == SF_ERR_SMPL_DUPLICATE;
+}
+
+}  // namespace
+
+SFErr sampleImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char name[kNameSize],
+                   SFSmpl **outSample) {
+  if (const SFErr err = romAdmitted(srcBank, src, dst); err != SF_OK) return err;
+  if (hasDuplicate(srcBank, src, dst)) return SF_ERR_SMPL_DUPLICATE;
+  if (name == nullptr) return SF_ERR_FAILED;
+  if (sampleNameShown(dst, name)) return SF_ERR_SMPL_NAME_USED;
+  SFSmpl *copy = nullptr;
+  bool created = false;
+  if (const SFErr err = sampleCreate(srcBank, src, dst, name, &copy, &created); err != SF_OK) {
+    return err;
+  }
+  // The partner does not come along: the copy stands alone.
+  if (!isRom(copy)) copy->shdr.sampleType = kSampleMono;
+  *outSample = copy;
+  return SF_OK;
+}
+
+SFErr samplePairImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst,
+                       const char name[kNameSize], SFSmpl **outLeft) {
+  if ((src->shdr.sampleType & kSampleMono) != 0) return sampleImport(srcBank, src, dst, name, outLeft);
+  if (const SFErr err = romAdmitted(srcBank, src, dst); err != SF_OK) return err;
+  const SFSmpl *partner = src->linked;
+  if (partner == nullptr) return SF_ERR_SMPL_LINK;
+  const std::uint16_t type = src->shdr.sampleType;
+  const std::uint16_t partnerType = partner->shdr.sampleType;
+  const SFSmpl *left = nullptr;
+  if ((type & kSampleLeft) != 0 && (partnerType & kSampleRight) != 0) {
+    left = src;
+  } else if ((type & kSampleRight) != 0 && (partnerType & kSampleLeft) != 0) {
+    left = partner;
+  } else {
+    return SF_ERR_SMPL_NOT_PAIR;
+  }
+  const SFSmpl *right = left->linked;
+  if (hasDuplicate(srcBank, src, dst) && hasDuplicate(srcBank, partner, dst)) {
+    return SF_ERR_SMPL_DUPLICATE;
+  }
+  StereoNames names;
+  sampleStereoNames(dst, left->shdr.name, &names);
+  SFSmpl *newRight = nullptr;
+  bool rightCreated = false;
+  if (const SFErr err =
+          sampleCreate(srcBank, right, dst, names.right, &newRight, &rightCreated);
+      err != SF_OK) {
+    return err;
+  }
+  SFSmpl *newLeft = nullptr;
+  bool leftCreated = false;
+  if (const SFErr err = sampleCreate(srcBank, left, dst, names.left, &newLeft, &leftCreated);
+      err != SF_OK) {
+    if (rightCreated) {
+      // Nothing uses the new right sample yet: it goes, and so does its data file, so that a
+      // failed import leaves the disk as it was too.
+      if (newRight->dataFile != nullptr) bankTempFileDiscard(dst, newRight->dataFile);
+      (void)sampleDelete(dst, newRight);
+    }
+    return err;
+  }
+  newLeft->linked = newRight;
+  newRight->linked = newLeft;
+  *outLeft = newLeft;
+  return SF_OK;
+}
+
+}  // namespace tarvo
+
+using namespace tarvo;
+
+extern "C" SFErr sfCheckDuplicateSmpl(SFBankHandle bank, uint32_t on) {
+  bank->checkDupSmpl = on;
+  return SF_OK;
+}
+
+extern "C" SFErr sfImportSmplSF2(SFBankHandle srcBank, SFSmplHandle src, SFBankHandle dstBank,
+                                 const char name[20], SFSmplHandle *outSample) {
+  *outSample = nullptr;
+  return sampleImport(srcBank, src, dstBank, name, outSample);
+}
+
+extern "C" SFErr sfSPImportSmplSF2(SFBankHandle srcBank, SFSmplHandle src, SFBankHandle dstBank,
+                                   const char name[20], SFSmplHandle *outSample) {
+  *outSample = nullptr;
+  return samplePairImport(srcBank, src, dstBank, name, outSample);
+}
+
+extern "C" SFErr sfSampleCopy(SFBankHandle bank, SFSmplHandle sample, const char name[20],
+                              SFSmplHandle *outSample) {
+  *outSample = nullptr;
+  return samplePairImport(bank, sample, bank, name, outSample);
+}

@@ -2,7 +2,7 @@
 #include "device/binding.h"
 #include "model/device_hooks.h"
 #include "tarvo/device.h"
-#include "tarvo/writer.h"
+#include "tarvo/edit.h"
 
 namespace tarvo {
 

@@ -7,6 +7,7 @@
 #include "fileio/hydra_build.h"
 #include "fileio/info_reader.h"
 #include "fileio/record_chunks.h"
+#include "fileio/version_upgrade.h"
 #include "model/device_hooks.h"
 #include "platform/byte_order.h"
 #include "tarvo/fileio.h"
@@ -114,8 +115,10 @@ struct Load {
   if (load.buffer != nullptr) memFree(load.buffer);
   if (err != SF_OK) return err;
   if (!load.infoSeen || !load.sdtaSeen) return SF_ERR_FORMAT;
-  // The version upgrade runs here once it exists; then the bound device's sound-engine name is
-  // recorded. Neither result is reported.
+  // Normalisation: a 2.00 bank is brought up to 2.01. Its result does not decide the load: a
+  // bank whose upgrade could not finish stays 2.00, and a save as 2.01 completes it. Then the
+  // bound device's sound-engine name is recorded; its result is not reported either.
+  (void)upgradeVersion(bank);
   (void)deviceStampSoundEngine(bank);
   return SF_OK;
 }

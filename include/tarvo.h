@@ -11,6 +11,7 @@
 #include "tarvo/instances.h"
 #include "tarvo/writer.h"
 #include "tarvo/samples.h"
+#include "tarvo/wav.h"
 #include "tarvo/edit.h"
 #include "tarvo/modview.h"
 #include "tarvo/xbank.h"

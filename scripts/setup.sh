@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   timgm6mb-soundfont fluid-soundfont-gm
   fluidsynth libfluidsynth-dev
+  libasound2-dev
   python3
   help2man pkg-config
   python3-pytest

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tarvo needs: the toolchain, GoogleTest, Google Benchmark,
 # the real General MIDI banks used by tests and benchmarks, and FluidSynth as an independent
-# reader, python3, whose json module checks the tool's JSON output in the tests, help2man for
-# the tool's man page, pkg-config for the install test, sox and libsndfile, independent writers
-# and readers of the WAV files the engine imports and exports, and clang-format and clang-tidy
-# for scripts/lint.sh. As root it installs with apt-get; otherwise it prints the command to run.
+# reader, python3, whose json module checks the tool's JSON output in the tests, with pytest for
+# the Python binding's tests; help2man for the tool's man page and pkg-config for the install
+# test; sox and libsndfile, independent writers and readers of the WAV files the engine imports
+# and exports; clang-format and clang-tidy for scripts/lint.sh. As root it installs with
+# apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
 packages=(
@@ -12,8 +13,10 @@ packages=(
   libgtest-dev libbenchmark-dev
   timgm6mb-soundfont fluid-soundfont-gm
   fluidsynth libfluidsynth-dev
+  libasound2-dev
   python3
   help2man pkg-config
+  python3-pytest
   sox libsndfile1-dev
   clang-format clang-tidy
 )

@@ -59,7 +59,11 @@ complete_words() {  # complete_words WORD... -> the candidates for the last word
            printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@" | sort | tr '\n' ' '
 }
 got=$(complete_words tarvo s)
-check "completion of 'tarvo s' (got '$got')" test "$got" = "save set-info show "
+# Every command the help lists that starts with s, whatever commands join later.
+want=$("$prefix/bin/tarvo" --help | awk '/^  [a-z]/ {print $1}' | grep '^s' | sort | tr '\n' ' ')
+check "completion of 'tarvo s' lists save, set-info, show (got '$got')" \
+  bash -c 'case " $1" in *" save "*" set-info "*" show "*) exit 0;; esac; exit 1' _ "$got"
+check "completion of 'tarvo s' is what the help lists (got '$got', help '$want')" test "$got" = "$want"
 got=$(complete_words tarvo save a.sf2 --)
 check "completion of 'tarvo save a.sf2 --' (got '$got')" test "$got" = "--help --no-backup --version "
 got=$(complete_words tarvo save a.sf2 --version 2.0)
@@ -108,6 +112,12 @@ else
   echo "FAILED: the pkg-config compile" >&2
   failed=1
 fi
+
+# The Python binding of the prefix finds the library of the same prefix by itself.
+py_lib=$(env -u TARVO_LIBRARY PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+  python3 -c 'import tarvo, sys; b = tarvo.open(sys.argv[1]); print(tarvo.library_path, len(b.presets)); b.close()' "$bank")
+check "installed binding loads the prefix's library (got '$py_lib')" \
+  test "$py_lib" = "$(cd "$libdir" && pwd)/libTARVO32.so.$major $(grep -cE '(^|[ #0-9])[0-9]{3}:[0-9]{3} ' "$work/tool-presets.txt")"
 
 if [ "$failed" -ne 0 ]; then
   exit 1

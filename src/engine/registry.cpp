@@ -1,3 +1,4 @@
+// The bank registry: adding, removing and releasing the live banks of the process.
 #include "engine/registry.h"
 
 #include "model/bank.h"

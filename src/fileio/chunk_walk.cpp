@@ -1,3 +1,4 @@
+// The RIFF chunk walk: each chunk checked against its enclosing window and the file length.
 #include "fileio/chunk_walk.h"
 
 #include <algorithm>

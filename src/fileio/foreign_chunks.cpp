@@ -1,3 +1,4 @@
+// Recording the chunks the reader does not interpret, as references into the source file.
 #include "fileio/foreign_chunks.h"
 
 #include "platform/memory.h"

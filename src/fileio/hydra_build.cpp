@@ -1,3 +1,4 @@
+// Building samples, instruments and presets with their zones from the pdta records.
 #include "fileio/hydra_build.h"
 
 #include <cstring>

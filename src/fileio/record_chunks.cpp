@@ -1,3 +1,4 @@
+// Reading the nine pdta record chunks, each a whole number of records.
 #include "fileio/record_chunks.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Forming display names from stored names and copy numbers, and comparing names.
 #include "model/display_name.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The pdta records read from and written to their little-endian file bytes.
 #include "model/file_records.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Copying generator lists, modulator lists, generator sets and zones.
 #include "model/list_copy.h"
 
 #include "platform/memory.h"

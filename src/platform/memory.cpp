@@ -1,3 +1,4 @@
+// Memory helpers over the private heap.
 #include "platform/memory.h"
 
 namespace tarvo {

@@ -34,7 +34,7 @@ struct ReaderGuard {
   ~ReaderGuard() { sampleReaderClose(&reader); }
 };
 
-SFErr writePad(platform::FileHandle out) {
+[[nodiscard]] SFErr writePad(platform::FileHandle out) {
   const unsigned char zero = 0;
   return platform::fileWrite(out, &zero, 1) == 0 ? SF_OK : SF_ERR_WRITE;
 }

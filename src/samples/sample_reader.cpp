@@ -19,7 +19,7 @@ std::uint32_t pointCount(const SFSmpl *sample) {
   return sample->shdr.end > sample->shdr.start ? sample->shdr.end - sample->shdr.start : 0;
 }
 
-SFErr openDataFile(SampleReader *reader, std::uint32_t points) {
+[[nodiscard]] SFErr openDataFile(SampleReader *reader, std::uint32_t points) {
   const SFSmpl *sample = reader->sample;
   if (platform::fileOpenRead(sample->dataFile, &reader->file) != 0) return SF_ERR_OPEN;
   reader->ownsFile = true;
@@ -39,7 +39,7 @@ SFErr openDataFile(SampleReader *reader, std::uint32_t points) {
   return SF_OK;
 }
 
-SFErr openSourceFile(SampleReader *reader, std::uint32_t points) {
+[[nodiscard]] SFErr openSourceFile(SampleReader *reader, std::uint32_t points) {
   SFBank *bank = reader->bank;
   const SFSmpl *sample = reader->sample;
   if (bank->srcFile != platform::kNoFile) {
@@ -66,7 +66,7 @@ SFErr openSourceFile(SampleReader *reader, std::uint32_t points) {
   return SF_OK;
 }
 
-SFErr readPlain(SampleReader *reader, std::uint32_t points, unsigned char *out) {
+[[nodiscard]] SFErr readPlain(SampleReader *reader, std::uint32_t points, unsigned char *out) {
   const std::uint32_t bytes = points * reader->width;
   if (platform::fileSeek(reader->file, reader->dataPos) != 0) return SF_ERR_READ;
   if (platform::fileRead(reader->file, out, bytes) != 0) return SF_ERR_READ;
@@ -77,7 +77,7 @@ SFErr readPlain(SampleReader *reader, std::uint32_t points, unsigned char *out) 
 // 24-bit points from smpl words and sm24 low bytes. The words are read into the upper two
 // thirds of `out`, then each point is built in place from the front: point i ends at byte
 // 3i + 2, before word i + 1 begins at n + 2i + 2, so no word is overwritten before it is used.
-SFErr readAssembled(SampleReader *reader, std::uint32_t points, unsigned char *out) {
+[[nodiscard]] SFErr readAssembled(SampleReader *reader, std::uint32_t points, unsigned char *out) {
   if (reader->scratch == nullptr) {
     reader->scratch = static_cast<unsigned char *>(memAlloc(kPiecePoints));
     if (reader->scratch == nullptr) return SF_ERR_NOMEM;

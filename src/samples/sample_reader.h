@@ -1,7 +1,6 @@
 // Reading a sample's points from wherever they lie: the source file's smpl chunk (with the low
 // bytes from sm24 when the file has one), or a separate sample data file. Every reader of
-// sample points (the writer, extraction, WAV export, duplicate tests, device transfer) goes
-// through this one routine.
+// sample points goes through this one routine.
 #pragma once
 
 #include <cstdint>

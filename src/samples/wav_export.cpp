@@ -131,7 +131,7 @@ const SFSmpl *governingChannel(const SFSmpl *sample, bool stereo) {
   return patchSize(out, 4, end - 8, end);
 }
 
-SFErr exportWave(SFBank *bank, const SFSmpl *sample, const char *path) {
+[[nodiscard]] SFErr exportWave(SFBank *bank, const SFSmpl *sample, const char *path) {
   if (!exportable(bank, sample)) return SF_ERR_SMPL_NOT_FOUND;
   const bool stereo = bank->pairMode != 0 && (sample->shdr.sampleType & kSampleMono) == 0;
   platform::FileHandle out = platform::kNoFile;

@@ -10,7 +10,7 @@
 namespace tarvo {
 namespace {
 
-SFErr writeVersion(SFBank *bank, std::uint32_t id, const SFVersion &version) {
+[[nodiscard]] SFErr writeVersion(SFBank *bank, std::uint32_t id, const SFVersion &version) {
   unsigned char bytes[4];
   putU16LE(bytes, version.major);
   putU16LE(bytes + 2, version.minor);
@@ -20,7 +20,7 @@ SFErr writeVersion(SFBank *bank, std::uint32_t id, const SFVersion &version) {
 
 bool present(const SFBank *bank, int slot) { return bank->info[slot].text != nullptr; }
 
-SFErr writeText(SFBank *bank, int slot) {
+[[nodiscard]] SFErr writeText(SFBank *bank, int slot) {
   const SFInfoItem &item = bank->info[slot];
   return chunkWriteText(bank, infoSlotId(slot), item.text, item.text != nullptr ? item.length : 0);
 }

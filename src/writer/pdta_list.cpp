@@ -68,11 +68,11 @@ struct HydraSide<SplitTraits> {
 
 bool fullRange(std::uint8_t lo, std::uint8_t hi) { return lo == 0 && hi == 127; }
 
-SFErr writeBytes(SFBank *bank, const unsigned char *bytes, std::uint32_t n) {
+[[nodiscard]] SFErr writeBytes(SFBank *bank, const unsigned char *bytes, std::uint32_t n) {
   return platform::fileWrite(bank->dstFile, bytes, n) == 0 ? SF_OK : SF_ERR_WRITE;
 }
 
-SFErr writeGen(SFBank *bank, const SFGenRec &rec) {
+[[nodiscard]] SFErr writeGen(SFBank *bank, const SFGenRec &rec) {
   unsigned char bytes[kGenSize];
   encodeGen(rec, bytes);
   return writeBytes(bank, bytes, kGenSize);
@@ -248,7 +248,7 @@ class SampleIndex {
   std::size_t count_ = 0;
 };
 
-SFErr writeSampleHeaders(SFBank *bank) {
+[[nodiscard]] SFErr writeSampleHeaders(SFBank *bank) {
   SampleIndex samples;
   if (SFErr err = samples.build(bank); err != SF_OK) return err;
   if (SFErr err = chunkOpen(bank, fourcc("shdr"), 0); err != SF_OK) return err;

@@ -34,7 +34,7 @@ void deleteAllModulators(SFBank *bank) {
 }
 
 // The changes every save makes to the bank before writing; they stay whatever follows.
-SFErr prepare(SFBank *bank, std::uint32_t version) {
+[[nodiscard]] SFErr prepare(SFBank *bank, std::uint32_t version) {
   // The bound device's sound-engine name becomes isng. A bank saved without a device (or with
   // one that names no engine) keeps its isng; only running out of memory stops the save.
   bool named = false;
@@ -65,7 +65,7 @@ SFErr prepare(SFBank *bank, std::uint32_t version) {
 }
 
 // The RIFF form, written to dstFile from its first byte to its last.
-SFErr writeForm(SFBank *bank) {
+[[nodiscard]] SFErr writeForm(SFBank *bank) {
   bank->chunkDepth = 0;
   if (SFErr err = chunkOpen(bank, fourcc("RIFF"), fourcc("sfbk")); err != SF_OK) return err;
   if (SFErr err = writeInfoList(bank); err != SF_OK) return err;

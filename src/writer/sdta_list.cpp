@@ -158,7 +158,7 @@ SFErr writeSm24(SFBank *bank, LowByteFile *low, unsigned char *piece) {
   return chunkClose(bank);
 }
 
-SFErr writeSamples(SFBank *bank, Buffers buffers, LowByteFile *low) {
+[[nodiscard]] SFErr writeSamples(SFBank *bank, Buffers buffers, LowByteFile *low) {
   if (SFErr err = chunkOpen(bank, fourcc("LIST"), fourcc("sdta")); err != SF_OK) return err;
   if (SFErr err = chunkOpen(bank, fourcc("smpl"), 0); err != SF_OK) return err;
   SdtaWriter writer(bank, buffers, low);

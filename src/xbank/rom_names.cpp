@@ -1,3 +1,4 @@
+// Comparing the ROM names of two banks.
 #include "xbank/rom_names.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The text dump of a bank's records for snapshot tests.
 #include "bank_dump.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Checking the rules between the records of an edited bank.
 #include "bank_invariants.h"
 
 #include <set>

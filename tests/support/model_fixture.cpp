@@ -1,3 +1,4 @@
+// Banks built record by record in the model for the query and edit tests.
 #include "model_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Sf2Builder: SoundFont 2 files written byte by byte for the tests.
 #include "sf2_builder.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Temporary directories, heap leak checks and fault loops for the tests.
 #include "test_support.h"
 
 #include <dirent.h>

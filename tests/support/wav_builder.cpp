@@ -1,3 +1,4 @@
+// WavBuilder and WavView: WAV files written and read byte by byte for the tests.
 #include "wav_builder.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// The banks of the import and search tests.
 #include "xbank_fixture.h"
 
 #include <cstdlib>

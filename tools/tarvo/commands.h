@@ -32,6 +32,8 @@ extern const Command kSetInfoCommand;
 extern const Command kRenameCommand;
 // samples
 extern const Command kExtractCommand;
+extern const Command kExportCommand;
+extern const Command kImportCommand;
 // devices
 
 // Writes text to standard output; throws ToolError when standard output cannot take it.

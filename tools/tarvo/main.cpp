@@ -28,6 +28,8 @@ const CommandRow kCommands[] = {
     {CommandGroup::kEditing, &kSaveCommand},
     {CommandGroup::kEditing, &kNewCommand},
     {CommandGroup::kSamples, &kExtractCommand},
+    {CommandGroup::kSamples, &kExportCommand},
+    {CommandGroup::kSamples, &kImportCommand},
 };
 
 struct GroupTitle {

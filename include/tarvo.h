@@ -15,5 +15,6 @@
 #include "tarvo/edit.h"
 #include "tarvo/modview.h"
 #include "tarvo/xbank.h"
+#include "tarvo/device.h"
 
 #endif

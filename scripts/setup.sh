@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   timgm6mb-soundfont fluid-soundfont-gm
   fluidsynth libfluidsynth-dev
+  libasound2-dev
   python3
   help2man pkg-config
   sox libsndfile1-dev

@@ -25,11 +25,14 @@ enum class CommandGroup { kReading, kEditing, kSamples, kDevices };
 extern const Command kInfoCommand;
 extern const Command kLsCommand;
 extern const Command kShowCommand;
+extern const Command kModsCommand;
 // editing
 extern const Command kSaveCommand;
 extern const Command kNewCommand;
 extern const Command kSetInfoCommand;
 extern const Command kRenameCommand;
+extern const Command kSetModCommand;
+extern const Command kDelModCommand;
 // samples
 extern const Command kExtractCommand;
 // devices

@@ -164,7 +164,8 @@ TEST_F(CliTest, SampleOffsetsAreSetAndShownAsOneAmount) {
   EXPECT_EQ(jsonQuery(plain.out, "sorted([m['destination']['text'], m['amount']] for m in "
                                  "d['modulators'] if m['kind'] == 'shared')"),
             "[[\"startloopAddrsCoarseOffset\", -2], [\"startloopAddrsOffset\", -4464]]");
-  const ProcessResult text = runTarvo({"mods", bank_, "instrument", "Strings", "--pairs"});
+  const ProcessResult text =
+      runTarvo({"mods", bank_, "instrument", "Strings", "--zone", "1", "--pairs"});
   EXPECT_NE(text.out.find("loopstart"), std::string::npos) << text.out;
 }
 

@@ -59,7 +59,7 @@ complete_words() {  # complete_words WORD... -> the candidates for the last word
            printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@" | sort | tr '\n' ' '
 }
 got=$(complete_words tarvo s)
-check "completion of 'tarvo s' (got '$got')" test "$got" = "save set-info show "
+check "completion of 'tarvo s' (got '$got')" test "$got" = "save set-info set-mod show "
 got=$(complete_words tarvo save a.sf2 --)
 check "completion of 'tarvo save a.sf2 --' (got '$got')" test "$got" = "--help --no-backup --version "
 got=$(complete_words tarvo save a.sf2 --version 2.0)

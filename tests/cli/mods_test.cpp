@@ -36,10 +36,27 @@ TEST_F(CliTest, ModsShowsDefaultsGlobalAndSharedModulators) {
             "      linear\n");
 }
 
-TEST_F(CliTest, ModsOfTheGlobalZoneIsRefused) {
+TEST_F(CliTest, ModsOfTheGlobalZoneOrAMissingZoneIsRefused) {
   const ProcessResult r = runTarvo({"mods", bank_, "instrument", "Piano", "--zone", "1"});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("global split"), std::string::npos) << r.err;
+  const ProcessResult missing = runTarvo({"mods", bank_, "instrument", "Piano", "--zone", "3"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("has no split 3"), std::string::npos) << missing.err;
+}
+
+TEST_F(CliTest, SetModOnTheGlobalZone) {
+  const ProcessResult set = runTarvo({"set-mod", bank_, "instrument", "Piano", "--global",
+                                      "--source", "cc74", "--dest", "initialFilterFc", "--amount",
+                                      "-1200"});
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+  const ProcessResult view = runTarvo({"mods", bank_, "instrument", "Piano", "--json"});
+  EXPECT_EQ(jsonQuery(view.out, "[[m['kind'], m['source']['text'], m['amount']] for m in "
+                                "d['modulators'] if m['kind'] == 'global']"),
+            "[[\"global\", \"cc74\", -1200]]");
+  const ProcessResult none = runTarvo({"set-mod", bank_, "instrument", "Strings", "--global",
+                                       "--dest", "pan", "--amount", "1"});
+  EXPECT_EQ(none.exitCode, 1);
 }
 
 // A modulator set on the first layer of preset 0:0 with its fields in words, and read back by
@@ -221,7 +238,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"set-mod", "instrument", "Piano", "--zone", "0", "--dest", "6", "--amount",
                      "1"}},
         RefusedCase{"ZoneNotANumber", {"mods", "instrument", "Piano", "--zone", "x"}},
-        RefusedCase{"ZoneBeyondTheList", {"mods", "instrument", "Piano", "--zone", "3"}},
         RefusedCase{"UnknownSourceWord",
                     {"set-mod", "instrument", "Piano", "--zone", "2", "--source", "cc1 wobbly",
                      "--dest", "6", "--amount", "1"}},

@@ -194,7 +194,7 @@ const Command kSetModCommand = {
     "Sets one modulator on the chosen zones and writes BANK back. A zone's modulator is the\n"
     "one with the same source, destination, amount source and transform: setting it again\n"
     "changes its amount; otherwise a new modulator is added. Zones are numbered as 'tarvo show'\n"
-    "numbers them; the global zone may be chosen too.\n"
+    "numbers them; the global zone may be chosen too (--global).\n"
     "With several --zone every zone must hold the modulator already: their average becomes\n"
     "the amount and each keeps its distance from the others (amounts 100 and 300 set to 500\n"
     "become 400 and 600), as 'tarvo mods' shows the average.\n"
@@ -203,11 +203,13 @@ const Command kSetModCommand = {
     "\n"
     "options:\n"
     "  --zone N           a zone to change (repeat for several)\n"
+    "  --global           the global zone, alone or with others\n"
     "  --amount A         -32768 to 32767; with --offset a 32-bit amount whose coarse part\n"
     "                     fits in 16 bits (-1073774591 to 1073741823)\n"
     "  --offset O         start, end, loopstart or loopend, in place of --dest\n"
     TARVO_MOD_FIELD_HELP,
     writeBackOptions({{"zone", "N"},
+                      {"global", nullptr},
                       {"source", "S"},
                       {"dest", "D"},
                       {"amount", "A"},
@@ -228,8 +230,10 @@ const Command kDelModCommand = {
     "\n"
     "options:\n"
     "  --zone N           a zone to change (repeat for several)\n"
+    "  --global           the global zone, alone or with others\n"
     TARVO_MOD_FIELD_HELP,
     writeBackOptions({{"zone", "N"},
+                      {"global", nullptr},
                       {"source", "S"},
                       {"dest", "D"},
                       {"amount-source", "S"},

@@ -1,44 +1,28 @@
-// Choosing the zones of a modulator command.
+// Choosing the zones of a modulator command, over the owner and zone helpers the editing
+// commands share.
 #include "mod_zones.h"
+
+#include <cstdlib>
 
 #include "errors.h"
 #include "records_out.h"
+#include "text.h"
+#include "zones.h"
 
 namespace tarvo::cli {
 namespace {
 
-std::vector<SFZone *> zonesOf(SFPresetHandle preset) {
-  std::vector<SFZone *> out;
-  SFLayerHandle z = nullptr;
-  for (SFErr err = sfLayerGetFirst(preset, &z); err == SF_OK; err = sfLayerGetNext(z, &z)) {
-    out.push_back(z);
+std::size_t zoneNumber(const std::string &text, const ZoneOwner &owner, std::size_t count) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos ||
+      std::strtoul(text.c_str(), nullptr, 10) == 0) {
+    throw UsageError("--zone takes a zone number from 1, as 'tarvo show' numbers them, not '" +
+                     forTerminal(text) + "'");
   }
-  return out;
-}
-
-std::vector<SFZone *> zonesOf(SFInstrHandle instr) {
-  std::vector<SFZone *> out;
-  SFSplitHandle z = nullptr;
-  for (SFErr err = sfSplitGetFirst(instr, &z); err == SF_OK; err = sfSplitGetNext(z, &z)) {
-    out.push_back(z);
-  }
-  return out;
-}
-
-std::size_t zoneNumber(const std::string &text, std::size_t count, const std::string &kind,
-                       const std::string &command) {
-  std::size_t n = 0;
-  bool ok = !text.empty() && text.size() <= 6;
-  for (char c : text) ok = ok && c >= '0' && c <= '9';
-  if (ok) n = std::stoul(text);
-  if (!ok || n == 0) {
-    throw UsageError("--zone takes a zone number from 1, as 'tarvo show' numbers them; '" + text +
-                     "' is not one; see 'tarvo " + command + " --help'");
-  }
+  const unsigned long n = std::strtoul(text.c_str(), nullptr, 10);
   if (n > count) {
-    throw UsageError(kind + " " + std::to_string(n) + " does not exist: there " +
-                     (count == 1 ? "is 1 " + kind : "are " + std::to_string(count) + " " + kind +
-                                                         "s"));
+    throw ToolError(format("%s has no %s %lu: it has ", owner.label.c_str(),
+                           owner.calls->zoneWord, n) +
+                    countOf(count, owner.calls->zoneWord, owner.calls->zonesWord));
   }
   return n;
 }
@@ -62,52 +46,55 @@ void checkModOwner(const ParsedArgs &args, std::size_t first, const std::string 
 ModZones chooseModZones(const Bank &bank, const ParsedArgs &args, std::size_t first,
                         const std::string &command, bool allWhenNone, bool globalChoosable) {
   checkModOwner(args, first, command);
-  const std::string &which = args.operands()[first + 1];
+  const ZoneOwner owner =
+      selectOwner(bank, args.operands()[first], args.operands()[first + 1], command);
   ModZones out;
-  out.layers = args.operands()[first] == "preset";
-  std::vector<SFZone *> zones;
+  out.layers = owner.preset != nullptr;
+  out.label = owner.label;
   if (out.layers) {
-    SFPresetHandle preset = selectPreset(bank, which);
-    out.label = presetLabel(preset, bank.path());
-    out.name = presetNameOf(preset, bank.path());
-    check(sfPresetGetBankID(preset, &out.bankNum), "cannot read " + bank.path());
-    check(sfPresetGetPresetID(preset, &out.presetNum), "cannot read " + bank.path());
-    zones = zonesOf(preset);
+    out.name = presetNameOf(owner.preset, bank.path());
+    check(sfPresetGetBankID(owner.preset, &out.bankNum), "cannot read " + bank.path());
+    check(sfPresetGetPresetID(owner.preset, &out.presetNum), "cannot read " + bank.path());
     SFLayerHandle global = nullptr;
-    if (sfLayerGetGlobal(preset, &global) == SF_OK) out.global = global;
+    if (sfLayerGetGlobal(owner.preset, &global) == SF_OK) out.global = global;
   } else {
-    SFInstrHandle instr = selectInstrument(bank, which);
-    out.name = instrNameOf(instr, bank.path());
-    out.label = "instrument " + quotedName(out.name);
-    zones = zonesOf(instr);
+    out.name = instrNameOf(owner.instr, bank.path());
     SFSplitHandle global = nullptr;
-    if (sfSplitGetGlobal(instr, &global) == SF_OK) out.global = global;
+    if (sfSplitGetGlobal(owner.instr, &global) == SF_OK) out.global = global;
   }
+  const std::vector<SFLayerHandle> zones = owner.zones();
   for (std::size_t i = 0; i < zones.size(); ++i) {
     if (zones[i] == out.global) out.globalNumber = i + 1;
   }
-  const std::string kind = out.layers ? "layer" : "split";
-  const std::vector<std::string> given = args.values("zone");
-  if (given.empty()) {
+  const std::string kind = owner.calls->zoneWord;
+  std::vector<std::size_t> numbers;
+  for (const std::string &text : args.values("zone")) {
+    numbers.push_back(zoneNumber(text, owner, zones.size()));
+  }
+  if (args.has("global")) {
+    if (!globalChoosable) {
+      throw UsageError("the global " + kind + "'s modulators show in the global part of every "
+                       "view; choose the other " + kind + "s with --zone N");
+    }
+    if (out.global == nullptr) throw ToolError(owner.label + " has no global " + kind);
+    numbers.push_back(out.globalNumber);
+  }
+  if (numbers.empty()) {
     if (!allWhenNone) {
-      throw UsageError("choose the " + kind + "s with --zone N; see 'tarvo " + command +
-                       " --help'");
+      throw UsageError("choose the " + kind + "s with --zone N (as 'tarvo show' numbers them) "
+                       "or --global; see 'tarvo " + command + " --help'");
     }
     for (std::size_t i = 0; i < zones.size(); ++i) {
-      if (zones[i] == out.global) continue;
-      out.chosen.push_back(zones[i]);
-      out.numbers.push_back(i + 1);
+      if (zones[i] != out.global) numbers.push_back(i + 1);
     }
-    return out;
   }
-  for (const std::string &text : given) {
-    const std::size_t n = zoneNumber(text, zones.size(), kind, command);
+  for (std::size_t n : numbers) {
     if (!globalChoosable && zones[n - 1] == out.global) {
       throw UsageError(kind + " " + std::to_string(n) + " is the global " + kind +
                        ": its modulators show in the global part of every view");
     }
     for (std::size_t m : out.numbers) {
-      if (m == n) throw UsageError(kind + " " + std::to_string(n) + " is given twice");
+      if (m == n) throw UsageError(kind + " " + std::to_string(n) + " is chosen twice");
     }
     out.chosen.push_back(zones[n - 1]);
     out.numbers.push_back(n);

@@ -23,7 +23,7 @@ struct ModZones {
 };
 
 // Reads the operands KIND WHICH (preset B:P or instrument NAME, from operand `first`) and the
-// --zone options. Without --zone, `allWhenNone` chooses every zone but the global one, else it is
+// --zone options (and --global, where the command has it). Without --zone, `allWhenNone` chooses every zone but the global one, else it is
 // a usage error. `globalChoosable` false refuses the global zone as a chosen zone (its
 // modulators appear as the global phase of the views).
 ModZones chooseModZones(const Bank &bank, const ParsedArgs &args, std::size_t first,

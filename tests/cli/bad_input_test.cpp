@@ -15,6 +15,9 @@ struct BadFile {
 struct BadInputCase {
   BadFile file;
   const char *command;
+  friend void PrintTo(const BadInputCase &c, std::ostream *os) {
+    *os << c.file.name << " " << c.command;
+  }
 };
 
 Bytes badFileBytes(const std::string &kind, const Bytes &goodBank) {
@@ -95,6 +98,7 @@ struct MissingRecordCase {
   const char *name;
   std::vector<std::string> args;  // after "show BANK" or as a full command with "BANK"
   const char *line;               // the whole error line after "tarvo: "
+  friend void PrintTo(const MissingRecordCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class MissingRecord : public CliTest, public ::testing::WithParamInterface<MissingRecordCase> {};

@@ -10,6 +10,7 @@ struct DiffCase {
   const char *name;
   std::vector<std::string> edit;  // after "tarvo CMD BANK"
   const char *lines;              // what diff prints
+  friend void PrintTo(const DiffCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Diff : public CliTest, public ::testing::WithParamInterface<DiffCase> {

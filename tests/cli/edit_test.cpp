@@ -14,6 +14,7 @@ struct EditCase {
   std::vector<std::string> show;  // after "tarvo show BANK", with --json
   const char *query;              // over the show JSON
   const char *expected;
+  friend void PrintTo(const EditCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Edit : public CliTest, public ::testing::WithParamInterface<EditCase> {
@@ -233,6 +234,7 @@ struct RefusedCase {
   std::vector<std::string> args;  // "BANK" for the reference bank
   int exitCode;
   const char *message;
+  friend void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Refused : public CliTest, public ::testing::WithParamInterface<RefusedCase> {};
@@ -419,6 +421,7 @@ struct ScriptFailure {
   const char *name;
   const char *script;
   const char *message;
+  friend void PrintTo(const ScriptFailure &c, std::ostream *os) { *os << c.name; }
 };
 
 class FailingScript : public CliTest, public ::testing::WithParamInterface<ScriptFailure> {};

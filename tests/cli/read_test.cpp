@@ -317,6 +317,7 @@ struct SelectCase {
   const char *selector;
   int exitCode;
   const char *expected;  // the sample rate shown, or a part of the error line
+  friend void PrintTo(const SelectCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SelectByPosition : public CliTest, public ::testing::WithParamInterface<SelectCase> {};

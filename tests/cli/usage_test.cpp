@@ -68,6 +68,7 @@ struct UsageCase {
   const char *name;
   std::vector<std::string> args;  // "BANK" stands for the reference bank, "OUT" for a new path
   const char *message;            // a part of the one error line
+  friend void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class UsageErrors : public CliTest, public ::testing::WithParamInterface<UsageCase> {};

@@ -26,6 +26,7 @@ struct SaveCase {
   std::vector<std::string> options;
   const char *version;  // what info reports for the copy
   bool keepsModulators;
+  friend void PrintTo(const SaveCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Save : public CliTest, public ::testing::WithParamInterface<SaveCase> {};
@@ -139,6 +140,7 @@ struct SetInfoCase {
   std::string text;
   const char *id;        // the item's id in info --json
   std::string expected;  // what info then shows
+  friend void PrintTo(const SetInfoCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SetInfo : public CliTest, public ::testing::WithParamInterface<SetInfoCase> {};

@@ -33,6 +33,7 @@ struct TextCase {
   std::uint32_t item;
   std::size_t inputLength;
   std::size_t storedLength;  // with the terminating zero
+  friend void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class InfoTextLimits : public InfoEdit, public ::testing::WithParamInterface<TextCase> {};

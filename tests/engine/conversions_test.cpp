@@ -14,6 +14,7 @@ struct ConversionCase {
   double input;
   double expected;
   SFErr code;
+  friend void PrintTo(const ConversionCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Conversion : public ::testing::TestWithParam<ConversionCase> {};

@@ -169,6 +169,7 @@ struct SampleOrderCase {
   std::uint32_t secondStart;
   std::uint32_t secondEnd;
   SFErr expected;
+  friend void PrintTo(const SampleOrderCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SampleOrder : public FileioTest, public testing::WithParamInterface<SampleOrderCase> {};
@@ -200,6 +201,7 @@ struct BitSizeCase {
   std::uint16_t minor;
   bool sm24;
   std::uint32_t bits;
+  friend void PrintTo(const BitSizeCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class BitSize : public FileioTest, public testing::WithParamInterface<BitSizeCase> {};
@@ -317,6 +319,7 @@ struct StructureCase {
   Sf2Builder (*make)();
   SFErr expected;
   int presets, instrs, samples;  // what the bank holds afterwards
+  friend void PrintTo(const StructureCase &c, std::ostream *os) { *os << c.name; }
 };
 
 Sf2Builder noPdta() { return smallBank().listOrder({"INFO", "sdta"}); }
@@ -503,6 +506,9 @@ struct SizeRuleCase {
   const char *chunk;
   int delta;  // bytes added to (or, negative, removed from) the chunk's data
   SFErr expected;
+  friend void PrintTo(const SizeRuleCase &c, std::ostream *os) {
+    *os << c.chunk << (c.delta < 0 ? " " : " +") << c.delta;
+  }
 };
 
 Sf2Builder fullZones() {
@@ -576,6 +582,7 @@ struct BoundCase {
   const char *key;  // chunk whose size field is patched
   std::uint32_t size;
   SFErr expected;
+  friend void PrintTo(const BoundCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Bounds : public FileioTest, public testing::WithParamInterface<BoundCase> {};

@@ -16,6 +16,7 @@ struct OpenCase {
   const char *name;
   Bytes bytes;
   SFErr expected;
+  friend void PrintTo(const OpenCase &c, std::ostream *os) { *os << c.name; }
 };
 
 Bytes withFormType(const std::string &type) { return Sf2Builder().formType(type).build(); }
@@ -139,6 +140,7 @@ struct InfoCase {
   const char *name;
   Bytes bytes;
   SFErr expected;
+  friend void PrintTo(const InfoCase &c, std::ostream *os) { *os << c.name; }
 };
 
 Bytes infoBank(std::uint16_t major, std::uint16_t minor) {

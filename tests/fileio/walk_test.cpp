@@ -287,6 +287,7 @@ struct RealBank {
   std::uint16_t firstBank, firstPresetNum;
   const char *firstSample;
   std::uint32_t firstEnd, firstLoopStart, firstLoopEnd, firstRate;
+  friend void PrintTo(const RealBank &c, std::ostream *os) { *os << c.name; }
 };
 
 class RealBanks : public FileioTest, public testing::WithParamInterface<RealBank> {};

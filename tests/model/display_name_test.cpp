@@ -22,6 +22,7 @@ struct NameCase {
   std::uint32_t copyNum;
   bool formed;
   std::string expected;  // all 20 bytes
+  friend void PrintTo(const NameCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class DisplayName : public ::testing::TestWithParam<NameCase> {};

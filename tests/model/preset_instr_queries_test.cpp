@@ -50,6 +50,7 @@ struct PresetGetCase {
   std::uint16_t bankNum;
   std::uint16_t presetNum;
   int expected;  // index of the preset made by the fixture below; -1: none
+  friend void PrintTo(const PresetGetCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class PresetGet : public ::testing::TestWithParam<PresetGetCase> {};
@@ -136,6 +137,7 @@ struct NameCase {
   std::uint32_t copyNum;
   SFErr expectedErr;
   std::string expected;  // all 20 bytes
+  friend void PrintTo(const NameCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class DisplayNameQuery : public ::testing::TestWithParam<NameCase> {};
@@ -178,6 +180,7 @@ struct InstrGetCase {
   const char *name;
   std::string query;  // the 20-byte buffer holds these bytes, zero-filled after them
   int expected;       // index of the instrument made by the fixture below; -1: none
+  friend void PrintTo(const InstrGetCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class InstrGet : public ::testing::TestWithParam<InstrGetCase> {};

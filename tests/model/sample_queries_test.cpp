@@ -58,6 +58,7 @@ struct SmplGetCase {
   const char *name;
   std::string query;
   int expected;  // index of the sample made by the fixture below; -1: none
+  friend void PrintTo(const SmplGetCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SmplGet : public ::testing::TestWithParam<SmplGetCase> {};
@@ -109,6 +110,7 @@ struct ItemSizeCase {
   const char *name;
   std::uint32_t item;
   std::uint32_t size;  // 0: not an item
+  friend void PrintTo(const ItemSizeCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SmplItemSize : public ::testing::TestWithParam<ItemSizeCase> {};

@@ -72,6 +72,7 @@ struct InstrWalkCase {
   const char *splits;
   const char *expected;
   SFErr end;
+  friend void PrintTo(const InstrWalkCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class InstrSampleWalk : public ::testing::TestWithParam<InstrWalkCase> {};
@@ -106,6 +107,7 @@ struct PresetWalkCase {
   const char *layers;  // per layer: a digit picks an instrument from `instrs`, 'g' is global
   const char *expected;
   SFErr end;
+  friend void PrintTo(const PresetWalkCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class PresetSampleWalk : public ::testing::TestWithParam<PresetWalkCase> {};

@@ -41,6 +41,7 @@ struct AmountCase {
   const char *name;
   SFModRec rec;
   std::int16_t splitAmount;
+  friend void PrintTo(const AmountCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class DefaultAmount : public testing::TestWithParam<AmountCase> {};

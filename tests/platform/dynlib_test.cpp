@@ -33,6 +33,7 @@ struct MappingCase {
   const char *test;
   const char *asked;  // the name the engine asks for
   bool loads;         // with KORVA32.so and zorman32.so on the path
+  friend void PrintTo(const MappingCase &c, std::ostream *os) { *os << c.test; }
 };
 
 class DynlibMapping : public Dynlib, public ::testing::WithParamInterface<MappingCase> {};

@@ -116,6 +116,7 @@ TEST_F(Files, MakeWritableClearsReadOnly) {
 struct FaultCase {
   const char *name;
   FileOp op;
+  friend void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class FileFault : public ::testing::TestWithParam<FaultCase> {

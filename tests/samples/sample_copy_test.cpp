@@ -45,6 +45,7 @@ struct MonoCase {
   bool with24;
   std::uint32_t points;
   std::size_t padBytes;
+  friend void PrintTo(const MonoCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class MonoCopy : public SampleCopy, public ::testing::WithParamInterface<MonoCase> {};
@@ -90,6 +91,7 @@ struct StereoCase {
   bool with24;
   std::uint32_t points;
   bool fromRight;  // start the copy from the right sample of the pair
+  friend void PrintTo(const StereoCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class StereoCopy : public SampleCopy, public ::testing::WithParamInterface<StereoCase> {};
@@ -128,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StereoCopy,
 struct WidthCase {
   const char *name;
   std::uint32_t leftBits, rightBits;
+  friend void PrintTo(const WidthCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class StereoWidths : public SampleCopy, public ::testing::WithParamInterface<WidthCase> {};
@@ -237,6 +240,7 @@ struct FaultCase {
   bool stereo;
   platform::FileOp op;  // FileOp::Count: the heap
   SFErr expected;
+  friend void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class CopyFaults : public SampleCopy, public ::testing::WithParamInterface<FaultCase> {};

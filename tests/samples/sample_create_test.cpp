@@ -158,6 +158,7 @@ struct FileFault {
   const char *label;
   platform::FileOp op;
   SFErr expected;
+  friend void PrintTo(const FileFault &c, std::ostream *os) { *os << c.label; }
 };
 
 class CreateFileFault : public Create, public ::testing::WithParamInterface<FileFault> {};

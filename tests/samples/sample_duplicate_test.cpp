@@ -33,6 +33,7 @@ struct DupCase {
   std::vector<std::int32_t> a, b;                 // 16-bit points of each sample
   std::function<void(SFSmpl *, SFSmpl *)> alter;  // header changes, may be null
   bool duplicate;
+  friend void PrintTo(const DupCase &c, std::ostream *os) { *os << c.label; }
 };
 
 class Duplicate : public ::testing::TestWithParam<DupCase> {

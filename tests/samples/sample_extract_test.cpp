@@ -120,6 +120,7 @@ struct ExtractFault {
   const char *name;
   platform::FileOp op;  // FileOp::Count: the heap
   SFErr expected;
+  friend void PrintTo(const ExtractFault &c, std::ostream *os) { *os << c.name; }
 };
 
 class ExtractFaults : public Extract, public ::testing::WithParamInterface<ExtractFault> {};

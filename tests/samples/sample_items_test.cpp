@@ -16,6 +16,7 @@ struct ItemCase {
   const char *name;
   std::uint32_t item;
   std::vector<unsigned char> bytes;  // the field as stored (little-endian)
+  friend void PrintTo(const ItemCase &c, std::ostream *os) { *os << c.name; }
 };
 
 SFSmpl *itemSample(HandBank &bank) {
@@ -104,6 +105,7 @@ struct NameCase {
   std::uint32_t size;
   SFErr expected;
   std::string shown;  // the 20 bytes, or the first byte only for a refused call
+  friend void PrintTo(const NameCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class GetName : public ::testing::TestWithParam<NameCase> {};
@@ -147,6 +149,7 @@ struct RenameCase {
   const char *name;
   const char *newName;
   SFErr expected;
+  friend void PrintTo(const RenameCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Rename : public ::testing::TestWithParam<RenameCase> {};

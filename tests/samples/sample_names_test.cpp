@@ -20,6 +20,7 @@ struct StereoCase {
   std::string name;                 // as given
   std::vector<std::string> taken;   // stored names in the bank
   std::string left;                 // expected 20-byte field, as text (zero-filled after)
+  friend void PrintTo(const StereoCase &c, std::ostream *os) { *os << c.label; }
 };
 
 class StereoName : public ::testing::TestWithParam<StereoCase> {};

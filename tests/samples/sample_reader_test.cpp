@@ -42,6 +42,7 @@ struct SourceCase {
   std::uint32_t start;
   std::uint32_t end;
   std::uint32_t piece;  // points per read call
+  friend void PrintTo(const SourceCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SourceRead : public SampleReaderTest, public ::testing::WithParamInterface<SourceCase> {};
@@ -80,6 +81,7 @@ struct DataFileCase {
   const char *name;
   std::uint32_t bits;
   std::uint32_t width;
+  friend void PrintTo(const DataFileCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class DataFileRead : public SampleReaderTest, public ::testing::WithParamInterface<DataFileCase> {};
@@ -192,6 +194,7 @@ struct RefusedCase {
   const char *name;
   SFErr expected;
   void (*setUp)(const TempDir &dir, HandBank &bank, SFSmpl **sample);
+  friend void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class RefusedOpen : public SampleReaderTest, public ::testing::WithParamInterface<RefusedCase> {};

@@ -47,6 +47,7 @@ struct SplitCase {
   std::uint32_t start;
   std::uint32_t end;
   std::uint32_t piece;  // points per call
+  friend void PrintTo(const SplitCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SplitRead : public SampleSplitTest, public ::testing::WithParamInterface<SplitCase> {};

@@ -27,6 +27,7 @@ const char kRomName[20] = {'R', 'o', 'm', ' ', 'P', 'i', 'a', 'n', 'o', 0,
 struct PointsCase {
   const char *name;
   std::uint32_t start, loopStart, loopEnd, end;
+  friend void PrintTo(const PointsCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class RomPoints : public ::testing::TestWithParam<PointsCase> {};
@@ -280,6 +281,7 @@ struct PairRefusal {
   const char *name;
   bool leftUsed, rightUsed, unlink;
   SFErr expected;
+  friend void PrintTo(const PairRefusal &c, std::ostream *os) { *os << c.name; }
 };
 
 class PairDeleteRefused : public ::testing::TestWithParam<PairRefusal> {};

@@ -79,3 +79,12 @@ bool fileExists(const std::string &path) {
 }
 
 }  // namespace tarvo::test
+
+namespace tarvo::platform {
+void PrintTo(FileOp op, std::ostream *os) {
+  static constexpr const char *kNames[] = {"Open", "Create", "Close", "Seek",   "Tell",   "Length",
+                                           "Read", "Write",  "Sync",  "Remove", "Rename", "Link"};
+  static_assert(sizeof kNames / sizeof kNames[0] == static_cast<int>(FileOp::Count));
+  *os << kNames[static_cast<int>(op)];
+}
+}  // namespace tarvo::platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,3 +64,8 @@ int heapFaultLoop(Op op, Check check, int limit = 100000) {
 }
 
 }  // namespace tarvo::test
+
+namespace tarvo::platform {
+// A file operation by its name, for tests that take one as their parameter.
+void PrintTo(FileOp op, std::ostream *os);
+}  // namespace tarvo::platform

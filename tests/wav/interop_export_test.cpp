@@ -19,6 +19,7 @@ struct SndCase {
   bool with24;
   bool pair;
   std::uint32_t points;
+  friend void PrintTo(const SndCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SndfileReadsExport : public ::testing::TestWithParam<SndCase> {

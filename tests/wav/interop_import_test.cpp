@@ -88,6 +88,7 @@ struct SndCase {
   int channels;
   bool sampler;
   bool info;  // a LIST INFO chunk
+  friend void PrintTo(const SndCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class LibsndfileWritten : public Interop, public ::testing::WithParamInterface<SndCase> {};
@@ -157,6 +158,7 @@ struct SoxCase {
   int bits;
   int channels;
   SFErr expected;
+  friend void PrintTo(const SoxCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SoxWritten : public Interop, public ::testing::WithParamInterface<SoxCase> {

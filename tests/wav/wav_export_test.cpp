@@ -77,6 +77,7 @@ struct KindCase {
   bool with24;        // source file with sm24
   int dataFileBits;   // 0: source-file sample; else a sample data file of these bits
   std::uint32_t points;
+  friend void PrintTo(const KindCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavExportKinds : public WavExport, public ::testing::WithParamInterface<KindCase> {};
@@ -267,6 +268,7 @@ struct FaultCase {
   platform::FileOp op;  // FileOp::Count: the heap
   SFErr expected;
   bool pair;
+  friend void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavExportFaults : public WavExport, public ::testing::WithParamInterface<FaultCase> {};

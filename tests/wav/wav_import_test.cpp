@@ -98,6 +98,7 @@ struct LoopCase {
   std::uint32_t points;
   std::uint32_t loopStart, loopEnd;
   std::uint8_t pitch;
+  friend void PrintTo(const LoopCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavImportLoops : public WavImport, public ::testing::WithParamInterface<LoopCase> {};
@@ -205,6 +206,7 @@ struct RefusalCase {
   const char *name;
   WavBytes bytes;
   SFErr expected;
+  friend void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavImportRefusals : public WavImport, public ::testing::WithParamInterface<RefusalCase> {};
@@ -254,6 +256,7 @@ struct DupCase {
   const char *name;
   WavBuilder wav;
   bool duplicate;  // of itself, imported before
+  friend void PrintTo(const DupCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavImportDuplicates : public WavImport, public ::testing::WithParamInterface<DupCase> {};
@@ -318,6 +321,7 @@ struct FaultCase {
   platform::FileOp op;  // FileOp::Count: the heap
   bool stereo;
   std::uint64_t maxFaults;  // 0: every call in turn
+  friend void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavImportFaults : public WavImport, public ::testing::WithParamInterface<FaultCase> {};
@@ -405,6 +409,7 @@ struct TripCase {
   bool with24;
   bool pair;
   std::uint32_t points;
+  friend void PrintTo(const TripCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavRoundTrip : public WavImport, public ::testing::WithParamInterface<TripCase> {};

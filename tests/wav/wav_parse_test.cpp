@@ -50,6 +50,7 @@ struct ParseCase {
   const char *name;
   WavBytes bytes;
   SFErr expected;
+  friend void PrintTo(const ParseCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavParseResults : public WavFileTest, public ::testing::WithParamInterface<ParseCase> {};
@@ -118,6 +119,7 @@ struct LoopCase {
   WavBytes bytes;
   std::uint32_t loopStart, loopEnd;
   std::uint8_t unity;
+  friend void PrintTo(const LoopCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavParseLoops : public WavFileTest, public ::testing::WithParamInterface<LoopCase> {};
@@ -210,6 +212,7 @@ struct ConvertCase {
   std::uint32_t bytes;  // data chunk size; a partial frame at the end is not copied
   std::uint32_t points;
   std::uint32_t sampleBits;
+  friend void PrintTo(const ConvertCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavConverters : public WavFileTest, public ::testing::WithParamInterface<ConvertCase> {};
@@ -305,6 +308,7 @@ struct CreateFailCase {
   std::uint16_t channels, bits;
   std::uint64_t nthCreate;
   SFErr expected;
+  friend void PrintTo(const CreateFailCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavCreateFailures : public WavFileTest,

@@ -30,6 +30,7 @@ enum class Kind { OverSourceWithBackup, OverSourceWithoutBackup, OntoOtherFile }
 struct KillCase {
   const char *name;
   Kind kind;
+  friend void PrintTo(const KillCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class KilledSave : public ::testing::TestWithParam<KillCase> {

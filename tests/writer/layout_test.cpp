@@ -325,6 +325,7 @@ struct CountCase {
   int mods;      // modulators in one global layer
   int splits;    // extra global-less splits (no generators)
   SFErr result;
+  friend void PrintTo(const CountCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class CountLimits : public Layout, public ::testing::WithParamInterface<CountCase> {};

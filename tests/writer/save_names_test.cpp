@@ -14,6 +14,7 @@ struct NameCase {
   std::string path;
   std::string temp;    // "" when refused
   std::string backup;  // "" when refused
+  friend void PrintTo(const NameCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SaveNames : public ::testing::TestWithParam<NameCase> {};
@@ -51,6 +52,7 @@ struct AttemptCase {
   std::string path;
   unsigned attempt;
   std::string temp;  // "" when refused
+  friend void PrintTo(const AttemptCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class TempSaveAttempts : public ::testing::TestWithParam<AttemptCase> {};
@@ -79,6 +81,7 @@ struct CompareCase {
   std::string a;
   std::string b;
   bool same;
+  friend void PrintTo(const CompareCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class PathCompare : public ::testing::TestWithParam<CompareCase> {};

@@ -28,6 +28,7 @@ struct SplitSaveCase {
   const char *name;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> samples;  // points, bits
   std::uint32_t version;
+  friend void PrintTo(const SplitSaveCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SdtaSplit : public ::testing::TestWithParam<SplitSaveCase> {

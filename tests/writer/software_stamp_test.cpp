@@ -17,6 +17,7 @@ struct StampCase {
   bool absent;
   std::string before;
   std::string after;
+  friend void PrintTo(const StampCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SoftwareStamp : public ::testing::TestWithParam<StampCase> {};

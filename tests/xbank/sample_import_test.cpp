@@ -131,6 +131,7 @@ struct RomCase {
   const char *label;
   const char *srcRom;  // null: no irom
   const char *dstRom;
+  friend void PrintTo(const RomCase &c, std::ostream *os) { *os << c.label; }
 };
 
 class RomMismatch : public XbankTest, public ::testing::WithParamInterface<RomCase> {};
@@ -266,6 +267,7 @@ TEST_F(SampleImport, NullNameGivesOne) {
 struct Op {
   const char *label;
   std::function<SFErr(SFBank *src, SFBank *dst, SFSmplHandle *out)> run;
+  friend void PrintTo(const Op &c, std::ostream *os) { *os << c.label; }
 };
 
 class ImportFaults : public SampleImport, public ::testing::WithParamInterface<Op> {};

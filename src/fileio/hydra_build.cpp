@@ -6,6 +6,7 @@
 
 #include "platform/memory.h"
 #include "model/bank.h"
+#include "model/hydra_chunks.h"
 #include "model/zone_traits.h"
 
 namespace tarvo {
@@ -41,7 +42,7 @@ struct ZoneSource;
 
 template <>
 struct ZoneSource<LayerTraits> {
-  static constexpr char kTerminal[4] = "EOP";
+  static constexpr const char (&kTerminal)[4] = HydraSide<LayerTraits>::kTerminal;
   static NodeList<SFPreset> &headers(HydraLists *l) { return l->phdr; }
   static NodeList<SFZone> &bags(HydraLists *l) { return l->pbag; }
   static NodeList<SFGen> &gens(HydraLists *l) { return l->pgen; }
@@ -50,7 +51,7 @@ struct ZoneSource<LayerTraits> {
 
 template <>
 struct ZoneSource<SplitTraits> {
-  static constexpr char kTerminal[4] = "EOI";
+  static constexpr const char (&kTerminal)[4] = HydraSide<SplitTraits>::kTerminal;
   static NodeList<SFInstr> &headers(HydraLists *l) { return l->inst; }
   static NodeList<SFZone> &bags(HydraLists *l) { return l->ibag; }
   static NodeList<SFGen> &gens(HydraLists *l) { return l->igen; }
@@ -214,9 +215,9 @@ SFErr hydraBuild(SFBank *bank, HydraLists *lists) {
   RecordIndex<SFSmpl> samples;
   RecordIndex<SFInstr> instrs;
   SFErr err =
-      samples.make(lists->shdr.head, countBeforeTerminal(lists->shdr.head, sampleName, "EOS"));
+      samples.make(lists->shdr.head, countBeforeTerminal(lists->shdr.head, sampleName, kSampleTerminal));
   if (err == SF_OK) {
-    err = instrs.make(lists->inst.head, countBeforeTerminal(lists->inst.head, instrName, "EOI"));
+    err = instrs.make(lists->inst.head, countBeforeTerminal(lists->inst.head, instrName, HydraSide<SplitTraits>::kTerminal));
   }
   if (err == SF_OK) err = buildSamples(bank, &lists->shdr, samples);
   if (err == SF_OK) err = buildOwners<SplitTraits>(bank, lists, samples);

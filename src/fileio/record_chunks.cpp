@@ -6,6 +6,7 @@
 #include "platform/memory.h"
 #include "model/bank.h"
 #include "model/file_records.h"
+#include "model/hydra_chunks.h"
 #include "platform/byte_order.h"
 
 namespace tarvo {
@@ -22,9 +23,10 @@ void decodeInto(const unsigned char *b, SFMod *n) { decodeMod(b, &n->rec); }
 // also hold at least one record (their terminal record).
 template <class Node>
 [[nodiscard]] SFErr readRecords(platform::FileHandle file, std::uint32_t size,
-                                std::uint32_t recordSize, bool atLeastOne, unsigned char *buffer,
+                                const HydraChunk &rule, unsigned char *buffer,
                                 NodeList<Node> *list) {
-  if (size % recordSize != 0 || (atLeastOne && size < recordSize)) return SF_OK;
+  const std::uint32_t recordSize = rule.recordSize;
+  if (size % recordSize != 0 || (rule.atLeastOne && size < recordSize)) return SF_OK;
   const std::uint32_t blockSize = kRecordBufferSize / recordSize * recordSize;
   std::uint32_t left = size;
   while (left != 0) {
@@ -62,30 +64,31 @@ void hydraListsFree(HydraLists *lists) {
 
 SFErr recordChunkRead(platform::FileHandle file, const ChunkInfo &chunk, unsigned char *buffer,
                       HydraLists *lists, bool *isRecordChunk) {
-  *isRecordChunk = true;
+  const HydraChunk *rule = hydraChunkOf(chunk.id);
+  *isRecordChunk = rule != nullptr;
+  if (rule == nullptr) return SF_OK;
   const std::uint32_t size = chunk.size;
+  using Presets = HydraSide<LayerTraits>;
+  using Instruments = HydraSide<SplitTraits>;
   switch (chunk.id) {
-    case fourcc("phdr"):
-      return readRecords(file, size, kPhdrSize, true, buffer, &lists->phdr);
-    case fourcc("pbag"):
-      return readRecords(file, size, kBagSize, true, buffer, &lists->pbag);
-    case fourcc("pmod"):
-      return readRecords(file, size, kModSize, false, buffer, &lists->pmod);
-    case fourcc("pgen"):
-      return readRecords(file, size, kGenSize, false, buffer, &lists->pgen);
-    case fourcc("inst"):
-      return readRecords(file, size, kInstSize, true, buffer, &lists->inst);
-    case fourcc("ibag"):
-      return readRecords(file, size, kBagSize, true, buffer, &lists->ibag);
-    case fourcc("imod"):
-      return readRecords(file, size, kModSize, false, buffer, &lists->imod);
-    case fourcc("igen"):
-      return readRecords(file, size, kGenSize, false, buffer, &lists->igen);
-    case fourcc("shdr"):
-      return readRecords(file, size, kShdrSize, false, buffer, &lists->shdr);
+    case Presets::kHeader:
+      return readRecords(file, size, *rule, buffer, &lists->phdr);
+    case Presets::kBag:
+      return readRecords(file, size, *rule, buffer, &lists->pbag);
+    case Presets::kMod:
+      return readRecords(file, size, *rule, buffer, &lists->pmod);
+    case Presets::kGen:
+      return readRecords(file, size, *rule, buffer, &lists->pgen);
+    case Instruments::kHeader:
+      return readRecords(file, size, *rule, buffer, &lists->inst);
+    case Instruments::kBag:
+      return readRecords(file, size, *rule, buffer, &lists->ibag);
+    case Instruments::kMod:
+      return readRecords(file, size, *rule, buffer, &lists->imod);
+    case Instruments::kGen:
+      return readRecords(file, size, *rule, buffer, &lists->igen);
     default:
-      *isRecordChunk = false;
-      return SF_OK;
+      return readRecords(file, size, *rule, buffer, &lists->shdr);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/memory.h"
 #include "model/display_name.h"
 #include "model/file_records.h"
+#include "model/hydra_chunks.h"
 #include "model/zone_traits.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
@@ -18,45 +19,6 @@ namespace tarvo {
 namespace {
 
 constexpr std::uint32_t kCountLimit = 65535;
-
-// What the preset and the instrument side of the hydra differ in beyond the zone traits: chunk
-// ids and the encoding of the header record.
-template <class Traits>
-struct HydraSide;
-
-template <>
-struct HydraSide<LayerTraits> {
-  static constexpr std::uint32_t kHeader = fourcc("phdr");
-  static constexpr std::uint32_t kBag = fourcc("pbag");
-  static constexpr std::uint32_t kMod = fourcc("pmod");
-  static constexpr std::uint32_t kGen = fourcc("pgen");
-  static constexpr std::uint32_t kHeaderSize = kPhdrSize;
-  static void encode(const SFPreset *p, unsigned char *out) { encodePhdr(p->phdr, out); }
-  static void encodeTerminal(std::uint16_t bag, unsigned char *out) {
-    PhdrRecord eop{};
-    std::memcpy(eop.name, "EOP", 3);
-    eop.preset = 255;
-    eop.bank = 255;
-    eop.bagIndex = bag;
-    encodePhdr(eop, out);
-  }
-};
-
-template <>
-struct HydraSide<SplitTraits> {
-  static constexpr std::uint32_t kHeader = fourcc("inst");
-  static constexpr std::uint32_t kBag = fourcc("ibag");
-  static constexpr std::uint32_t kMod = fourcc("imod");
-  static constexpr std::uint32_t kGen = fourcc("igen");
-  static constexpr std::uint32_t kHeaderSize = kInstSize;
-  static void encode(const SFInstr *i, unsigned char *out) { encodeInst(i->inst, out); }
-  static void encodeTerminal(std::uint16_t bag, unsigned char *out) {
-    InstRecord eoi{};
-    std::memcpy(eoi.name, "EOI", 3);
-    eoi.bagIndex = bag;
-    encodeInst(eoi, out);
-  }
-};
 
 // Raises a running count of records by one; 7 when it already stands at 65535, so that every
 // index written fits 16 bits.
@@ -251,7 +213,7 @@ class SampleIndex {
 [[nodiscard]] SFErr writeSampleHeaders(SFBank *bank) {
   SampleIndex samples;
   if (SFErr err = samples.build(bank); err != SF_OK) return err;
-  if (SFErr err = chunkOpen(bank, fourcc("shdr"), 0); err != SF_OK) return err;
+  if (SFErr err = chunkOpen(bank, kSampleHeaderChunk, 0); err != SF_OK) return err;
   unsigned char bytes[kShdrSize];
   for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     ShdrRecord rec = writtenPositions(s);
@@ -267,7 +229,7 @@ class SampleIndex {
     if (SFErr err = writeBytes(bank, bytes, kShdrSize); err != SF_OK) return err;
   }
   ShdrRecord eos{};
-  std::memcpy(eos.name, "EOS", 3);
+  std::memcpy(eos.name, kSampleTerminal, 3);
   encodeShdr(eos, bytes);
   if (SFErr err = writeBytes(bank, bytes, kShdrSize); err != SF_OK) return err;
   return chunkClose(bank);

@@ -2,6 +2,9 @@
 // only on a terminal.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "cli_fixture.h"
@@ -316,6 +319,17 @@ TEST_F(CliTest, WritingBackKeepsPermissionsAndWritesThroughALink) {
   EXPECT_EQ(fs::status(bank_).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(entries(), (std::vector<std::string>{"link.sf2", "ref.sf2", "tmp"}));
+
+  // The owner and group stay where the user may keep them (here: as root, any).
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(bank_.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(runTarvo({"rename", link, "preset", "0:0", "Owned"}).exitCode, 0);
+    struct stat st {};
+    ASSERT_EQ(stat(bank_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
 
   // The backup lies beside the file the link leads to, and holds the old content.
   const auto before = readFile(bank_);

@@ -25,9 +25,12 @@ const CommandRow kCommands[] = {
     {CommandGroup::kReading, &kShowCommand},
     {CommandGroup::kReading, &kDiffCommand},
     {CommandGroup::kReading, &kCheckCommand},
+    {CommandGroup::kReading, &kModsCommand},
     {CommandGroup::kEditing, &kRenameCommand},
     {CommandGroup::kEditing, &kSetGenCommand},
     {CommandGroup::kEditing, &kDelGenCommand},
+    {CommandGroup::kEditing, &kSetModCommand},
+    {CommandGroup::kEditing, &kDelModCommand},
     {CommandGroup::kEditing, &kSetRangeCommand},
     {CommandGroup::kEditing, &kAddZoneCommand},
     {CommandGroup::kEditing, &kDelZoneCommand},
@@ -42,6 +45,8 @@ const CommandRow kCommands[] = {
     {CommandGroup::kEditing, &kSaveCommand},
     {CommandGroup::kEditing, &kNewCommand},
     {CommandGroup::kSamples, &kExtractCommand},
+    {CommandGroup::kSamples, &kExportCommand},
+    {CommandGroup::kSamples, &kImportCommand},
 };
 
 struct GroupTitle {

@@ -24,6 +24,7 @@ const CommandRow kCommands[] = {
     {CommandGroup::kReading, &kLsCommand},
     {CommandGroup::kReading, &kShowCommand},
     {CommandGroup::kReading, &kDiffCommand},
+    {CommandGroup::kReading, &kCheckCommand},
     {CommandGroup::kReading, &kModsCommand},
     {CommandGroup::kEditing, &kRenameCommand},
     {CommandGroup::kEditing, &kSetGenCommand},
@@ -44,6 +45,8 @@ const CommandRow kCommands[] = {
     {CommandGroup::kEditing, &kSaveCommand},
     {CommandGroup::kEditing, &kNewCommand},
     {CommandGroup::kSamples, &kExtractCommand},
+    {CommandGroup::kSamples, &kExportCommand},
+    {CommandGroup::kSamples, &kImportCommand},
 };
 
 struct GroupTitle {

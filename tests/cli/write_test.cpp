@@ -279,6 +279,13 @@ TEST_F(CliTest, BanksGoToStandardOutputForADash) {
       "Piped");
   EXPECT_TRUE(tmpEntries().empty());
   EXPECT_EQ(entries(), (std::vector<std::string>{"copy.sf2", "edited.sf2", "ref.sf2", "tmp"}));
+
+  const ProcessResult wav = runTarvo({"export", bank_, "Piano C4", "-"});
+  ASSERT_EQ(wav.exitCode, 0) << wav.err;
+  const std::string file = dir_.file("piano.wav");
+  ASSERT_EQ(runTarvo({"export", bank_, "Piano C4", file}).exitCode, 0);
+  EXPECT_EQ(Bytes(wav.out.begin(), wav.out.end()), readFile(file));
+  EXPECT_TRUE(tmpEntries().empty());
 }
 
 TEST_F(CliTest, ExtractOfARomSampleIsRefused) {

@@ -33,6 +33,7 @@ extern const Command kRenameCommand;
 // samples
 extern const Command kExtractCommand;
 // devices
+extern const Command kDevicesCommand;
 
 // Writes text to standard output; throws ToolError when standard output cannot take it.
 void writeOut(const std::string &text);

@@ -28,6 +28,7 @@ const CommandRow kCommands[] = {
     {CommandGroup::kEditing, &kSaveCommand},
     {CommandGroup::kEditing, &kNewCommand},
     {CommandGroup::kSamples, &kExtractCommand},
+    {CommandGroup::kDevices, &kDevicesCommand},
 };
 
 struct GroupTitle {

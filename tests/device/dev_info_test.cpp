@@ -265,6 +265,27 @@ INSTANTIATE_TEST_SUITE_P(
         DramCase{"NoManager", 0, "", "", false, 0, SF_ERR_DRV_NOMANAGER, 0, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A KORVA device served by another library: its memory is that library's device's, reached by
+// the sub-device index (numbering by the zorman32/q5530man families would ask another device).
+TEST_F(DeviceTest, MemoryOfADeviceServedByAnotherLibrary) {
+  managers(kKorva | kZor | kQ5530, "device\nname Own\ndevice\nname Zed\nserving zorman32.dll ZORManager\n",
+           "device\nname Other\nmemory 5\ndevice\nname Zed\nmemory 700\n", "device\ndevice\nmemory 9\n");
+  uint32_t bytes = 0;
+  ASSERT_EQ(sfDrvGetDRAMSize(1, &bytes), SF_OK);
+  EXPECT_EQ(bytes, 1400u);
+  const Lines calls = log();
+  const Lines tail(calls.end() - 4, calls.end());
+  EXPECT_EQ(tail, (Lines{"ZOR OPEN(0,1)->20480 = 0", "ZOR GET_DRAM_SIZE(20480) = 0", "ZOR CLOSE(20480) = 0",
+                         "ZOR unload"}));
+  // Bound to it, the bound handle answers.
+  ASSERT_EQ(sfDrvStartDev(1), SF_OK);
+  clearLog();
+  ASSERT_EQ(sfDrvGetDRAMSize(1, &bytes), SF_OK);
+  EXPECT_EQ(bytes, 1400u);
+  EXPECT_EQ(log().back(), "ZOR GET_DRAM_SIZE(20480) = 0");
+  EXPECT_EQ(sfDrvEnd(nullptr), SF_OK);
+}
+
 TEST_F(DeviceTest, RomVersionOfTheBoundDispatchDevice) {
   managers(kQ5530, "", "", kQorDevice);
   uint32_t romVer = 1;

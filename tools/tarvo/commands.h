@@ -39,6 +39,7 @@ extern const Command kInfoCommand;
 extern const Command kLsCommand;
 extern const Command kShowCommand;
 extern const Command kDiffCommand;
+extern const Command kCheckCommand;
 extern const Command kModsCommand;
 // editing
 extern const Command kSaveCommand;

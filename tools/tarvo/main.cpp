@@ -24,6 +24,7 @@ const CommandRow kCommands[] = {
     {CommandGroup::kReading, &kLsCommand},
     {CommandGroup::kReading, &kShowCommand},
     {CommandGroup::kReading, &kDiffCommand},
+    {CommandGroup::kReading, &kCheckCommand},
     {CommandGroup::kReading, &kModsCommand},
     {CommandGroup::kEditing, &kRenameCommand},
     {CommandGroup::kEditing, &kSetGenCommand},

@@ -34,6 +34,7 @@ const CommandRow kCommands[] = {
     {CommandGroup::kEditing, &kSaveCommand},      {CommandGroup::kEditing, &kNewCommand},
     {CommandGroup::kSamples, &kExtractCommand},   {CommandGroup::kSamples, &kExportCommand},
     {CommandGroup::kSamples, &kImportCommand},
+    {CommandGroup::kDevices, &kDevicesCommand},
 };
 
 struct GroupTitle {

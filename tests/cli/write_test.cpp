@@ -1,6 +1,8 @@
 // tarvo save, new, set-info and extract: what they write, what they leave, and progress shown
 // only on a terminal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -97,10 +99,15 @@ TEST_F(CliTest, FailedSaveLeavesAnExistingTargetAlone) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"bad.sf2", "out.sf2", "ref.sf2", "tmp"}));
 }
 
-TEST_F(CliTest, SaveReplacesAnExistingTarget) {
+TEST_F(CliTest, SaveReplacesAnExistingTargetOnlyWhenForced) {
   const std::string out = dir_.file("out.sf2");
   writeFile(out, textBytes("old content"));
-  const ProcessResult r = runTarvo({"save", bank_, out});
+  const ProcessResult refused = runTarvo({"save", bank_, out});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err,
+            "tarvo: cannot write " + out + ": it exists already (--force replaces it)\n");
+  EXPECT_EQ(readFile(out), textBytes("old content"));
+  const ProcessResult r = runTarvo({"save", bank_, out, "--force"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(lsOf(out), lsOf(bank_));
   EXPECT_EQ(entries(), (std::vector<std::string>{"out.sf2", "ref.sf2", "tmp"}));
@@ -122,6 +129,7 @@ TEST_F(CliTest, NewMakesAnEmptyNamedBank) {
   EXPECT_EQ(jsonQuery(info, "[d['version'], d['presets'], d['instruments'], d['samples']]"),
             R"(["2.01", 0, 0, 0])");
   EXPECT_EQ(jsonQuery(info, "d['info']['ISFT'].startswith('TARVO v')"), "true");
+  EXPECT_EQ(jsonQuery(info, "d['info']['isng']"), "EMU8000");
 
   // An existing file is not replaced unless asked.
   const auto before = readFile(out);
@@ -228,6 +236,60 @@ TEST_F(CliTest, ExtractWritesTheSampleDataFile) {
   }
 }
 
+TEST_F(CliTest, NewNamesTheSoundEngineAsAsked) {
+  const std::string awe = dir_.file("awe.sf2");
+  ASSERT_EQ(runTarvo({"new", awe, "--engine", "E-mu 10K1"}).exitCode, 0);
+  EXPECT_EQ(jsonQuery(infoJson(awe), "d['info']['isng']"), "E-mu 10K1");
+  const std::string none = dir_.file("none.sf2");
+  ASSERT_EQ(runTarvo({"new", none, "--engine", ""}).exitCode, 0);
+  EXPECT_EQ(jsonQuery(infoJson(none), "'isng' in d['info']"), "false");
+}
+
+TEST_F(CliTest, ExtractToStandardOutputAndOnlyForcedOverAFile) {
+  const ProcessResult piped = runTarvo({"extract", bank_, "Piano C4", "-"});
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  const std::string out = dir_.file("piano.raw");
+  ASSERT_EQ(runTarvo({"extract", bank_, "Piano C4", out}).exitCode, 0);
+  const Bytes file = readFile(out);
+  EXPECT_EQ(Bytes(piped.out.begin(), piped.out.end()), file);
+  EXPECT_TRUE(tmpEntries().empty());
+
+  writeFile(out, textBytes("keep"));
+  const ProcessResult refused = runTarvo({"extract", bank_, "#2", out});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err,
+            "tarvo: cannot write " + out + ": it exists already (--force replaces it)\n");
+  EXPECT_EQ(readFile(out), textBytes("keep"));
+  ASSERT_EQ(runTarvo({"extract", bank_, "#2", out, "--force"}).exitCode, 0);
+  EXPECT_EQ(readFile(out).size(), 28u + 80u);
+}
+
+TEST_F(CliTest, BanksGoToStandardOutputForADash) {
+  const ProcessResult piped = runTarvo({"save", bank_, "-"});
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  const std::string copy = dir_.file("copy.sf2");
+  ASSERT_EQ(runTarvo({"save", bank_, copy}).exitCode, 0);
+  EXPECT_EQ(Bytes(piped.out.begin(), piped.out.end()), readFile(copy));
+
+  const ProcessResult edited =
+      runTarvo({"rename", bank_, "preset", "0:0", "Piped", "--output", "-"});
+  ASSERT_EQ(edited.exitCode, 0) << edited.err;
+  const std::string written = dir_.file("edited.sf2");
+  writeFile(written, Bytes(edited.out.begin(), edited.out.end()));
+  EXPECT_EQ(
+      jsonQuery(runTarvo({"show", written, "preset", "0:0", "--json"}).out, "d['preset']['name']"),
+      "Piped");
+  EXPECT_TRUE(tmpEntries().empty());
+  EXPECT_EQ(entries(), (std::vector<std::string>{"copy.sf2", "edited.sf2", "ref.sf2", "tmp"}));
+
+  const ProcessResult wav = runTarvo({"export", bank_, "Piano C4", "-"});
+  ASSERT_EQ(wav.exitCode, 0) << wav.err;
+  const std::string file = dir_.file("piano.wav");
+  ASSERT_EQ(runTarvo({"export", bank_, "Piano C4", file}).exitCode, 0);
+  EXPECT_EQ(Bytes(wav.out.begin(), wav.out.end()), readFile(file));
+  EXPECT_TRUE(tmpEntries().empty());
+}
+
 TEST_F(CliTest, ExtractOfARomSampleIsRefused) {
   Sf2Builder b;
   b.infoChunk("irom", textBytes(std::string("1MGM\0\0", 6)));
@@ -267,7 +329,8 @@ TEST_F(CliTest, ProgressOnlyOnATerminal) {
   EXPECT_NE(r.err.find("tarvo: saved " + out + " ("), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(", version 2.01) in "), std::string::npos) << r.err;
   // A failure on a terminal is still one plain error line at the end.
-  const ProcessResult bad = runTarvoOnTerminal({"save", dir_.file("missing.sf2"), out});
+  const ProcessResult bad =
+      runTarvoOnTerminal({"save", dir_.file("missing.sf2"), dir_.file("other.sf2")});
   EXPECT_EQ(bad.exitCode, 1);
   const std::size_t lastLine = bad.err.rfind("tarvo: cannot open ");
   ASSERT_NE(lastLine, std::string::npos) << bad.err;
@@ -285,6 +348,17 @@ TEST_F(CliTest, WritingBackKeepsPermissionsAndWritesThroughALink) {
   EXPECT_EQ(fs::status(bank_).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(entries(), (std::vector<std::string>{"link.sf2", "ref.sf2", "tmp"}));
+
+  // The owner and group stay where the user may keep them (here: as root, any).
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(bank_.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(runTarvo({"rename", link, "preset", "0:0", "Owned"}).exitCode, 0);
+    struct stat st {};
+    ASSERT_EQ(stat(bank_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
 
   // The backup lies beside the file the link leads to, and holds the old content.
   const auto before = readFile(bank_);

@@ -47,6 +47,9 @@ check "bash completion" test -s "$completion"
 check "licence" grep -q "MIT License" "$prefix/share/doc/tarvo/LICENSE"
 check "CMake package" test -f "$libdir/cmake/Tarvo/TarvoConfig.cmake"
 check "pkg-config file" test -f "$libdir/pkgconfig/tarvo.pc"
+for m in KORVA32 zorman32 q5530man; do
+  check "substitute manager $m.so beside the library" test -f "$libdir/tarvo/$m.so"
+done
 
 # The installed tool runs from its prefix without help and reports the one version.
 tool_version=$("$prefix/bin/tarvo" --version)
@@ -65,7 +68,7 @@ check "completion of 'tarvo s' lists save, set-info, show (got '$got')" \
   bash -c 'case " $1" in *" save "*" set-info "*" show "*) exit 0;; esac; exit 1' _ "$got"
 check "completion of 'tarvo s' is what the help lists (got '$got', help '$want')" test "$got" = "$want"
 got=$(complete_words tarvo save a.sf2 --)
-check "completion of 'tarvo save a.sf2 --' (got '$got')" test "$got" = "--help --no-backup --version "
+check "completion of 'tarvo save a.sf2 --' (got '$got')" test "$got" = "--force --help --no-backup --version "
 got=$(complete_words tarvo save a.sf2 --version 2.0)
 check "completion of 'tarvo save --version 2.0' (got '$got')" test "$got" = "2.00 2.01 2.04 "
 mkdir -p "$work/empty"

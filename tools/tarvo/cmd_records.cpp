@@ -24,8 +24,9 @@ void nameField(const std::string &name, char field[20]) {
 
 void presetNumbers(const std::string &text, std::uint16_t *bankNum, std::uint16_t *presetNum) {
   if (!parsePresetId(text, bankNum, presetNum)) {
-    throw UsageError("a preset is named BANK:PRESET, two numbers from 0 to 65535 (e.g. 0:25), not '" +
-                     text + "'");
+    throw UsageError(
+        "a preset is named BANK:PRESET, two numbers from 0 to 65535 (e.g. 0:25), not '" + text +
+        "'");
   }
 }
 
@@ -40,7 +41,8 @@ void copyWithFreeName(const std::string &source, Try tryName, SFErr nameUsed,
                       const std::string &what) {
   for (int k = 1; k <= 999; ++k) {
     const std::string number = std::to_string(k);
-    const std::string base = source.substr(0, std::min<std::size_t>(source.size(), 20 - number.size()));
+    const std::string base =
+        source.substr(0, std::min<std::size_t>(source.size(), 20 - number.size()));
     char field[20];
     nameField(base + number, field);
     const SFErr err = tryName(field);
@@ -61,8 +63,8 @@ void editNewPreset(const Bank &bank, const ParsedArgs &args) {
   if (const auto name = args.value("instrument")) instr = selectInstrument(bank, *name);
   SFPresetHandle preset = nullptr;
   check(sfPresetNew(bank.handle(), field, bankNum, presetNum, instr, &preset),
-        "cannot make preset " + idText(bankNum, presetNum) + " " +
-            quotedName(args.operands()[2]) + " in " + bank.path());
+        "cannot make preset " + idText(bankNum, presetNum) + " " + quotedName(args.operands()[2]) +
+            " in " + bank.path());
 }
 
 void editNewInstrument(const Bank &bank, const ParsedArgs &args) {
@@ -118,13 +120,35 @@ void copyInstrument(const Bank &bank, const ParsedArgs &args) {
   copyWithFreeName(srcName, tryName, SF_ERR_INSTR_NAME_USED, what);
 }
 
+// A mono sample is copied under the name given (or a free one made from its own); a stereo
+// sample is copied with its partner as a new pair, named base(L) and base(R) by the engine.
+void copySample(const Bank &bank, const ParsedArgs &args) {
+  expectOperands(args, 3, 4, "copy");
+  const auto &ops = args.operands();
+  const SFSmplHandle src = selectSample(bank, ops[2]);
+  const std::string srcName = sampleNameOf(src, bank.path());
+  const std::string what = "cannot copy sample " + quotedName(srcName) + " in " + bank.path();
+  SFSmplHandle copy = nullptr;
+  auto tryName = [&](const char field[20]) {
+    return sfSampleCopy(bank.handle(), src, field, &copy);
+  };
+  if (ops.size() == 4) {
+    char field[20];
+    nameField(ops[3], field);
+    check(tryName(field), what);
+    return;
+  }
+  copyWithFreeName(srcName, tryName, SF_ERR_SMPL_NAME_USED, what);
+}
+
 void editCopy(const Bank &bank, const ParsedArgs &args) {
   if (args.operands().size() < 2) throw UsageError("too few arguments; see 'tarvo copy --help'");
   const std::string &kind = args.operands()[1];
   if (kind == "preset") return copyPreset(bank, args);
   if (kind == "instrument") return copyInstrument(bank, args);
+  if (kind == "sample") return copySample(bank, args);
   throw UsageError("unknown record kind '" + kind +
-                   "' (expected preset or instrument); see 'tarvo copy --help'");
+                   "' (expected preset, instrument or sample); see 'tarvo copy --help'");
 }
 
 void editDelete(const Bank &bank, const ParsedArgs &args) {
@@ -138,23 +162,25 @@ void editDelete(const Bank &bank, const ParsedArgs &args) {
           "cannot delete " + presetLabel(p, bank.path()) + " in " + bank.path());
   } else if (kind == "instrument") {
     const SFInstrHandle i = selectInstrument(bank, which);
-    const std::string what = "cannot delete instrument " +
-                             quotedName(instrNameOf(i, bank.path())) + " in " + bank.path();
+    const std::string what = "cannot delete instrument " + quotedName(instrNameOf(i, bank.path())) +
+                             " in " + bank.path();
     const SFErr err = sfInstrDelete(bank.handle(), i);
     if (err == SF_ERR_INSTR_IN_USE) {
-      throw EngineError(err, what + " (layers play it: 'tarvo show BANK instrument NAME' names "
-                                    "the presets)");
+      throw EngineError(err, what +
+                                 " (layers play it: 'tarvo show BANK instrument NAME' names "
+                                 "the presets)");
     }
     check(err, what);
   } else if (kind == "sample") {
     const SFSmplHandle s = selectSample(bank, which);
     const std::string what =
         "cannot delete sample " + quotedName(sampleNameOf(s, bank.path())) + " in " + bank.path();
-    const SFErr err = args.has("pair") ? sfSPSmplDelete(bank.handle(), s)
-                                       : sfSmplDelete(bank.handle(), s);
-    if (err == SF_ERR_SMPL_IN_USE) {
-      throw EngineError(err, what + " (splits play it: 'tarvo show BANK sample NAME' names the "
-                                    "instruments)");
+    const SFErr err =
+        args.has("pair") ? sfSPSmplDelete(bank.handle(), s) : sfSmplDelete(bank.handle(), s);
+    if (err == SF_ERR_SMPL_IN_USE || err == SF_ERR_SMPL_PAIR_IN_USE) {
+      throw EngineError(err, what +
+                                 " (splits play it: 'tarvo show BANK sample NAME' names the "
+                                 "instruments)");
     }
     check(err, what);
   } else {
@@ -197,7 +223,8 @@ void editMove(const Bank &bank, const ParsedArgs &args) {
 }
 
 std::uint16_t bankNumber(const std::string &text) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos ||
+  if (text.empty() || text.size() > 5 ||
+      text.find_first_not_of("0123456789") != std::string::npos ||
       std::strtoul(text.c_str(), nullptr, 10) > 65535) {
     throw UsageError("a bank number is a number from 0 to 128, not '" + text + "'");
   }
@@ -233,8 +260,7 @@ int runBank(const ParsedArgs &args) {
     expectOperands(args, 2, 2, "bank");
     const Bank bank = Bank::open(args.operands()[0]);
     std::uint16_t count = 0;
-    check(sfBankIDCount(bank.handle(), &count),
-          "cannot count the bank numbers of " + bank.path());
+    check(sfBankIDCount(bank.handle(), &count), "cannot count the bank numbers of " + bank.path());
     std::map<std::uint16_t, std::size_t> perBank;
     for (const PresetRow &p : listPresets(bank)) {
       if (p.bank <= 128) ++perBank[p.bank];
@@ -291,12 +317,14 @@ const Command kNewInstrumentCommand = {
 
 const Command kCopyCommand = {
     "copy",
-    "copy a preset or an instrument within the bank",
-    "tarvo copy BANK preset B:P B2:P2 [NAME] | instrument NAME [NEWNAME]",
-    "Copies a preset to the numbers B2:P2, or an instrument, within BANK and writes BANK back.\n"
-    "The copy holds copies of the zones (the current generators and modulators of each); a\n"
-    "preset's copy plays the same instruments, an instrument's the same samples. Without a new\n"
-    "name the copy is named after its source with 1, 2, ... appended, the first that is free.\n"
+    "copy a preset, an instrument or a sample within the bank",
+    "tarvo copy BANK preset B:P B2:P2 [NAME] | instrument NAME [NEWNAME] | sample NAME [NEWNAME]",
+    "Copies a preset to the numbers B2:P2, an instrument or a sample, within BANK and writes\n"
+    "BANK back. A preset's or an instrument's copy holds copies of the zones (the current\n"
+    "generators and modulators of each) and plays the same instruments or samples; a sample's\n"
+    "copy holds a copy of its points. Without a new name the copy is named after its source\n"
+    "with 1, 2, ... appended, the first that is free. A stereo sample is copied with its\n"
+    "partner as a new pair named after the left sample with (L) and (R) appended.\n"
     "\n"
     "options:\n",
     writeBackOptions(),

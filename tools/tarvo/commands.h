@@ -39,6 +39,7 @@ extern const Command kInfoCommand;
 extern const Command kLsCommand;
 extern const Command kShowCommand;
 extern const Command kDiffCommand;
+extern const Command kCheckCommand;
 extern const Command kModsCommand;
 // editing
 extern const Command kSaveCommand;
@@ -64,6 +65,7 @@ extern const Command kExtractCommand;
 extern const Command kExportCommand;
 extern const Command kImportCommand;
 // devices
+extern const Command kDevicesCommand;
 
 // Writes text to standard output; throws ToolError when standard output cannot take it.
 void writeOut(const std::string &text);

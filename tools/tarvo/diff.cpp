@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <type_traits>
 
 #include "errors.h"
 #include "file_ops.h"
@@ -65,10 +66,9 @@ class Differ {
   static std::map<std::string, std::string> infoItems(const Bank &bank) {
     std::map<std::string, std::string> items;
     for (const InfoValue &v : readSummary(bank).info) {
-      items[v.item->id] = v.item->isVersion
-                              ? format("%u.%02u", static_cast<unsigned>(v.major),
-                                       static_cast<unsigned>(v.minor))
-                              : q(v.text);
+      items[v.item->id] = v.item->isVersion ? format("%u.%02u", static_cast<unsigned>(v.major),
+                                                     static_cast<unsigned>(v.minor))
+                                            : q(v.text);
     }
     return items;
   }
@@ -103,41 +103,96 @@ class Differ {
   }
 
   static std::string modKey(const SFModRec &m) {
-    return format("modulator %s -> %s (amount source %s, %s)",
-                  describeModSource(m.srcOper).c_str(), describeModDest(m.destOper).c_str(),
-                  describeModSource(m.amtSrcOper).c_str(),
+    return format("modulator %s -> %s (amount source %s, %s)", describeModSource(m.srcOper).c_str(),
+                  describeModDest(m.destOper).c_str(), describeModSource(m.amtSrcOper).c_str(),
                   describeModTransform(m.transOper).c_str());
   }
 
+  template <class K, class V>
+  static std::map<K, std::uint16_t> amounts(const std::vector<V> &records) {
+    std::map<K, std::uint16_t> out;
+    for (const V &r : records) {
+      if constexpr (std::is_same_v<V, SFGenRec>) {
+        out.emplace(r.oper, r.amount.wAmount);
+      } else {
+        out.emplace(K{r.srcOper, r.destOper, r.amtSrcOper, r.transOper},
+                    static_cast<std::uint16_t>(r.amount));
+      }
+    }
+    return out;
+  }
+
+  using ModId = std::tuple<std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t>;
+
+  bool sameZone(const ZoneView &x, const ZoneView &y) const {
+    return x.global == y.global && mappedTarget(x.target) == y.target && x.keyLo == y.keyLo &&
+           x.keyHi == y.keyHi && x.velLo == y.velLo && x.velHi == y.velHi &&
+           amounts<std::uint16_t>(x.gens) == amounts<std::uint16_t>(y.gens) &&
+           amounts<ModId>(x.mods) == amounts<ModId>(y.mods);
+  }
+
+  void zoneChanges(const std::string &kind, const std::string &record, const std::string &zone,
+                   const ZoneView &zx, const ZoneView &zy, const char *targetWord,
+                   ZoneLevel level) {
+    if (zx.global != zy.global || mappedTarget(zx.target) != zy.target) {
+      add(kind, record, zone, targetWord, targetText(zx, targetWord), targetText(zy, targetWord));
+    }
+    if (zx.keyLo != zy.keyLo || zx.keyHi != zy.keyHi) {
+      add(kind, record, zone, "key range", rangeText(zx.keyLo, zx.keyHi),
+          rangeText(zy.keyLo, zy.keyHi));
+    }
+    if (zx.velLo != zy.velLo || zx.velHi != zy.velHi) {
+      add(kind, record, zone, "velocity range", rangeText(zx.velLo, zx.velHi),
+          rangeText(zy.velLo, zy.velHi));
+    }
+    gens(kind, record, zone, zx.gens, zy.gens, level);
+    mods(kind, record, zone, zx.mods, zy.mods);
+  }
+
+  // Zones are lined up by their longest common run of equal zones, so a zone added or removed
+  // in the middle is reported as that, not as a change of every zone after it. Between two
+  // equal zones, the zones left are compared in pairs; what remains was added or removed.
+  // Changed and added zones carry B's numbers, removed ones A's.
   void zones(const std::string &kind, const std::string &record, const std::vector<ZoneView> &x,
              const std::vector<ZoneView> &y, const char *zoneWord, const char *targetWord,
              ZoneLevel level) {
-    for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
-      const std::string zone = format("%s %zu", zoneWord, i + 1);
-      if (i >= x.size()) {
-        add(kind, record, zone, "", std::nullopt, targetText(y[i], targetWord));
-        continue;
+    const std::size_t n = x.size();
+    const std::size_t m = y.size();
+    std::vector<std::vector<std::uint32_t>> common(n + 1, std::vector<std::uint32_t>(m + 1, 0));
+    for (std::size_t i = n; i-- > 0;) {
+      for (std::size_t j = m; j-- > 0;) {
+        common[i][j] = sameZone(x[i], y[j]) ? common[i + 1][j + 1] + 1
+                                            : std::max(common[i + 1][j], common[i][j + 1]);
       }
-      if (i >= y.size()) {
-        add(kind, record, zone, "", targetText(x[i], targetWord), std::nullopt);
-        continue;
-      }
-      const ZoneView &zx = x[i];
-      const ZoneView &zy = y[i];
-      if (zx.global != zy.global || mappedTarget(zx.target) != zy.target) {
-        add(kind, record, zone, targetWord, targetText(zx, targetWord), targetText(zy, targetWord));
-      }
-      if (zx.keyLo != zy.keyLo || zx.keyHi != zy.keyHi) {
-        add(kind, record, zone, "key range", rangeText(zx.keyLo, zx.keyHi),
-            rangeText(zy.keyLo, zy.keyHi));
-      }
-      if (zx.velLo != zy.velLo || zx.velHi != zy.velHi) {
-        add(kind, record, zone, "velocity range", rangeText(zx.velLo, zx.velHi),
-            rangeText(zy.velLo, zy.velHi));
-      }
-      gens(kind, record, zone, zx.gens, zy.gens, level);
-      mods(kind, record, zone, zx.mods, zy.mods);
     }
+    auto label = [&](std::size_t index) { return format("%s %zu", zoneWord, index + 1); };
+    auto gap = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
+      std::size_t i = i0;
+      std::size_t j = j0;
+      for (; i < i1 && j < j1; ++i, ++j) {
+        zoneChanges(kind, record, label(j), x[i], y[j], targetWord, level);
+      }
+      for (; i < i1; ++i)
+        add(kind, record, label(i), "", targetText(x[i], targetWord), std::nullopt);
+      for (; j < j1; ++j)
+        add(kind, record, label(j), "", std::nullopt, targetText(y[j], targetWord));
+    };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    std::size_t gapI = 0;
+    std::size_t gapJ = 0;
+    while (i < n && j < m) {
+      if (sameZone(x[i], y[j]) && common[i][j] == common[i + 1][j + 1] + 1) {
+        gap(gapI, i, gapJ, j);
+        gapI = ++i;
+        gapJ = ++j;
+      } else if (common[i + 1][j] >= common[i][j + 1]) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+    gap(gapI, n, gapJ, m);
   }
 
   void gens(const std::string &kind, const std::string &record, const std::string &zone,
@@ -164,8 +219,10 @@ class Differ {
             const std::vector<SFModRec> &x, const std::vector<SFModRec> &y) {
     using Key = std::tuple<std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t>;
     std::map<Key, SFModRec> mx, my;
-    for (const SFModRec &m : x) mx.emplace(Key{m.srcOper, m.destOper, m.amtSrcOper, m.transOper}, m);
-    for (const SFModRec &m : y) my.emplace(Key{m.srcOper, m.destOper, m.amtSrcOper, m.transOper}, m);
+    for (const SFModRec &m : x)
+      mx.emplace(Key{m.srcOper, m.destOper, m.amtSrcOper, m.transOper}, m);
+    for (const SFModRec &m : y)
+      my.emplace(Key{m.srcOper, m.destOper, m.amtSrcOper, m.transOper}, m);
     std::set<Key> keys;
     for (const auto &[k, m] : mx) keys.insert(k);
     for (const auto &[k, m] : my) keys.insert(k);
@@ -175,7 +232,8 @@ class Differ {
       std::optional<std::string> vx, vy;
       if (ix != mx.end()) vx = format("amount %d", static_cast<int>(ix->second.amount));
       if (iy != my.end()) vy = format("amount %d", static_cast<int>(iy->second.amount));
-      if (vx != vy) add(kind, record, zone, modKey(ix != mx.end() ? ix->second : iy->second), vx, vy);
+      if (vx != vy)
+        add(kind, record, zone, modKey(ix != mx.end() ? ix->second : iy->second), vx, vy);
     }
   }
 
@@ -227,8 +285,10 @@ class Differ {
       ix = onlyX.erase(ix);
     }
     for (const auto &[px, py] : both) presetContents(px, py);
-    for (const PresetRow &p : onlyX) add("preset", presetRecord(p), "", "", "present", std::nullopt);
-    for (const PresetRow &p : onlyY) add("preset", presetRecord(p), "", "", std::nullopt, "present");
+    for (const PresetRow &p : onlyX)
+      add("preset", presetRecord(p), "", "", "present", std::nullopt);
+    for (const PresetRow &p : onlyY)
+      add("preset", presetRecord(p), "", "", std::nullopt, "present");
   }
 
   // ---- instruments and samples: matched by name and occurrence ----
@@ -290,8 +350,10 @@ class Differ {
       onlyY.erase(iy);
       ix = onlyX.erase(ix);
     }
-    for (const auto *k : onlyX) add(kind, std::string(kind) + " " + k->label, "", "", "present", std::nullopt);
-    for (const auto *k : onlyY) add(kind, std::string(kind) + " " + k->label, "", "", std::nullopt, "present");
+    for (const auto *k : onlyX)
+      add(kind, std::string(kind) + " " + k->label, "", "", "present", std::nullopt);
+    for (const auto *k : onlyY)
+      add(kind, std::string(kind) + " " + k->label, "", "", std::nullopt, "present");
   }
 
   void instruments() {
@@ -364,7 +426,9 @@ class Differ {
     for (std::size_t i = 0; i + width <= std::min(px->size(), py->size()); i += width) {
       if (std::memcmp(px->data() + i, py->data() + i, width) != 0) ++differing;
     }
-    add("sample", record, "", "points", countOf(differing, "point differs", "points differ") + format(", the first at point %zu", point),
+    add("sample", record, "", "points",
+        countOf(differing, "point differs", "points differ") +
+            format(", the first at point %zu", point),
         std::nullopt);
     out_.back().after = out_.back().before;
   }
@@ -422,13 +486,25 @@ void differencesJson(JsonWriter &j, const std::vector<Difference> &diffs) {
     j.field("kind", d.kind);
     j.field("record", d.record);
     j.key("zone");
-    if (d.zone.empty()) j.null(); else j.value(d.zone);
+    if (d.zone.empty())
+      j.null();
+    else
+      j.value(d.zone);
     j.key("field");
-    if (d.field.empty()) j.null(); else j.value(d.field);
+    if (d.field.empty())
+      j.null();
+    else
+      j.value(d.field);
     j.key("before");
-    if (d.before) j.value(*d.before); else j.null();
+    if (d.before)
+      j.value(*d.before);
+    else
+      j.null();
     j.key("after");
-    if (d.after) j.value(*d.after); else j.null();
+    if (d.after)
+      j.value(*d.after);
+    else
+      j.null();
     j.endObject();
   }
   j.endArray();

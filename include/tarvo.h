@@ -2,6 +2,7 @@
 #ifndef TARVO_H
 #define TARVO_H
 
+#include "tarvo/version.h"
 #include "tarvo/sferr.h"
 #include "tarvo/types.h"
 #include "tarvo/engine.h"
@@ -11,6 +12,7 @@
 #include "tarvo/writer.h"
 #include "tarvo/samples.h"
 #include "tarvo/edit.h"
+#include "tarvo/modview.h"
 #include "tarvo/xbank.h"
 
 #endif

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tarvo needs: the toolchain, GoogleTest, Google Benchmark,
 # the real General MIDI banks used by tests and benchmarks, and FluidSynth as an independent
-# reader, and python3, whose json module checks the tool's JSON output in the tests. As root it
-# installs with apt-get; otherwise it prints the command to run.
+# reader, and python3, whose json module checks the tool's JSON output in the tests; help2man
+# for the tool's man page and pkg-config for the install test. As root it installs with apt-get;
+# otherwise it prints the command to run.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   timgm6mb-soundfont fluid-soundfont-gm
   fluidsynth libfluidsynth-dev
   python3
+  help2man pkg-config
 )
 
 missing=()

@@ -102,6 +102,41 @@ TARVO_API SFErr sfSplitCopy(SFSplitHandle src, SFInstrHandle dst, SFSplitHandle 
 TARVO_API SFErr sfLayerCopyGlobal(SFLayerHandle src, SFPresetHandle dst, SFLayerHandle *outLayer);
 TARVO_API SFErr sfSplitCopyGlobal(SFSplitHandle src, SFInstrHandle dst, SFSplitHandle *outSplit);
 
+/* ---- Modulators ----
+ * A zone's modulators are kept newest first. Within a zone a modulator's identity is its source,
+ * destination, amount source and transform (the amount is not part of it): setting a modulator
+ * whose identity is present replaces its amount in place, otherwise a new modulator goes to the
+ * head of the list. Every operator value is accepted. A null record is refused with 700, a null
+ * zone with 300 (450). */
+
+TARVO_API SFErr sfLayerSetMod(SFLayerHandle layer, const SFModRec *mod);
+TARVO_API SFErr sfSplitSetMod(SFSplitHandle split, const SFModRec *mod);
+/* Removes the modulator of that identity (the record's amount is ignored); a modulator walk
+ * standing on it goes on with the next one. 702 when the zone has none. */
+TARVO_API SFErr sfLayerDelMod(SFLayerHandle layer, const SFModRec *mod);
+TARVO_API SFErr sfSplitDelMod(SFSplitHandle split, const SFModRec *mod);
+/* Sets a modulator across `count` zones so that their average amount becomes the record's
+ * amount while each zone keeps its offset from the others: zone k gets amount - average +
+ * (its present amount), the average being the sum of the present amounts (32-bit) divided by
+ * count towards zero. A zone's present modulator is found by exact identity for layers and, for
+ * splits, by the instrument-level match (sources without a controller match whatever their
+ * other bits); a split that matched only that way gets the record as a further modulator. With
+ * one zone the record is set on it as given. 1, changing nothing, when count is 0, a zone lacks
+ * the modulator, every zone holds it with amount 0, or a new amount would not fit in 16 bits;
+ * 11 when memory runs out (nothing changed). */
+TARVO_API SFErr sfLayerSetModEx(const SFLayerHandle *layers, uint16_t count, const SFModRec *mod);
+TARVO_API SFErr sfSplitSetModEx(const SFSplitHandle *splits, uint16_t count, const SFModRec *mod);
+/* Sets a sample-offset modulator given as one combined amount = coarse x 32768 + fine (both
+ * parts towards zero). The record's destination is the pair index: 0 start (generators 0 and 4),
+ * 1 end (1, 12), 2 loop start (2, 45), 3 loop end (3, 50). The fine part is set with
+ * sfSplitSetModEx on the fine destination, then the coarse part on the coarse destination; when
+ * the coarse step is refused (1) the fine step stays done. 700 for a pair index of 4 or more or
+ * a combined amount whose coarse part does not fit in 16 bits (from -1073774591 to 1073741823);
+ * 11 when memory runs out (nothing changed). Afterwards the record's amount is 0 and its
+ * destination the pair index, whatever the result. */
+TARVO_API SFErr sfSplitSetPairModEx(const SFSplitHandle *splits, uint16_t count, SFModRec *mod,
+                                    int32_t combined);
+
 /* ---- Bank numbers ---- */
 
 /* The number of distinct bank numbers from 0 to 128 that the presets use. Always 0. */

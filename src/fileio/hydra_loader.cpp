@@ -7,6 +7,7 @@
 #include "fileio/hydra_build.h"
 #include "fileio/info_reader.h"
 #include "fileio/record_chunks.h"
+#include "fileio/version_upgrade.h"
 #include "platform/byte_order.h"
 #include "tarvo/fileio.h"
 
@@ -113,7 +114,10 @@ struct Load {
   if (load.buffer != nullptr) memFree(load.buffer);
   if (err != SF_OK) return err;
   if (!load.infoSeen || !load.sdtaSeen) return SF_ERR_FORMAT;
-  // The version upgrade and the sound-engine stamp run here once they exist.
+  // Normalisation: a 2.00 bank is brought up to 2.01. Its result does not decide the load: a
+  // bank whose upgrade could not finish stays 2.00, and a save as 2.01 completes it. The
+  // sound-engine stamp of a bound device follows here.
+  (void)upgradeVersion(bank);
   return SF_OK;
 }
 

@@ -3,6 +3,7 @@
 // over these traits.
 #pragma once
 
+#include "model/mod_match.h"
 #include "model/records.h"
 
 namespace tarvo {
@@ -29,6 +30,8 @@ struct LayerTraits {
   static constexpr SFErr kTargetNotFound = SF_ERR_INSTR_NOT_FOUND;
   static constexpr SFErr kNameUsed = SF_ERR_PRESET_NAME_USED;
   static constexpr std::uint16_t kTargetGen = kGenInstrument;
+  // Preset level: modulators match by exact identity.
+  static bool modMatches(const SFModRec &a, const SFModRec &b) { return modSameIdentity(a, b); }
 };
 
 struct SplitTraits {
@@ -53,6 +56,8 @@ struct SplitTraits {
   static constexpr SFErr kTargetNotFound = SF_ERR_SMPL_NOT_FOUND;
   static constexpr SFErr kNameUsed = SF_ERR_INSTR_NAME_USED;
   static constexpr std::uint16_t kTargetGen = kGenSampleId;
+  // Instrument level: sources without a controller match loosely.
+  static bool modMatches(const SFModRec &a, const SFModRec &b) { return modInstrumentMatch(a, b); }
 };
 
 }  // namespace tarvo

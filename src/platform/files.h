@@ -23,8 +23,18 @@ struct ChunkHeader {
 // writable by its owner. On failure stores -1. Writes to the handle are buffered: they reach
 // the system when the buffer is full and before a seek, read, length query, sync or close
 // (fileTell counts the buffered bytes), so a failing system write may be reported by one of
-// those calls rather than by the fileWrite that made the bytes.
+// those calls rather than by the fileWrite that made the bytes. The engine's own files (save
+// files, low-byte files, sample data files) are made with fileCreateNew or tempFileCreate
+// instead, so that no file of another program or process is ever truncated.
 [[nodiscard]] int fileCreate(const char *path, FileHandle *out);
+
+// Returned by the exclusive creations when the name is already taken by another file.
+inline constexpr int kFileTaken = 2;
+// Creates a new file for writing, exclusively: when anything exists under the name (a file, a
+// link, a directory) nothing is opened and the result is kFileTaken. `privateFile` gives the
+// file owner-only permissions (temporary files in a shared directory); otherwise it gets those
+// of fileCreate. Buffered as fileCreate's handles are.
+[[nodiscard]] int fileCreateNew(const char *path, FileHandle *out, bool privateFile);
 // Closes *field and sets it to -1; on failure (closing -1 included) leaves it as it was, except
 // that a handle whose buffered bytes cannot be written is released (-1) and 1 returned.
 [[nodiscard]] int fileClose(FileHandle *field);
@@ -59,10 +69,15 @@ struct ChunkHeader {
 [[nodiscard]] bool sameExistingFile(const char *a, const char *b);
 [[nodiscard]] bool isDirectory(const char *path);
 
-// Makes the name of a file that does not exist yet: <dir>/~SF2<n>. The directory is TMP when it
+// Makes a temporary file <dir>/~SF2<n> and opens it for writing. The directory is TMP when it
 // names a directory, else the MORLAN2 directory under the system's temporary root, else that
-// root, else ".". The name is allocated with malloc and is freed with free by the caller.
-[[nodiscard]] int tempName(char **out);
+// root, else ".". The file is created exclusively (owner-only permissions): a name that is taken,
+// by a file that was there or by another process that created it a moment earlier, is passed
+// over for the next number, so two processes never share a temporary file. The name is
+// allocated with malloc and is freed with free by the caller, who also removes the file. On
+// failure (no free name, or the directory cannot take the file) nothing is left behind, *name
+// is null and *out -1.
+[[nodiscard]] int tempFileCreate(char **name, FileHandle *out);
 // Test hook: the root that stands for the drive's root in the fallback steps (default /tmp);
 // null restores the default. The string must outlive its use.
 void tempRootSet(const char *root);

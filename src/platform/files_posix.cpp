@@ -81,6 +81,18 @@ int fileCreate(const char *path, FileHandle *out) {
   return 0;
 }
 
+int fileCreateNew(const char *path, FileHandle *out, bool privateFile) {
+  *out = kNoFile;
+  if (injectedFault(FileOp::Create)) return 1;
+  // O_EXCL with O_CREAT also refuses a symbolic link under the name, dangling or not.
+  const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_CLOEXEC,
+                        privateFile ? 0600 : 0666);
+  if (fd < 0) return errno == EEXIST ? kFileTaken : 1;
+  writeBufferAttach(fd);
+  *out = fd;
+  return 0;
+}
+
 int fileClose(FileHandle *field) {
   if (injectedFault(FileOp::Close) || *field == kNoFile) return 1;
   // The handle is released even when its last buffered bytes cannot be written; the failure is

@@ -1,4 +1,5 @@
-// Temporary file names: <dir>/~SF2<n>, where n comes from a process-wide counter.
+// Temporary files: <dir>/~SF2<n>, where n comes from a process-wide counter, created
+// exclusively.
 //
 // The directory is TMP when it names a directory. Without it the engine falls back to its own
 // MORLAN2 directory at the root of the temporary file system, then to that root itself, then to
@@ -41,8 +42,9 @@ char *chooseDirectory() {
 
 void tempRootSet(const char *root) { g_tempRoot = root != nullptr ? root : kDefaultTempRoot; }
 
-int tempName(char **out) {
+int tempFileCreate(char **out, FileHandle *file) {
   *out = nullptr;
+  *file = kNoFile;
   char *dir = chooseDirectory();
   if (dir == nullptr) return 1;
   const std::size_t dirLen = std::strlen(dir);
@@ -54,19 +56,23 @@ int tempName(char **out) {
     std::free(dir);
     return 1;
   }
+  int result = 1;
   for (unsigned tries = 0; tries < kNumberLimit; ++tries) {
     const unsigned number = g_counter;
     g_counter = (g_counter + 1) % kNumberLimit;
     (void)std::snprintf(name, capacity, "%s%s%s%u", dir, needsSeparator ? "/" : "", kPrefix, number);
-    if (!fileExists(name)) {
-      std::free(dir);
-      *out = name;
-      return 0;
-    }
+    // The name is taken by creating the file: testing for it first and creating it afterwards
+    // would let another process take the same name in between.
+    result = fileCreateNew(name, file, true);
+    if (result != kFileTaken) break;
   }
   std::free(dir);
-  std::free(name);
-  return 1;
+  if (result != 0) {
+    std::free(name);
+    return 1;
+  }
+  *out = name;
+  return 0;
 }
 
 }  // namespace tarvo::platform

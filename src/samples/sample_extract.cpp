@@ -21,10 +21,10 @@ SFErr sampleExtractToFile(SFBank *bank, const SFSmpl *sample, char **outPath) {
   platform::FileHandle file = platform::kNoFile;
   SFErr err = SF_OK;
   bool created = false;
-  if (platform::tempName(&path) != 0) {
+  // The file is made exclusively under a free temporary name: a name another process has
+  // just taken is passed over, never shared.
+  if (platform::tempFileCreate(&path, &file) != 0) {
     err = SF_ERR_OPEN;
-  } else if (const int result = platform::fileCreate(path, &file); result != 0) {
-    err = result == SF_ERR_NOMEM ? SF_ERR_NOMEM : SF_ERR_OPEN;
   } else {
     created = true;
     // The header states the width the points are written in, so the file reads back as it is.
@@ -40,7 +40,7 @@ SFErr sampleExtractToFile(SFBank *bank, const SFSmpl *sample, char **outPath) {
   if (err != SF_OK) {
     if (file != platform::kNoFile) (void)platform::fileClose(&file);
     if (created) (void)platform::fileRemove(path);
-    std::free(path);  // tempName allocates with malloc
+    std::free(path);  // tempFileCreate allocates with malloc
     return err;
   }
   *outPath = path;

@@ -1,6 +1,7 @@
 // sfSave, sfSaveToOrg, sfSaveAsToOrg and sfSaveToTempFile: preparing a bank for saving, writing
 // it directly to a new path or beside its own source file, replacing the source, and binding
 // the bank to the written file.
+#include "fileio/version_upgrade.h"
 #include "platform/memory.h"
 #include "model/bank.h"
 #include "model/info_items.h"
@@ -49,7 +50,11 @@ SFErr prepare(SFBank *bank, std::uint32_t version) {
       return SF_OK;
     case SF_SAVE_VERSION_201:
     case SF_SAVE_VERSION_204:
-      // A version 2.00 bank is written with its zones as they stand.
+      // A 2.00 bank gets the modulator 2.01 expects first; a bank that cannot get it everywhere
+      // is not written as 2.01.
+      if (bank->ifil.minor == 0) {
+        if (SFErr err = upgradeVersion(bank); err != SF_OK) return err;
+      }
       return infoSetItem(bank, kItemIfil, ifil);
     default:
       return SF_ERR_FAILED;
@@ -92,7 +97,7 @@ class Save {
     // without re-binding the bank to it.
     if (overSource_ && !bind_) return SF_ERR_FAILED;
     if (SFErr err = prepare(bank_, version); err != SF_OK) return err;
-    if (overSource_ && (!tempSaveName(path_, tempPath_) || !backupName(path_, backupPath_))) {
+    if (overSource_ && (!tempSaveName(path_, 0, tempPath_) || !backupName(path_, backupPath_))) {
       return SF_ERR_CREATE;
     }
     output_ = overSource_ ? tempPath_ : path_;
@@ -139,13 +144,30 @@ class Save {
       // by renaming, which needs no write permission on it.)
       (void)platform::fileMakeWritable(path_);
     }
-    if (platform::fileCreate(output_, &bank_->dstFile) != 0) return SF_ERR_CREATE;
+    if (overSource_) {
+      if (SFErr err = createTempSaveFile(); err != SF_OK) return err;
+    } else if (platform::fileCreate(output_, &bank_->dstFile) != 0) {
+      return SF_ERR_CREATE;
+    }
     createdOutput_ = true;
     SFErr err = writeForm(bank_);
     // The new file must be on stable storage before it replaces the old one.
     if (err == SF_OK && overSource_ && platform::fileSync(bank_->dstFile) != 0) err = SF_ERR_WRITE;
     if (platform::fileClose(&bank_->dstFile) != 0 && err == SF_OK) err = SF_ERR_WRITE;
     return err;
+  }
+
+  // Creates the temporary save file beside the target, exclusively: a name that is taken (a
+  // file of the user's, or the save file of another process saving beside the same target) is
+  // passed over for the next one of the pattern.
+  SFErr createTempSaveFile() {
+    for (unsigned attempt = 0; attempt < kTempSaveAttempts; ++attempt) {
+      if (!tempSaveName(path_, attempt, tempPath_)) return SF_ERR_CREATE;
+      const int created = platform::fileCreateNew(tempPath_, &bank_->dstFile, false);
+      if (created == 0) return SF_OK;
+      if (created != platform::kFileTaken) return SF_ERR_CREATE;
+    }
+    return SF_ERR_CREATE;
   }
 
   SFErr failWriting(SFErr err) {

@@ -1,6 +1,7 @@
 // The temporary save file name, the backup name and the path comparison of a save.
 #include "writer/save_names.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
@@ -18,22 +19,32 @@ std::size_t fileNameStart(const char *path) {
   return start;
 }
 
-// The path up to and including the file name's first '.', then `extension`; a file name
-// without '.' is followed by '.' and the extension.
-bool derivedName(const char *path, const char *extension, bool tilde, char out[kSaveNameSize]) {
+// The path up to the file name's first '.' (or its end when it has none), the attempt number
+// when it is not 0, then '.' and `extension`.
+bool derivedName(const char *path, const char *extension, bool tilde, unsigned attempt,
+                 char out[kSaveNameSize]) {
   out[0] = '\0';
   const std::size_t length = strnlen(path, kSaveNameSize);
   if (length >= kSaveNameSize) return false;
   const std::size_t nameStart = fileNameStart(path);
   if (path[nameStart] == '\0') return false;
   const char *dot = std::strchr(path + nameStart, '.');
-  const std::size_t stem = dot != nullptr ? static_cast<std::size_t>(dot - path) + 1 : length;
-  const std::size_t extra = dot != nullptr ? 0 : 1;
+  const std::size_t stem = dot != nullptr ? static_cast<std::size_t>(dot - path) : length;
+  char number[16] = "";
+  if (attempt != 0) (void)std::snprintf(number, sizeof number, "%u", attempt);
+  const std::size_t numberLength = std::strlen(number);
   const std::size_t extLength = std::strlen(extension);
-  if (stem + extra + extLength + 1 > kSaveNameSize) return false;
+  if (stem + numberLength + 1 + extLength + 1 > kSaveNameSize) return false;
   std::memcpy(out, path, stem);
-  if (extra != 0) out[stem] = '.';
-  std::memcpy(out + stem + extra, extension, extLength + 1);
+  std::memcpy(out + stem, number, numberLength);
+  out[stem + numberLength] = '.';
+  std::memcpy(out + stem + numberLength + 1, extension, extLength + 1);
+  if (tilde && stem == nameStart && attempt != 0) {
+    // A file name that begins with its '.': the '~' goes before the number, which it would
+    // otherwise replace.
+    if (stem + 1 + numberLength + 1 + extLength + 1 > kSaveNameSize) return false;
+    std::memmove(out + stem + 1, out + stem, numberLength + 1 + extLength + 1);
+  }
   if (tilde) out[nameStart] = '~';
   return true;
 }
@@ -50,12 +61,12 @@ bool onlyBlanks(const char *rest, std::size_t at) {
 
 }  // namespace
 
-bool tempSaveName(const char *path, char out[kSaveNameSize]) {
-  return derivedName(path, "tmp", true, out);
+bool tempSaveName(const char *path, unsigned attempt, char out[kSaveNameSize]) {
+  return derivedName(path, "tmp", true, attempt, out);
 }
 
 bool backupName(const char *path, char out[kSaveNameSize]) {
-  return derivedName(path, "bak", false, out);
+  return derivedName(path, "bak", false, 0, out);
 }
 
 bool pathsName(const char *a, const char *b) {

@@ -13,8 +13,12 @@ inline constexpr std::size_t kSaveNameSize = 256;
 // The temporary save file: the path up to and including the first '.' of its file name (the
 // part after the last '/' or '\'), then "tmp", with the file name's first character replaced by
 // '~' ("dir/piano.sf2" gives "dir/~iano.tmp"). A file name without '.' gets ".tmp" appended.
-// False, with `out` left empty, when the name does not fit or the path has no file name.
-[[nodiscard]] bool tempSaveName(const char *path, char out[kSaveNameSize]);
+// When that name is taken the save moves on to the next attempt: attempt n > 0 puts the number
+// before the '.' ("dir/~iano1.tmp", "dir/~iano2.tmp", ...). False, with `out` left empty, when
+// the name does not fit or the path has no file name.
+[[nodiscard]] bool tempSaveName(const char *path, unsigned attempt, char out[kSaveNameSize]);
+// Attempts made for a free temporary save name before the save gives up.
+inline constexpr unsigned kTempSaveAttempts = 1000;
 // The backup file: the same without the '~' ("dir/piano.sf2" gives "dir/piano.bak").
 [[nodiscard]] bool backupName(const char *path, char out[kSaveNameSize]);
 

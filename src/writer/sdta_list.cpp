@@ -46,7 +46,7 @@ constexpr std::size_t kBufferBytes =
 
 // The temporary file that collects the low bytes of a 24-bit write.
 struct LowByteFile {
-  char *path = nullptr;  // malloc'ed by the temporary-name service
+  char *path = nullptr;  // malloc'ed by the temporary-file service
   platform::FileHandle file = platform::kNoFile;
   ~LowByteFile() {
     if (file != platform::kNoFile) (void)platform::fileClose(&file);
@@ -185,13 +185,9 @@ SFErr writeSdtaList(SFBank *bank) {
   {
     LowByteFile low;
     const bool deep = wants24(bank);
-    if (deep && platform::tempName(&low.path) != 0) err = SF_ERR_OPEN;
-    if (err == SF_OK && deep && platform::fileCreate(low.path, &low.file) != 0) {
-      // Nothing was created: only the name is released.
-      std::free(low.path);
-      low.path = nullptr;
-      err = SF_ERR_CREATE;
-    }
+    // The low-byte file is this save's own: made exclusively under a free temporary name, so
+    // a save running at the same time in another process never writes into it.
+    if (deep && platform::tempFileCreate(&low.path, &low.file) != 0) err = SF_ERR_CREATE;
     if (err == SF_OK) err = writeSamples(bank, buffers, deep ? &low : nullptr);
   }  // the low-byte file is closed and deleted here on every path
   memFree(block);

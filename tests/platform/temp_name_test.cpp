@@ -18,9 +18,15 @@ using tarvo::test::TempDir;
 
 namespace {
 
+// Makes a temporary file, closes it and returns its name; the file stays.
 std::string makeName() {
   char *name = nullptr;
-  EXPECT_EQ(tempName(&name), 0);
+  FileHandle h = kNoFile;
+  EXPECT_EQ(tempFileCreate(&name, &h), 0);
+  EXPECT_NE(h, kNoFile);
+  if (h != kNoFile) {
+    EXPECT_EQ(fileClose(&h), 0);
+  }
   std::string s = name != nullptr ? name : "";
   std::free(name);
   return s;
@@ -35,7 +41,10 @@ TEST(TempName, UsesTmpWhenItIsADirectory) {
   const std::string name = makeName();
   EXPECT_EQ(dirOf(name), dir.path());
   EXPECT_TRUE(std::regex_match(baseOf(name), std::regex("~SF2[0-9]{1,4}")));
-  EXPECT_FALSE(tarvo::test::fileExists(name)) << "only the name is made";
+  struct stat st {};
+  ASSERT_EQ(stat(name.c_str(), &st), 0) << "the file is made with its name";
+  EXPECT_EQ(st.st_size, 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "a temporary file in a shared directory is private";
 }
 
 TEST(TempName, TrailingSeparatorIsNotDoubled) {
@@ -55,8 +64,36 @@ TEST(TempName, SkipsNamesThatExist) {
     tarvo::test::writeFile(dir.file("~SF2" + std::to_string((n + i) % 10000)), {0});
   }
   const std::string next = makeName();
-  EXPECT_FALSE(tarvo::test::fileExists(next));
   EXPECT_EQ(std::stoi(baseOf(next).substr(4)), (n + 13) % 10000);
+  EXPECT_EQ(tarvo::test::readFile(dir.file("~SF2" + std::to_string((n + 1) % 10000))),
+            std::vector<unsigned char>{0})
+      << "a file that was there is left alone";
+}
+
+// The name is taken by creating the file, so a name that exists as anything (a dangling link
+// that an exists-test would miss included) is passed over and never written through.
+TEST(TempName, NeverOpensWhatIsThere) {
+  TempDir dir;
+  ScopedEnv tmp("TMP", dir.path().c_str());
+  const int n = std::stoi(baseOf(makeName()).substr(4));
+  const std::string linkTarget = dir.file("elsewhere");
+  ASSERT_EQ(symlink(linkTarget.c_str(), dir.file("~SF2" + std::to_string((n + 1) % 10000)).c_str()), 0);
+  ASSERT_EQ(mkdir(dir.file("~SF2" + std::to_string((n + 2) % 10000)).c_str(), 0700), 0);
+  EXPECT_EQ(std::stoi(baseOf(makeName()).substr(4)), (n + 3) % 10000);
+  EXPECT_FALSE(tarvo::test::fileExists(linkTarget));
+}
+
+TEST(TempName, FailsWithNothingLeftWhenTheDirectoryRefuses) {
+  TempDir dir;
+  ScopedEnv tmp("TMP", dir.path().c_str());
+  fileFailAt(FileOp::Create, 1);
+  char *name = reinterpret_cast<char *>(1);
+  FileHandle h = 7;
+  EXPECT_EQ(tempFileCreate(&name, &h), 1);
+  fileFaultsClear();
+  EXPECT_EQ(name, nullptr);
+  EXPECT_EQ(h, kNoFile);
+  EXPECT_TRUE(dir.entries().empty());
 }
 
 // Without a usable TMP the name falls back to <root>/MORLAN2 when it exists, else to the root,

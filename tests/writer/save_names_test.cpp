@@ -22,7 +22,7 @@ TEST_P(SaveNames, FromTheTargetPath) {
   const NameCase c = GetParam();
   char temp[kSaveNameSize];
   char backup[kSaveNameSize];
-  EXPECT_EQ(tarvo::tempSaveName(c.path.c_str(), temp), !c.temp.empty());
+  EXPECT_EQ(tarvo::tempSaveName(c.path.c_str(), 0, temp), !c.temp.empty());
   EXPECT_EQ(tarvo::backupName(c.path.c_str(), backup), !c.backup.empty());
   EXPECT_EQ(std::string(temp), c.temp);
   EXPECT_EQ(std::string(backup), c.backup);
@@ -44,6 +44,34 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Fits255", kDir250 + "abcd.sf2", kDir250 + "~bcd.tmp", kDir250 + "abcd.bak"},
         NameCase{"TooLongForName", kDir250 + "abcdefgh", "", ""},
         NameCase{"PathOf256", std::string(252, 'p') + ".sf2", "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct AttemptCase {
+  const char *name;
+  std::string path;
+  unsigned attempt;
+  std::string temp;  // "" when refused
+};
+
+class TempSaveAttempts : public ::testing::TestWithParam<AttemptCase> {};
+
+// Names after the first keep the pattern: '~' first, ".tmp" last, the number before the '.'.
+TEST_P(TempSaveAttempts, NumberBeforeTheDot) {
+  const AttemptCase c = GetParam();
+  char temp[kSaveNameSize];
+  EXPECT_EQ(tarvo::tempSaveName(c.path.c_str(), c.attempt, temp), !c.temp.empty());
+  EXPECT_EQ(std::string(temp), c.temp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, TempSaveAttempts,
+    ::testing::Values(AttemptCase{"Second", "/banks/piano.sf2", 1, "/banks/~iano1.tmp"},
+                      AttemptCase{"Later", "C:\\B\\piano.x.sf2", 37, "C:\\B\\~iano37.tmp"},
+                      AttemptCase{"OneLetter", "/b/X.SF2", 2, "/b/~2.tmp"},
+                      AttemptCase{"NoDot", "/banks/piano", 4, "/banks/~iano4.tmp"},
+                      AttemptCase{"LeadingDot", "/banks/.sf2", 5, "/banks/~5.tmp"},
+                      AttemptCase{"LeadingDotFirst", "/banks/.sf2", 0, "/banks/~tmp"},
+                      AttemptCase{"NumberDoesNotFit", kDir250 + "abcd.sf2", 100, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct CompareCase {

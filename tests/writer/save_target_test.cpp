@@ -109,6 +109,20 @@ TEST_F(SaveTarget, MissingTargetWhoseNameDiffersInCaseIsCreated) {
   EXPECT_EQ(samplePoints(bank_), points_);
 }
 
+// The temporary save file is created exclusively: a file of the user's that happens to carry its
+// name (or the save file of another process saving beside the same bank) is passed over for the
+// next name of the pattern and never truncated.
+TEST_F(SaveTarget, TakenTemporarySaveNamesAreLeftAlone) {
+  const Bytes mine = {'m', 'i', 'n', 'e'};
+  writeFile(dir_.file("~ef.tmp"), mine);
+  writeFile(dir_.file("~ef1.tmp"), mine);
+  ASSERT_EQ(sfSaveToOrg(bank_, path_.c_str(), 0), SF_OK);
+  EXPECT_EQ(readFile(dir_.file("~ef.tmp")), mine);
+  EXPECT_EQ(readFile(dir_.file("~ef1.tmp")), mine);
+  EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"ref.sf2", "~ef.tmp", "~ef1.tmp"}));
+  EXPECT_EQ(samplePoints(bank_), points_);
+}
+
 // A source whose path is too long for the save names cannot be saved over; the refusal must
 // leave it intact rather than write it directly and truncate it.
 TEST_F(SaveTarget, SourceTooLongForTheSaveNamesIsRefusedIntact) {

@@ -25,13 +25,17 @@ enum class CommandGroup { kReading, kEditing, kSamples, kDevices };
 extern const Command kInfoCommand;
 extern const Command kLsCommand;
 extern const Command kShowCommand;
+extern const Command kWhereUsedCommand;
 // editing
 extern const Command kSaveCommand;
 extern const Command kNewCommand;
 extern const Command kSetInfoCommand;
 extern const Command kRenameCommand;
+extern const Command kCopyPresetCommand;
+extern const Command kCopyInstrumentCommand;
 // samples
 extern const Command kExtractCommand;
+extern const Command kCopySampleCommand;
 // devices
 
 // Writes text to standard output; throws ToolError when standard output cannot take it.

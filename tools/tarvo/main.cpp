@@ -23,11 +23,15 @@ const CommandRow kCommands[] = {
     {CommandGroup::kReading, &kInfoCommand},
     {CommandGroup::kReading, &kLsCommand},
     {CommandGroup::kReading, &kShowCommand},
+    {CommandGroup::kReading, &kWhereUsedCommand},
     {CommandGroup::kEditing, &kRenameCommand},
+    {CommandGroup::kEditing, &kCopyPresetCommand},
+    {CommandGroup::kEditing, &kCopyInstrumentCommand},
     {CommandGroup::kEditing, &kSetInfoCommand},
     {CommandGroup::kEditing, &kSaveCommand},
     {CommandGroup::kEditing, &kNewCommand},
     {CommandGroup::kSamples, &kExtractCommand},
+    {CommandGroup::kSamples, &kCopySampleCommand},
 };
 
 struct GroupTitle {

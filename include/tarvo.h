@@ -11,8 +11,10 @@
 #include "tarvo/instances.h"
 #include "tarvo/writer.h"
 #include "tarvo/samples.h"
+#include "tarvo/wav.h"
 #include "tarvo/edit.h"
 #include "tarvo/modview.h"
 #include "tarvo/xbank.h"
+#include "tarvo/device.h"
 
 #endif

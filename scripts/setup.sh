@@ -2,7 +2,8 @@
 # Installs what building and testing Tarvo needs: the toolchain, GoogleTest, Google Benchmark,
 # the real General MIDI banks used by tests and benchmarks, and FluidSynth as an independent
 # reader, and python3, whose json module checks the tool's JSON output in the tests; help2man
-# for the tool's man page and pkg-config for the install test. As root it installs with apt-get;
+# for the tool's man page and pkg-config for the install test; sox and libsndfile, independent
+# writers and readers of the WAV files the engine imports and exports. As root it installs with apt-get;
 # otherwise it prints the command to run.
 set -euo pipefail
 
@@ -11,8 +12,10 @@ packages=(
   libgtest-dev libbenchmark-dev
   timgm6mb-soundfont fluid-soundfont-gm
   fluidsynth libfluidsynth-dev
+  libasound2-dev
   python3
   help2man pkg-config
+  sox libsndfile1-dev
 )
 
 missing=()

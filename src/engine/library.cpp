@@ -1,7 +1,8 @@
 // Library load and unload. A static object stands for the host's process attach and detach
 // notifications: loading the library creates the private heap; unloading it (dlclose or process
-// exit) frees every bank still registered and then destroys the heap.
-#include "engine/registry.h"
+// exit) ends the device binding, which frees every bank still registered (clearing their
+// samples from a bound device first), and then destroys the heap.
+#include "model/device_hooks.h"
 #include "platform/heap.h"
 
 namespace tarvo {
@@ -10,7 +11,7 @@ namespace {
 struct LibraryLifetime {
   LibraryLifetime() { platform::heapCreate(); }
   ~LibraryLifetime() {
-    registryReleaseAll();
+    deviceShutdown();
     platform::heapDestroy();
   }
 };

@@ -23,10 +23,11 @@ void registryRemove(SFBank *bank) {
   }
 }
 
-void registryReleaseAll() {
+void registryReleaseAll(void (*beforeFree)(SFBank *bank)) {
   for (auto &slot : g_slots) {
     if (slot != nullptr) {
       SFBank *bank = slot;
+      if (beforeFree != nullptr) beforeFree(bank);
       slot = nullptr;
       bankFree(bank);
     }

@@ -12,7 +12,8 @@ inline constexpr int kRegistrySlots = 30;
 [[nodiscard]] SFErr registryAdd(SFBank *bank);
 // Empties the bank's slot, if it has one.
 void registryRemove(SFBank *bank);
-// Frees every registered bank, slot 0 first, and empties the registry.
-void registryReleaseAll();
+// Frees every registered bank, slot 0 first, and empties the registry; `beforeFree`, when
+// given, is called with each bank just before it is freed.
+void registryReleaseAll(void (*beforeFree)(SFBank *bank) = nullptr);
 
 }  // namespace tarvo

@@ -8,6 +8,7 @@
 #include "fileio/info_reader.h"
 #include "fileio/record_chunks.h"
 #include "fileio/version_upgrade.h"
+#include "model/device_hooks.h"
 #include "platform/byte_order.h"
 #include "tarvo/fileio.h"
 
@@ -115,9 +116,10 @@ struct Load {
   if (err != SF_OK) return err;
   if (!load.infoSeen || !load.sdtaSeen) return SF_ERR_FORMAT;
   // Normalisation: a 2.00 bank is brought up to 2.01. Its result does not decide the load: a
-  // bank whose upgrade could not finish stays 2.00, and a save as 2.01 completes it. The
-  // sound-engine stamp of a bound device follows here.
+  // bank whose upgrade could not finish stays 2.00, and a save as 2.01 completes it. Then the
+  // bound device's sound-engine name is recorded; its result is not reported either.
   (void)upgradeVersion(bank);
+  (void)deviceStampSoundEngine(bank);
   return SF_OK;
 }
 

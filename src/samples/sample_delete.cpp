@@ -2,6 +2,7 @@
 #include "samples/sample_delete.h"
 
 #include "model/bank.h"
+#include "model/device_hooks.h"
 #include "samples/sample_list.h"
 #include "tarvo/samples.h"
 
@@ -33,8 +34,9 @@ SFErr sampleDelete(SFBank *bank, SFSmpl *sample) {
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     if (s->linked == sample) dropPartner(s);
   }
-  // The device memory of a downloaded sample is released here once a device layer can be
-  // bound; until then no sample is ever in a device.
+  // A RAM sample downloaded to the bound device gives its device memory back; the outcome is
+  // not examined (the record goes either way).
+  if ((sample->shdr.sampleType & kSampleRom) == 0) (void)deviceReleaseSample(sample);
   sampleFree(sample);  // frees the data file's path; the file itself stays in tempFiles
   return SF_OK;
 }

@@ -4,6 +4,7 @@
 #include "fileio/version_upgrade.h"
 #include "platform/memory.h"
 #include "model/bank.h"
+#include "model/device_hooks.h"
 #include "model/info_items.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
@@ -34,8 +35,10 @@ void deleteAllModulators(SFBank *bank) {
 
 // The changes every save makes to the bank before writing; they stay whatever follows.
 SFErr prepare(SFBank *bank, std::uint32_t version) {
-  // The sound-engine name of a bound synthesizer would be stamped into isng first; without a
-  // device layer there is none to stamp.
+  // The bound device's sound-engine name becomes isng. A bank saved without a device (or with
+  // one that names no engine) keeps its isng; only running out of memory stops the save.
+  bool named = false;
+  if (SFErr err = deviceStampSoundEngine(bank, &named); named && err != SF_OK) return err;
   if (SFErr err = stampSoftware(bank); err != SF_OK) return err;
   const auto major = static_cast<std::uint16_t>(version >> 16);
   const auto minor = static_cast<std::uint16_t>(version & 0xFFFF);

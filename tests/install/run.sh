@@ -59,7 +59,11 @@ complete_words() {  # complete_words WORD... -> the candidates for the last word
            printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@" | sort | tr '\n' ' '
 }
 got=$(complete_words tarvo s)
-check "completion of 'tarvo s' (got '$got')" test "$got" = "save set-info show "
+# Every command the help lists that starts with s, whatever commands join later.
+want=$("$prefix/bin/tarvo" --help | awk '/^  [a-z]/ {print $1}' | grep '^s' | sort | tr '\n' ' ')
+check "completion of 'tarvo s' lists save, set-info, show (got '$got')" \
+  bash -c 'case " $1" in *" save "*" set-info "*" show "*) exit 0;; esac; exit 1' _ "$got"
+check "completion of 'tarvo s' is what the help lists (got '$got', help '$want')" test "$got" = "$want"
 got=$(complete_words tarvo save a.sf2 --)
 check "completion of 'tarvo save a.sf2 --' (got '$got')" test "$got" = "--help --no-backup --version "
 got=$(complete_words tarvo save a.sf2 --version 2.0)

@@ -466,6 +466,14 @@ InstrView showInstrument(const Bank &bank, const std::string &text) {
   return v;
 }
 
+std::vector<ZoneView> instrumentZones(const Bank &bank, SFInstrHandle instr) {
+  std::vector<ZoneView> zones;
+  for (SFSplitHandle s : splitHandles(instr, "cannot read the splits of " + bank.path())) {
+    zones.push_back(splitView(s, bank.path()));
+  }
+  return zones;
+}
+
 SFSmplHandle findSample(const Bank &bank, const std::string &text) {
   return selectSample(bank, text);
 }

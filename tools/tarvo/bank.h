@@ -134,6 +134,9 @@ PresetView showPreset(const Bank &bank, SFPresetHandle preset);
 InstrView showInstrument(const Bank &bank, const std::string &text);
 SampleView showSample(const Bank &bank, const std::string &text);
 
+// The splits of one instrument, in list order.
+std::vector<ZoneView> instrumentZones(const Bank &bank, SFInstrHandle instr);
+
 // The sample that `text` selects (selectSample).
 SFSmplHandle findSample(const Bank &bank, const std::string &text);
 

@@ -2,6 +2,7 @@
 #include "bank_writer.h"
 
 #include "commands.h"
+#include "diff.h"
 #include "errors.h"
 #include "file_ops.h"
 #include "text.h"
@@ -78,10 +79,16 @@ std::string writeBackPath(const ParsedArgs &args, const std::string &bankPath) {
 }
 
 // What --dry-run prints instead of writing.
+// The edited bank is compared with its file as it is; sample points are left alone (no edit
+// of the tool changes the points of a sample that stays).
 void writeDryRunReport(const Bank &bank, const std::string &out, std::uint32_t code) {
-  (void)bank;
-  writeOut("dry run: " + out + " not written (it would be saved as version " +
-           saveVersionText(code) + ")\n");
+  const Bank before = Bank::open(bank.path());
+  const std::vector<Difference> diffs = diffBanks(before, bank, false);
+  std::string text = "dry run: " + out + " not written (it would be saved as version " +
+                     saveVersionText(code) + "); ";
+  text += diffs.empty() ? std::string("nothing would change\n")
+                        : countOf(diffs.size(), "change", "changes") + ":\n";
+  writeOut(text + differenceLines(diffs));
 }
 
 }  // namespace

@@ -31,7 +31,10 @@ ParsedArgs parseArgs(int argc, char **argv, int first, const std::vector<OptionS
   bool optionsEnded = false;
   for (int i = first; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+    // A negative number ("-6", "-.5") is an operand: amounts and levels may be below zero.
+    const bool negativeNumber =
+        arg.size() > 1 && arg[0] == '-' && ((arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.');
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-' || negativeNumber) {
       args.operands_.push_back(arg);
       continue;
     }

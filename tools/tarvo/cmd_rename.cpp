@@ -18,7 +18,7 @@ void newNameField(const std::string &name, char field[20]) {
   }
 }
 
-int runRename(const ParsedArgs &args) {
+void editRename(const Bank &bank, const ParsedArgs &args) {
   expectOperands(args, 4, 4, "rename");
   const std::string &path = args.operands()[0];
   const std::string &kind = args.operands()[1];
@@ -31,10 +31,6 @@ int runRename(const ParsedArgs &args) {
   if (kind == "preset") checkPresetSelector(which);
   char field[20];
   newNameField(name, field);
-  checkWriteBackTarget(args, path);
-  Progress progress;
-  progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
   const std::string what = "cannot rename " + kind + " " + quotedName(which) + " to " +
                            quotedName(name) + " in " + path;
   if (kind == "preset") {
@@ -44,9 +40,9 @@ int runRename(const ParsedArgs &args) {
   } else {
     check(sfSmplSetData(bank.handle(), selectSample(bank, which), 1, field), what);
   }
-  writeBankBack(bank, args, progress);
-  return kExitOk;
 }
+
+int runRename(const ParsedArgs &args) { return runEdit(kRenameCommand, args); }
 
 }  // namespace
 
@@ -62,6 +58,7 @@ const Command kRenameCommand = {
     "options:\n",
     writeBackOptions(),
     runRename,
+    editRename,
 };
 
 }  // namespace tarvo::cli

@@ -107,34 +107,56 @@ bool parseVersion(const std::string &text, std::uint16_t words[2]) {
   return true;
 }
 
-int runSetInfo(const ParsedArgs &args) {
+// The item and its new value, checked before the bank is read.
+struct InfoChange {
+  const InfoItemSpec *item;
+  std::uint16_t version[2] = {0, 0};
+};
+
+InfoChange parseInfoChange(const ParsedArgs &args) {
   expectOperands(args, 3, 3, "set-info");
-  const std::string &path = args.operands()[0];
   const std::string &itemName = args.operands()[1];
   const std::string &text = args.operands()[2];
-  const InfoItemSpec *item = findInfoItem(itemName);
-  if (item == nullptr) {
+  InfoChange change{findInfoItem(itemName)};
+  if (change.item == nullptr) {
     throw UsageError("unknown INFO item '" + itemName + "'; see 'tarvo set-info --help'");
   }
-  if (item->number == 1) {
+  if (change.item->number == 1) {
     throw UsageError("ifil is the version a save writes; use 'tarvo save BANK OUT --version V'");
   }
-  std::uint16_t version[2] = {0, 0};
-  if (item->isVersion && !parseVersion(text, version)) {
-    throw UsageError(std::string(item->id) + " is a version: MAJOR.MINOR, e.g. 1.0, not '" + text +
-                     "'");
+  if (change.item->isVersion && !parseVersion(text, change.version)) {
+    throw UsageError(std::string(change.item->id) + " is a version: MAJOR.MINOR, e.g. 1.0, not '" +
+                     text + "'");
   }
-  if (!item->isVersion) checkTextFits(*item, text);
+  if (!change.item->isVersion) checkTextFits(*change.item, text);
+  return change;
+}
+
+void editSetInfo(const Bank &bank, const ParsedArgs &args) {
+  const InfoChange change = parseInfoChange(args);
+  const InfoItemSpec &item = *change.item;
+  if (item.number == 2 || item.number == 3) checkRomItemKept(bank, item);
+  if (item.isVersion) {
+    check(sfSetINFO(bank.handle(), item.number, change.version),
+          std::string("cannot set ") + item.id + " of " + bank.path());
+  } else {
+    setTextItem(bank, item, args.operands()[2]);
+  }
+}
+
+int runSetInfo(const ParsedArgs &args) {
+  parseInfoChange(args);
+  const std::string &path = args.operands()[0];
   Progress progress;
   progress.phase("reading " + path);
+  checkWriteBackTarget(args, path);
   const Bank bank = Bank::open(path);
-  if (item->number == 2 || item->number == 3) checkRomItemKept(bank, *item);
-  if (item->isVersion) {
-    check(sfSetINFO(bank.handle(), item->number, version),
-          std::string("cannot set ") + item->id + " of " + path);
-  } else {
-    setTextItem(bank, *item, text);
+  editSetInfo(bank, args);
+  if (args.has("dry-run") || args.has("output")) {
+    writeBankBack(bank, args, progress);
+    return kExitOk;
   }
+  // Written back over itself, set-info keeps the old file as .bak unless told otherwise.
   const std::uint32_t code = keptVersionCode(bank);
   saveBank(bank, path, !args.has("no-backup"), code, progress);
   progress.done(savedLine(path, code));
@@ -182,9 +204,9 @@ const Command kNewCommand = {
 const Command kSetInfoCommand = {
     "set-info",
     "change one INFO item of a bank and write the bank back",
-    "tarvo set-info BANK ITEM TEXT [--no-backup]",
+    "tarvo set-info BANK ITEM TEXT [--no-backup] [--dry-run] [--output OUT]",
     "Sets one INFO item of BANK and saves BANK over itself, keeping its version; the old file\n"
-    "is kept with the extension .bak unless --no-backup is given.\n"
+    "is kept with the extension .bak unless --no-backup is given (or the bank goes to --output).\n"
     "\n"
     "ITEM is the item's id (in any letter case) or its number:\n"
     "   2 irom  ROM name           7 IENG  engineers       10 ICMT  comment (32765 bytes)\n"
@@ -196,8 +218,9 @@ const Command kSetInfoCommand = {
     "\n"
     "options:\n"
     "  --no-backup   do not keep the old file as .bak\n",
-    {{"no-backup", nullptr}},
+    writeBackOptions({{"no-backup", nullptr}}),
     runSetInfo,
+    editSetInfo,
 };
 
 }  // namespace tarvo::cli

@@ -7,6 +7,8 @@
 
 namespace tarvo::cli {
 
+class Bank;
+
 struct Command {
   const char *name;
   const char *summary;  // one line for the command list
@@ -14,7 +16,18 @@ struct Command {
   const char *help;     // the rest of `tarvo CMD --help`
   std::vector<OptionSpec> options;
   int (*run)(const ParsedArgs &args);
+  // For a command that edits a bank: the edit itself, made on the open bank in memory (the
+  // bank's path is operand 0). A command with one runs by runEdit and can be a line of
+  // 'tarvo edit --script'.
+  void (*edit)(const Bank &bank, const ParsedArgs &args) = nullptr;
 };
+
+// The command named `name`, or null.
+const Command *findCommand(const std::string &name);
+
+// Runs an editing command: opens BANK (operand 0), makes the edit and writes the bank back as
+// the write-back options ask (writeBankBack).
+int runEdit(const Command &command, const ParsedArgs &args);
 
 // The groups `tarvo --help` lists the commands under, in this order.
 enum class CommandGroup { kReading, kEditing, kSamples, kDevices };
@@ -26,6 +39,7 @@ extern const Command kInfoCommand;
 extern const Command kLsCommand;
 extern const Command kShowCommand;
 extern const Command kWhereUsedCommand;
+extern const Command kDiffCommand;
 // editing
 extern const Command kSaveCommand;
 extern const Command kNewCommand;
@@ -33,6 +47,18 @@ extern const Command kSetInfoCommand;
 extern const Command kRenameCommand;
 extern const Command kCopyPresetCommand;
 extern const Command kCopyInstrumentCommand;
+extern const Command kSetGenCommand;
+extern const Command kDelGenCommand;
+extern const Command kSetRangeCommand;
+extern const Command kAddZoneCommand;
+extern const Command kDelZoneCommand;
+extern const Command kNewPresetCommand;
+extern const Command kNewInstrumentCommand;
+extern const Command kCopyCommand;
+extern const Command kDeleteCommand;
+extern const Command kMoveCommand;
+extern const Command kBankCommand;
+extern const Command kEditCommand;
 // samples
 extern const Command kExtractCommand;
 extern const Command kCopySampleCommand;

@@ -23,10 +23,23 @@ const CommandRow kCommands[] = {
     {CommandGroup::kReading, &kInfoCommand},
     {CommandGroup::kReading, &kLsCommand},
     {CommandGroup::kReading, &kShowCommand},
+    {CommandGroup::kReading, &kDiffCommand},
     {CommandGroup::kReading, &kWhereUsedCommand},
     {CommandGroup::kEditing, &kRenameCommand},
+    {CommandGroup::kEditing, &kSetGenCommand},
+    {CommandGroup::kEditing, &kDelGenCommand},
+    {CommandGroup::kEditing, &kSetRangeCommand},
+    {CommandGroup::kEditing, &kAddZoneCommand},
+    {CommandGroup::kEditing, &kDelZoneCommand},
+    {CommandGroup::kEditing, &kNewPresetCommand},
+    {CommandGroup::kEditing, &kNewInstrumentCommand},
+    {CommandGroup::kEditing, &kCopyCommand},
     {CommandGroup::kEditing, &kCopyPresetCommand},
     {CommandGroup::kEditing, &kCopyInstrumentCommand},
+    {CommandGroup::kEditing, &kDeleteCommand},
+    {CommandGroup::kEditing, &kMoveCommand},
+    {CommandGroup::kEditing, &kBankCommand},
+    {CommandGroup::kEditing, &kEditCommand},
     {CommandGroup::kEditing, &kSetInfoCommand},
     {CommandGroup::kEditing, &kSaveCommand},
     {CommandGroup::kEditing, &kNewCommand},
@@ -45,13 +58,6 @@ const GroupTitle kGroups[] = {
     {CommandGroup::kSamples, "samples"},
     {CommandGroup::kDevices, "synthesizer devices"},
 };
-
-const Command *findCommand(const std::string &name) {
-  for (const CommandRow &row : kCommands) {
-    if (name == row.command->name) return row.command;
-  }
-  return nullptr;
-}
 
 std::string overview() {
   std::string text =
@@ -119,6 +125,13 @@ int runTool(int argc, char **argv) {
 }
 
 }  // namespace
+
+const Command *findCommand(const std::string &name) {
+  for (const CommandRow &row : kCommands) {
+    if (name == row.command->name) return row.command;
+  }
+  return nullptr;
+}
 
 void writeOut(const std::string &text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {

@@ -1,0 +1,69 @@
+/* The synthesizer device: numbering the devices the managers offer, binding one, and asking
+ * what a device is. The engine works with at most one bound device at a time. */
+#ifndef TARVO_DEVICE_H
+#define TARVO_DEVICE_H
+
+#include "tarvo/types.h"
+
+TARVO_EXTERN_C_BEGIN
+
+/* The caller's record for sfDrvGetDevInfoEx. The caller sets `size` (at least 36; verA and
+ * verB are written only when it is at least 44, so sizeof(SFDevInfoEx) gets everything), the
+ * three buffers and their sizes; a null buffer skips its field. A buffer size below the need
+ * (name 40, romName 5, sndEngine 17) is overwritten with the need and nothing is copied. */
+typedef struct SFDevInfoEx {
+  uint32_t size;
+  char *name;               /* device name: 32 characters and a zero */
+  uint32_t nameSize;
+  char *romName;            /* ROM name: 4 characters and a zero */
+  uint32_t romNameSize;
+  char *sndEngine;          /* sound-engine name: 16 characters and a zero */
+  uint32_t sndEngineSize;
+  uint32_t attr;            /* out: attribute word */
+  uint32_t romVer;          /* out: ROM version */
+  uint32_t verA;            /* out: major << 16 | minor */
+  uint32_t verB;            /* out: major << 16 | minor */
+} SFDevInfoEx;
+
+/* The number of devices. With KORVA32 present: the devices it offers that take SoundFont data
+ * (counted once per load of the engine); otherwise the devices of zorman32 and q5530man.
+ * 653 when no manager is found (count 0). */
+TARVO_API SFErr sfDrvGetNumDev(uint16_t *outCount);
+/* Binds device `devNum`: it becomes the current device number, then as sfDrvStart. */
+TARVO_API SFErr sfDrvStartDev(uint16_t devNum);
+/* Binds the current device. 651 when one is bound already, 653 no manager, 654 the device or
+ * its audition port could not be opened, 673 the device does not take SoundFont data, 650 a
+ * zorman32 manager older than 1.44, 1 its capabilities could not be read. */
+TARVO_API SFErr sfDrvStart(void);
+/* Frees the bank's samples in the device, clears the device and unbinds it. `bank` may be null
+ * (nothing to free; the device is cleared all the same). 652 nothing bound, 655 the device or a
+ * manager library could not be closed. */
+TARVO_API SFErr sfDrvEnd(SFBankHandle bank);
+/* The current device number. Always 0. */
+TARVO_API SFErr sfDrvGetCurDevNum(uint16_t *outDevNum);
+/* 0 when `devNum` is the current device number and `identity` the identity of the device
+ * bound last through a dispatch manager, else 675. */
+TARVO_API SFErr sfDrvIsCurDev(uint16_t devNum, uint32_t identity);
+/* Frees every sample of the bank held in the bound device, then clears the device. 652
+ * nothing bound, 662 a sample could not be freed (the walk stops there), 659 the clear failed. */
+TARVO_API SFErr sfDrvClearDRAM(SFBankHandle bank);
+
+/* A device's names, ROM and versions, bound or not (text rules above). 1 for a record below
+ * 36 bytes or a failed capability query, 653 no manager. A device number at or beyond the
+ * count gives 1 and writes nothing. */
+TARVO_API SFErr sfDrvGetDevInfoEx(uint16_t devNum, SFDevInfoEx *info);
+/* sfDrvGetDevInfoEx into the caller's buffers: name 41 bytes, romName 5, sndEngine 17; any
+ * out-pointer may be null. On failure nothing is written. */
+TARVO_API SFErr sfDrvGetDevInfo(uint16_t devNum, char *outName, char *outRomName,
+                                uint32_t *outRomVer, char *outSndEngine, uint32_t *outAttr);
+/* The device's sample memory in bytes. 1 when the manager's size call fails, 653 no manager,
+ * 654 and 655 the device could not be opened or closed for the query. */
+TARVO_API SFErr sfDrvGetDRAMSize(uint16_t devNum, uint32_t *outBytes);
+/* The ROM version, ROM name (5 bytes) and sound-engine name (17 bytes) of the device bound
+ * through a dispatch manager; any out-pointer may be null. 652 nothing bound, 1 in a KORVA
+ * binding or when the capability query fails. */
+TARVO_API SFErr sfDrvGetROMVer(uint32_t *outRomVer, char *outRomName, char *outSndEngine);
+
+TARVO_EXTERN_C_END
+
+#endif

@@ -1,0 +1,173 @@
+// Substitute dispatch manager: one dispatch entry taking the manager messages. Built twice,
+// as zorman32.so (entry ZORManager, configuration TARVO_ZOR_CONFIG) and as q5530man.so
+// (entry Qor5530Manager, configuration TARVO_Q5530_CONFIG); MANAGER_TAG, MANAGER_ENTRY and
+// MANAGER_CONFIG_ENV name the build.
+#include <algorithm>
+#include <cstring>
+
+#include "substitute.h"
+
+using namespace substitute;
+
+namespace {
+
+constexpr std::uint32_t kHandleBase = 0x5000;
+
+struct OpenDevice {
+  std::uint32_t handle;
+  std::size_t device;
+};
+
+struct DispatchState {
+  std::vector<OpenDevice> open;
+  std::uint32_t nextHandle = kHandleBase;
+};
+
+Manager &mgr() { return manager(MANAGER_TAG, MANAGER_CONFIG_ENV); }
+DispatchState &state() {
+  static DispatchState s;
+  return s;
+}
+
+Device *byHandle(std::uint32_t handle) {
+  for (const OpenDevice &o : state().open) {
+    if (o.handle == handle) return &mgr().devices[o.device];
+  }
+  return nullptr;
+}
+
+const char *messageName(std::uint32_t message) {
+  switch (message) {
+    case MGR_GET_NUM_DEV: return "GET_NUM_DEV";
+    case MGR_GET_CAPS: return "GET_CAPS";
+    case MGR_GET_VERSION: return "GET_VERSION";
+    case MGR_OPEN: return "OPEN";
+    case MGR_CLOSE: return "CLOSE";
+    case MGR_LOAD_SAMPLE: return "LOAD_SAMPLE";
+    case MGR_FREE_SAMPLE: return "FREE_SAMPLE";
+    case MGR_PLAY_SAMPLE: return "PLAY_SAMPLE";
+    case MGR_LOAD_HYDRA: return "LOAD_HYDRA";
+    case MGR_CLEAR: return "CLEAR";
+    case MGR_NOTE_ON: return "NOTE_ON";
+    case MGR_NOTE_OFF: return "NOTE_OFF";
+    case MGR_CONTROLLER: return "CONTROLLER";
+    case MGR_PITCH_BEND: return "PITCH_BEND";
+    case MGR_CHN_PRESSURE: return "CHN_PRESSURE";
+    case MGR_ROM_EXTRACT: return "ROM_EXTRACT";
+    case MGR_GET_DRAM_SIZE: return "GET_DRAM_SIZE";
+    default: return nullptr;
+  }
+}
+
+std::uint32_t getCaps(std::uint32_t handle, std::uintptr_t index, MgrDevCaps *caps) {
+  const Device *d = nullptr;
+  if (handle != 0) {
+    d = byHandle(handle);
+    if (index != 0) return 1;
+  } else if (index < mgr().devices.size()) {
+    d = &mgr().devices[index];
+  }
+  if (d == nullptr || caps->size != sizeof(MgrDevCaps)) return 1;
+  caps->attr = d->attr;
+  caps->identity = d->identity;
+  putText(caps->romName, sizeof caps->romName, d->romName);
+  caps->romVersion = d->romVersion;
+  caps->flags = d->flags;
+  putText(caps->deviceName, sizeof caps->deviceName, d->name);
+  putText(caps->soundEngine, sizeof caps->soundEngine, d->engine);
+  caps->versionA = d->versionA;
+  caps->versionB = d->versionB;
+  return 0;
+}
+
+std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t p1, std::uintptr_t p2) {
+  DispatchState &s = state();
+  Device *d = byHandle(handle);
+  switch (message) {
+    case MGR_GET_NUM_DEV:
+      *reinterpret_cast<std::uint16_t *>(p1) = static_cast<std::uint16_t>(mgr().devices.size());
+      return 0;
+    case MGR_GET_CAPS:
+      return getCaps(handle, p1, reinterpret_cast<MgrDevCaps *>(p2));
+    case MGR_GET_VERSION:
+      *reinterpret_cast<std::uint16_t *>(p1) = mgr().versionMajor;
+      *reinterpret_cast<std::uint16_t *>(p2) = mgr().versionMinor;
+      return 0;
+    case MGR_OPEN: {
+      if (p2 >= mgr().devices.size()) return 1;
+      const std::uint32_t h = s.nextHandle++;
+      s.open.push_back({h, static_cast<std::size_t>(p2)});
+      *reinterpret_cast<std::uint32_t *>(p1) = h;
+      return 0;
+    }
+    case MGR_CLOSE: {
+      const auto it = std::find_if(s.open.begin(), s.open.end(),
+                                   [&](const OpenDevice &o) { return o.handle == handle; });
+      if (it == s.open.end()) return 1;
+      s.open.erase(it);
+      return 0;
+    }
+    case MGR_FREE_SAMPLE:
+      return d != nullptr && sampleFree(*d, static_cast<std::uint32_t>(p1)) ? 0 : 1;
+    case MGR_CLEAR:
+      if (d == nullptr) return 1;
+      deviceClear(*d);
+      return 0;
+    case MGR_GET_DRAM_SIZE:
+      if (d == nullptr) return 1;
+      *reinterpret_cast<std::uint32_t *>(p1) = d->memoryWords;
+      *reinterpret_cast<std::uint32_t *>(p2) = d->freeWords;
+      return 0;
+    case MGR_NOTE_ON:
+    case MGR_NOTE_OFF:
+    case MGR_CONTROLLER:
+    case MGR_PITCH_BEND:
+    case MGR_CHN_PRESSURE:
+      return d != nullptr ? 0 : 1;
+    default:
+      // Sample memory, hydra images, playback and ROM extraction are not served yet.
+      return 1;
+  }
+}
+
+std::string describe(std::uint32_t handle, std::uint32_t message, std::uintptr_t p1, std::uintptr_t p2) {
+  const char *name = messageName(message);
+  std::string text = name != nullptr ? name : "message" + std::to_string(message);
+  text += "(" + std::to_string(handle);
+  switch (message) {
+    case MGR_GET_CAPS:
+    case MGR_FREE_SAMPLE:
+      text += "," + std::to_string(p1);
+      break;
+    case MGR_OPEN:
+      text += "," + std::to_string(p2);
+      break;
+    case MGR_NOTE_ON:
+    case MGR_NOTE_OFF:
+    case MGR_CONTROLLER:
+    case MGR_PITCH_BEND:
+    case MGR_CHN_PRESSURE:
+      text += "," + hex(static_cast<std::uint32_t>(p1));
+      break;
+    default:
+      break;
+  }
+  return text + ")";
+}
+
+struct Lifetime {
+  Lifetime() { logLine(mgr(), "load"); }
+  ~Lifetime() { logLine(mgr(), "unload"); }
+} g_lifetime;
+
+}  // namespace
+
+extern "C" TARVO_MANAGER_EXPORT std::uint32_t MANAGER_ENTRY(std::uint32_t handle, std::uint32_t message,
+                                                           std::uintptr_t param1, std::uintptr_t param2) {
+  std::string text = describe(handle, message, param1, param2);
+  const std::uint32_t fault = injected(mgr(), text);
+  const std::uint32_t rc = fault != 0 ? fault : answer(handle, message, param1, param2);
+  // An open records the handle it gave out.
+  if (message == MGR_OPEN && rc == 0) text += "->" + std::to_string(*reinterpret_cast<std::uint32_t *>(param1));
+  return logged(mgr(), text, rc);
+}

@@ -1,0 +1,193 @@
+// Configuration, the record of calls, injected failures and the device-state model shared by
+// the substitute managers. The configuration format is described in managers/README.md.
+#include "substitute.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace substitute {
+namespace {
+
+std::map<std::string, std::unique_ptr<Manager>> &registry() {
+  static std::map<std::string, std::unique_ptr<Manager>> managers;
+  return managers;
+}
+
+std::map<std::string, std::uint32_t> &callCounts() {
+  static std::map<std::string, std::uint32_t> counts;
+  return counts;
+}
+
+std::uint32_t number(const std::string &text) {
+  return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 0));
+}
+
+std::string restOf(std::istringstream &in) {
+  std::string rest;
+  std::getline(in, rest);
+  const auto first = rest.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  rest.erase(0, first);
+  rest.erase(rest.find_last_not_of(" \t\r") + 1);
+  return rest;
+}
+
+void readConfig(Manager &m, const char *path) {
+  m.devices.clear();
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key;
+    if (!(words >> key) || key[0] == '#') continue;
+    Device *d = m.devices.empty() ? nullptr : &m.devices.back();
+    if (key == "device") {
+      m.devices.emplace_back();
+    } else if (key == "manager-version") {
+      std::string v;
+      words >> v;
+      const auto dot = v.find('.');
+      m.versionMajor = static_cast<std::uint16_t>(number(v.substr(0, dot)));
+      m.versionMinor = dot == std::string::npos ? 0 : static_cast<std::uint16_t>(number(v.substr(dot + 1)));
+    } else if (key == "grant") {
+      m.grants.clear();
+      std::string v;
+      while (words >> v) m.grants.push_back(number(v));
+    } else if (key == "log") {
+      m.logPath = restOf(words);
+    } else if (key == "fail") {
+      Failure f{};
+      std::string code, skip;
+      words >> f.call >> code >> skip;
+      f.code = number(code);
+      f.skip = skip.empty() ? 0 : number(skip);
+      m.failures.push_back(f);
+    } else if (d == nullptr) {
+      continue;
+    } else if (key == "name") {
+      d->name = restOf(words);
+    } else if (key == "flags") {
+      std::string v;
+      words >> v;
+      d->flags = number(v);
+    } else if (key == "rom") {
+      std::string name, version;
+      words >> name >> version;
+      d->romName = name;
+      d->romVersion = number(version);
+    } else if (key == "engine") {
+      d->engine = restOf(words);
+    } else if (key == "memory") {
+      std::string v;
+      words >> v;
+      d->memoryWords = number(v);
+    } else if (key == "attr" || key == "identity" || key == "version-a" || key == "version-b") {
+      std::string v;
+      words >> v;
+      std::uint32_t &field = key == "attr" ? d->attr : key == "identity" ? d->identity
+                             : key == "version-a" ? d->versionA : d->versionB;
+      field = number(v);
+    } else if (key == "ver-pair") {
+      std::string major, minor;
+      words >> major >> minor;
+      d->verMajor = static_cast<std::uint16_t>(number(major));
+      d->verMinor = static_cast<std::uint16_t>(number(minor));
+    } else if (key == "preload") {
+      std::string v;
+      while (words >> v) d->preload.push_back(number(v));
+    } else if (key == "serving") {
+      words >> d->servingLibrary >> d->servingEntry;
+    }
+  }
+}
+
+}  // namespace
+
+Manager &manager(const char *tag, const char *envName) {
+  auto &slot = registry()[tag];
+  if (slot) return *slot;
+  slot = std::make_unique<Manager>();
+  Manager &m = *slot;
+  m.tag = tag;
+  m.grants = {KORVA_ENUM_IFACE_VERSION, KORVA_DEV_IFACE_V0, KORVA_DEV_IFACE_V1, KORVA_DEV_IFACE_V2,
+              KORVA_DEV_IFACE_V3};
+  if (const char *log = std::getenv("TARVO_MANAGER_LOG"); log != nullptr) m.logPath = log;
+  const char *path = std::getenv(envName);
+  if (path != nullptr && path[0] != '\0') {
+    readConfig(m, path);
+  } else {
+    m.devices.emplace_back();
+  }
+  for (Device &d : m.devices) {
+    d.freeWords = d.memoryWords;
+    for (std::uint32_t words : d.preload) (void)sampleStore(m, d, words);
+  }
+  return m;
+}
+
+void logLine(const Manager &m, const std::string &text) {
+  if (m.logPath.empty()) return;
+  if (FILE *f = std::fopen(m.logPath.c_str(), "a"); f != nullptr) {
+    std::fprintf(f, "%s %s\n", m.tag.c_str(), text.c_str());
+    std::fclose(f);
+  }
+}
+
+std::uint32_t logged(const Manager &m, const std::string &call, std::uint32_t answer) {
+  logLine(m, call + " = " + std::to_string(answer));
+  return answer;
+}
+
+std::uint32_t injected(Manager &m, const std::string &call) {
+  const auto name = call.substr(0, call.find('('));
+  const std::uint32_t seen = callCounts()[m.tag + " " + name]++;
+  for (const Failure &f : m.failures) {
+    if (f.call == name && seen >= f.skip) return f.code;
+  }
+  return 0;
+}
+
+void putText(char *field, std::size_t size, const std::string &text) {
+  std::memset(field, 0, size);
+  std::memcpy(field, text.data(), text.size() < size ? text.size() : size);
+}
+
+std::string hex(std::uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%X", value);
+  return buffer;
+}
+
+std::uint32_t sampleStore(Manager &m, Device &d, std::uint32_t words) {
+  if (words > d.freeWords) return 0;
+  d.freeWords -= words;
+  const std::uint32_t handle = m.nextSampleHandle++;
+  d.samples.push_back(handle);
+  d.sampleWords.push_back(words);
+  return handle;
+}
+
+bool sampleFree(Device &d, std::uint32_t handle) {
+  for (std::size_t i = 0; i < d.samples.size(); ++i) {
+    if (d.samples[i] == handle) {
+      d.freeWords += d.sampleWords[i];
+      d.samples.erase(d.samples.begin() + static_cast<std::ptrdiff_t>(i));
+      d.sampleWords.erase(d.sampleWords.begin() + static_cast<std::ptrdiff_t>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+void deviceClear(Device &d) {
+  d.samples.clear();
+  d.sampleWords.clear();
+  d.freeWords = d.memoryWords;
+}
+
+}  // namespace substitute

@@ -1,0 +1,73 @@
+// Shared core of the substitute device managers: the configuration, the record of calls, the
+// failures a test asks for, and the model of device state (open handles, attach values, sample
+// memory). Built into each manager library; includes only the manager interface header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tarvo/manager.h"
+
+namespace substitute {
+
+struct Device {
+  std::string name = "Tarvo Synth";
+  std::uint32_t flags = MGR_FLAG_SOUNDFONT;
+  std::string romName = "1MGM";
+  std::uint32_t romVersion = 0x10002;
+  std::string engine = "TarvoSE";
+  std::uint32_t memoryWords = 1u << 20;
+  std::uint32_t attr = 1;
+  std::uint32_t identity = 0x1000;
+  std::uint32_t versionA = 0x10000;
+  std::uint32_t versionB = 0x10000;
+  std::uint16_t verMajor = 1;  // KORVA getVerPair
+  std::uint16_t verMinor = 0;
+  std::string servingLibrary = KORVA_LIBRARY_NAME;  // KORVA: who serves the device
+  std::string servingEntry;
+  std::vector<std::uint32_t> preload;  // samples held from the start: their sizes in words
+  // Model state.
+  std::uint32_t freeWords = 0;
+  std::vector<std::uint32_t> samples;  // handles of samples held
+  std::vector<std::uint32_t> sampleWords;
+};
+
+struct Failure {
+  std::string call;
+  std::uint32_t code;
+  std::uint32_t skip;  // calls of that name that succeed first
+};
+
+struct Manager {
+  std::string tag;                    // the name written in the record of calls
+  std::uint16_t versionMajor = 1;     // dispatch: MGR_GET_VERSION
+  std::uint16_t versionMinor = 44;
+  std::vector<std::uint32_t> grants;  // KORVA: interface versions granted
+  std::string logPath;
+  std::vector<Failure> failures;
+  std::vector<Device> devices;
+  std::uint32_t nextSampleHandle = 1;
+};
+
+// Reads the configuration named by the environment variable `envName` (the built-in default
+// of one ordinary device when it is unset), once per load of the library.
+Manager &manager(const char *tag, const char *envName);
+
+// Appends one line "TAG text" to the record of calls, when one is configured.
+void logLine(const Manager &m, const std::string &text);
+// Records the call and its answer; returns the answer.
+std::uint32_t logged(const Manager &m, const std::string &call, std::uint32_t answer);
+// The configured failure of this call, or 0 (counts the call).
+std::uint32_t injected(Manager &m, const std::string &call);
+
+// Copies text into a fixed field, zero-padded, cut to `size` (no terminator when it fills it).
+void putText(char *field, std::size_t size, const std::string &text);
+std::string hex(std::uint32_t value);
+
+// Sample memory: a sample of `words` words is stored; 0 when there is no room.
+std::uint32_t sampleStore(Manager &m, Device &d, std::uint32_t words);
+bool sampleFree(Device &d, std::uint32_t handle);
+void deviceClear(Device &d);
+
+}  // namespace substitute

@@ -1,0 +1,111 @@
+// Device tests: a directory of substitute managers chosen per test, their configurations, the
+// record of manager calls they write, and in-memory MIDI ports in place of the system's.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "device/manager_calls.h"
+#include "platform/dynlib.h"
+#include "platform/midi_out.h"
+#include "tarvo.h"
+#include "test_support.h"
+
+namespace tarvo::test {
+
+// Which substitute managers a test puts on TARVO_MANAGER_PATH.
+enum Managers : unsigned { kKorva = 1, kZor = 2, kQ5530 = 4 };
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    device::deviceStateReset();
+    platform::libraryDefaultDirSet(noManagers.path().c_str());
+    managerPath = std::make_unique<ScopedEnv>("TARVO_MANAGER_PATH", managerDir.path().c_str());
+    logEnv = std::make_unique<ScopedEnv>("TARVO_MANAGER_LOG", logPath().c_str());
+    ports({});
+  }
+  void TearDown() override {
+    device::deviceStateReset();
+    platform::libraryFaultsClear();
+    device::managerCallFailAt(0);
+    EXPECT_EQ(platform::libraryLiveCount(), 0u) << "a manager library was left loaded";
+    EXPECT_EQ(platform::midiOutOpenCount(), 0u) << "a MIDI port was left open";
+    platform::midiTestPortsSet(nullptr, 0);
+    platform::libraryDefaultDirSet(nullptr);
+  }
+
+  // Puts the chosen managers in place, each with its configuration (empty text: the built-in
+  // default of one device).
+  void managers(unsigned which, const std::string &korva = "", const std::string &zor = "",
+                const std::string &q5530 = "") {
+    place(which & kKorva, "KORVA32.so", "TARVO_KORVA_CONFIG", korva, korvaEnv);
+    place(which & kZor, "zorman32.so", "TARVO_ZOR_CONFIG", zor, zorEnv);
+    place(which & kQ5530, "q5530man.so", "TARVO_Q5530_CONFIG", q5530, qEnv);
+  }
+
+  void ports(const std::vector<const char *> &names) {
+    platform::midiTestPortsSet(names.data(), names.size());
+    platform::midiTestEventsClear();
+  }
+
+  std::string logPath() const { return dir.file("calls.log"); }
+  // The manager calls recorded since the last clearLog.
+  std::vector<std::string> log() const {
+    std::vector<std::string> lines;
+    std::ifstream in(logPath());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  void clearLog() { std::filesystem::remove(logPath()); }
+  // The MIDI events on the in-memory ports: "open 0", "msg 0 0x7E00B0", "reset 0", "close 0".
+  static std::vector<std::string> midi() {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < platform::midiTestEventCount(); ++i) {
+      const auto e = platform::midiTestEvent(i);
+      std::ostringstream s;
+      switch (e.kind) {
+        case platform::MidiEventKind::Open: s << "open " << e.port; break;
+        case platform::MidiEventKind::Message:
+          s << "msg " << e.port << " 0x" << std::uppercase << std::hex << e.message;
+          break;
+        case platform::MidiEventKind::Reset: s << "reset " << e.port; break;
+        case platform::MidiEventKind::Close: s << "close " << e.port; break;
+      }
+      out.push_back(s.str());
+    }
+    return out;
+  }
+  // Bound, as a host sees it: sfDrvGetROMVer answers something other than 652 (in a dispatch
+  // binding it asks the manager for the capabilities).
+  static bool bound() { return sfDrvGetROMVer(nullptr, nullptr, nullptr) != SF_ERR_DRV_NOTSTARTED; }
+
+  TempDir dir;
+  TempDir managerDir;
+  TempDir noManagers;
+
+ private:
+  void place(bool wanted, const char *file, const char *env, const std::string &config,
+             std::unique_ptr<ScopedEnv> &slot) {
+    if (!wanted) return;
+    std::filesystem::copy_file(std::string(TARVO_MANAGER_BUILD_DIR) + "/" + file, managerDir.file(file),
+                               std::filesystem::copy_options::overwrite_existing);
+    if (config.empty()) {
+      slot = std::make_unique<ScopedEnv>(env, nullptr);
+      return;
+    }
+    const std::string path = dir.file(std::string(file) + ".conf");
+    std::ofstream(path) << config;
+    slot = std::make_unique<ScopedEnv>(env, path.c_str());
+  }
+
+  std::unique_ptr<ScopedEnv> managerPath, logEnv, korvaEnv, zorEnv, qEnv;
+};
+
+}  // namespace tarvo::test

@@ -254,58 +254,42 @@ void instrUndo(SFBank *dst, SFInstr *instr, RecordMap<SFSmpl> *map) {
   mapFree(map);
 }
 
+// What the target step of a zone import gave.
+template <class Target>
+struct TargetStep {
+  Target *target = nullptr;
+  bool created = false;
+  bool partnerCreated = false;  // a pair import also made target->linked (samples only)
+};
+
+// The zone import of a preset's layers and of an instrument's splits differ only in how a
+// zone's target comes into the destination and what the map records of it.
+struct SplitImport {
+  using Traits = SplitTraits;
+  using Target = SFSmpl;
+  static Target *mapped(const ImportRun &run, const RecordMap<SFSmpl> &own, const Target *src) {
+    return mappedSample(run, own, src);
+  }
+  [[nodiscard]] static SFErr importTarget(ImportRun &run, Target *src, TargetStep<Target> *step) {
+    SampleStep s;
+    const SFErr err = splitSample(run, src, &s);
+    *step = TargetStep<Target>{s.sample, s.created, s.partnerCreated};
+    return err;
+  }
+  static void record(const ImportRun &run, RecordMap<SFSmpl> *map, const Target *src,
+                     const TargetStep<Target> &step) {
+    mapAdd(map, src, step.target, step.created);
+    // A pair import brought the partner too: a later split on it plays the new partner.
+    if (run.pairMode && !isMono(step.target) && src->linked != nullptr &&
+        step.target->linked != nullptr) {
+      mapAdd(map, static_cast<const SFSmpl *>(src->linked), step.target->linked,
+             step.partnerCreated);
+    }
+  }
+};
+
 [[nodiscard]] SFErr instrImport(ImportRun &run, const SFInstr *src, const char name[kNameSize],
-                                SFInstr **outInstr) {
-  if (!listHolds(run.srcBank->instrs, src)) return SF_ERR_INSTR_NOT_FOUND;
-  SFInstr *instr = newRecord<SFInstr>();
-  if (instr == nullptr) return SF_ERR_NOMEM;
-  RecordMap<SFSmpl> map;
-  // Each split adds at most two entries: its sample and, for a pair, the partner.
-  if (!mapAlloc(&map, 2 * listLength(src->splits) + 1)) {
-    memFree(instr);
-    return SF_ERR_NOMEM;
-  }
-  for (const SFZone *z = src->splits; z != nullptr; z = z->next) {
-    auto *srcSample = static_cast<SFSmpl *>(z->target);
-    SFSmpl *mapped = srcSample != nullptr ? mappedSample(run, map, srcSample) : nullptr;
-    SFZone *zone = nullptr;
-    SFErr err = zoneImportLists(z, &zone);
-    SampleStep step;
-    if (err == SF_OK && srcSample != nullptr && mapped == nullptr) {
-      err = splitSample(run, srcSample, &step);
-      if (err != SF_OK) zoneDiscard(zone);
-    }
-    if (err != SF_OK) {
-      instrUndo(run.dst, instr, &map);
-      return err;
-    }
-    if (mapped != nullptr) {
-      zone->target = mapped;
-      ++mapped->useCount;
-    } else if (srcSample != nullptr) {
-      zone->target = step.sample;
-      ++step.sample->useCount;
-      mapAdd(&map, static_cast<const SFSmpl *>(srcSample), step.sample, step.created);
-      if (run.pairMode && !isMono(step.sample) && srcSample->linked != nullptr &&
-          step.sample->linked != nullptr) {
-        mapAdd(&map, static_cast<const SFSmpl *>(srcSample->linked), step.sample->linked,
-               step.partnerCreated);
-      }
-    }
-    zoneAppend(instr->splits, zone);
-  }
-  if (!run.pairMode) relinkStereo(instr, map);
-  std::memcpy(instr->inst.name, name, kNameSize);
-  instr->next = run.dst->instrs;
-  run.dst->instrs = instr;
-  if (run.instrSampleMaps != nullptr) {
-    run.instrSampleMaps[run.instrSampleMapCount++] = map;
-  } else {
-    mapFree(&map);
-  }
-  *outInstr = instr;
-  return SF_OK;
-}
+                                SFInstr **outInstr);
 
 // A free display name for an instrument a preset import brought in under its source's name:
 // the copy number goes up from 1 while another instrument shows the same name. The search ends
@@ -324,6 +308,85 @@ void instrUniqueCopyNum(const SFBank *bank, SFInstr *instr) {
     if (!taken) return;
     ++instr->copyNum;
   }
+}
+
+struct LayerImport {
+  using Traits = LayerTraits;
+  using Target = SFInstr;
+  static Target *mapped(const ImportRun &, const RecordMap<SFInstr> &own, const Target *src) {
+    return mapFind(own, src);
+  }
+  [[nodiscard]] static SFErr importTarget(ImportRun &run, Target *src, TargetStep<Target> *step) {
+    SFInstr *copy = nullptr;
+    if (const SFErr err = instrImport(run, src, src->inst.name, &copy); err != SF_OK) return err;
+    instrUniqueCopyNum(run.dst, copy);
+    *step = TargetStep<Target>{copy, true, false};
+    return SF_OK;
+  }
+  static void record(const ImportRun &, RecordMap<SFInstr> *map, const Target *src,
+                     const TargetStep<Target> &step) {
+    mapAdd(map, src, step.target, true);
+  }
+};
+
+// Copies the zones of a source owner, in order, to the tail of `dst`: each zone's lists and
+// ranges, and its target, either the copy an earlier zone of this import made or a new one.
+// On failure the zones made so far stay on `dst` (with the targets they hold counted), so the
+// caller's undo frees them with the owner.
+template <class Import>
+[[nodiscard]] SFErr zonesImport(ImportRun &run, const SFZone *src, SFZone *&dst,
+                                RecordMap<typename Import::Target> *map) {
+  using Target = typename Import::Target;
+  for (const SFZone *z = src; z != nullptr; z = z->next) {
+    Target *srcTarget = Import::Traits::target(z);
+    Target *mapped = srcTarget != nullptr ? Import::mapped(run, *map, srcTarget) : nullptr;
+    SFZone *zone = nullptr;
+    if (const SFErr err = zoneImportLists(z, &zone); err != SF_OK) return err;
+    if (mapped != nullptr) {
+      zone->target = mapped;
+      ++Import::Traits::useCount(mapped);
+    } else if (srcTarget != nullptr) {
+      TargetStep<Target> step;
+      if (const SFErr err = Import::importTarget(run, srcTarget, &step); err != SF_OK) {
+        zoneDiscard(zone);
+        return err;
+      }
+      zone->target = step.target;
+      ++Import::Traits::useCount(step.target);
+      Import::record(run, map, srcTarget, step);
+    }
+    zoneAppend(dst, zone);
+  }
+  return SF_OK;
+}
+
+SFErr instrImport(ImportRun &run, const SFInstr *src, const char name[kNameSize],
+                  SFInstr **outInstr) {
+  if (!listHolds(run.srcBank->instrs, src)) return SF_ERR_INSTR_NOT_FOUND;
+  SFInstr *instr = newRecord<SFInstr>();
+  if (instr == nullptr) return SF_ERR_NOMEM;
+  RecordMap<SFSmpl> map;
+  // Each split adds at most two entries: its sample and, for a pair, the partner.
+  if (!mapAlloc(&map, 2 * listLength(src->splits) + 1)) {
+    memFree(instr);
+    return SF_ERR_NOMEM;
+  }
+  if (const SFErr err = zonesImport<SplitImport>(run, src->splits, instr->splits, &map);
+      err != SF_OK) {
+    instrUndo(run.dst, instr, &map);
+    return err;
+  }
+  if (!run.pairMode) relinkStereo(instr, map);
+  std::memcpy(instr->inst.name, name, kNameSize);
+  instr->next = run.dst->instrs;
+  run.dst->instrs = instr;
+  if (run.instrSampleMaps != nullptr) {
+    run.instrSampleMaps[run.instrSampleMapCount++] = map;
+  } else {
+    mapFree(&map);
+  }
+  *outInstr = instr;
+  return SF_OK;
 }
 
 void presetUndo(ImportRun &run, SFPreset *preset, const RecordMap<SFInstr> &instrMap) {
@@ -349,6 +412,7 @@ void presetUndo(ImportRun &run, SFPreset *preset, const RecordMap<SFInstr> &inst
                                  std::uint16_t presetNum, const char name[kNameSize],
                                  SFPreset **outPreset) {
   if (!listHolds(run.srcBank->presets, src)) return SF_ERR_PRESET_NOT_FOUND;
+  // One map slot per layer at most: a layer brings in at most one instrument.
   const std::uint32_t slots = listLength(src->layers) + 1;
   SFPreset *preset = newRecord<SFPreset>();
   RecordMap<SFInstr> instrMap;
@@ -359,40 +423,16 @@ void presetUndo(ImportRun &run, SFPreset *preset, const RecordMap<SFInstr> &inst
   if (preset == nullptr || run.instrSampleMaps == nullptr || !mapAlloc(&instrMap, slots)) {
     err = SF_ERR_NOMEM;
     if (preset != nullptr) memFree(preset);
+  } else if (err = zonesImport<LayerImport>(run, src->layers, preset->layers, &instrMap);
+             err != SF_OK) {
+    presetUndo(run, preset, instrMap);
   } else {
-    for (const SFZone *l = src->layers; l != nullptr && err == SF_OK; l = l->next) {
-      auto *srcInstr = static_cast<SFInstr *>(l->target);
-      SFInstr *mapped = srcInstr != nullptr ? mapFind(instrMap, srcInstr) : nullptr;
-      SFZone *zone = nullptr;
-      err = zoneImportLists(l, &zone);
-      if (err != SF_OK) break;
-      if (mapped != nullptr) {
-        zone->target = mapped;
-        ++mapped->useCount;
-      } else if (srcInstr != nullptr) {
-        SFInstr *copy = nullptr;
-        err = instrImport(run, srcInstr, srcInstr->inst.name, &copy);
-        if (err != SF_OK) {
-          zoneDiscard(zone);
-          break;
-        }
-        instrUniqueCopyNum(run.dst, copy);
-        zone->target = copy;
-        ++copy->useCount;
-        mapAdd(&instrMap, static_cast<const SFInstr *>(srcInstr), copy, true);
-      }
-      zoneAppend(preset->layers, zone);
-    }
-    if (err == SF_OK) {
-      std::memcpy(preset->phdr.name, name, kNameSize);
-      preset->phdr.preset = presetNum;
-      preset->phdr.bank = bankNum;
-      preset->next = run.dst->presets;
-      run.dst->presets = preset;
-      *outPreset = preset;
-    } else {
-      presetUndo(run, preset, instrMap);
-    }
+    std::memcpy(preset->phdr.name, name, kNameSize);
+    preset->phdr.preset = presetNum;
+    preset->phdr.bank = bankNum;
+    preset->next = run.dst->presets;
+    run.dst->presets = preset;
+    *outPreset = preset;
   }
   mapFree(&instrMap);
   if (run.instrSampleMaps != nullptr) {

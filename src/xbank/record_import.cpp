@@ -135,8 +135,8 @@ void zoneDiscard(SFZone *zone) {
 
 // What the sample step of a split import gave.
 struct SampleStep {
-  SFSmpl *sample = nullptr;   // the sample the new split plays
-  bool created = false;       // made by this step
+  SFSmpl *sample = nullptr;     // the sample the new split plays
+  bool created = false;         // made by this step
   bool partnerCreated = false;  // a pair import also made sample->linked
 };
 
@@ -489,9 +489,9 @@ SFErr instrImportChecked(SFBank *srcBank, const SFInstr *src, SFBank *dst,
   return instrImport(run, src, name, outInstr);
 }
 
-SFErr presetImportChecked(SFBank *srcBank, const SFPreset *src, SFBank *dst,
-                          std::uint16_t bankNum, std::uint16_t presetNum,
-                          const char name[kNameSize], bool pairMode, SFPreset **outPreset) {
+SFErr presetImportChecked(SFBank *srcBank, const SFPreset *src, SFBank *dst, std::uint16_t bankNum,
+                          std::uint16_t presetNum, const char name[kNameSize], bool pairMode,
+                          SFPreset **outPreset) {
   if (name == nullptr) return SF_ERR_FAILED;
   if (const SFErr err = presetNewCheck(dst, name, bankNum, presetNum); err != SF_OK) return err;
   if (!romNamesMatch(srcBank, dst)) {

@@ -45,8 +45,8 @@ SFErr sampleImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char n
   return SF_OK;
 }
 
-SFErr samplePairImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst,
-                       const char name[kNameSize], SFSmpl **outLeft, PairCreated *created) {
+SFErr samplePairImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char name[kNameSize],
+                       SFSmpl **outLeft, PairCreated *created) {
   if ((src->shdr.sampleType & kSampleMono) != 0) {
     return sampleImport(srcBank, src, dst, name, outLeft,
                         created != nullptr ? &created->left : nullptr);
@@ -72,8 +72,7 @@ SFErr samplePairImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst,
   sampleStereoNames(dst, left->shdr.name, &names);
   SFSmpl *newRight = nullptr;
   bool rightCreated = false;
-  if (const SFErr err =
-          sampleCreate(srcBank, right, dst, names.right, &newRight, &rightCreated);
+  if (const SFErr err = sampleCreate(srcBank, right, dst, names.right, &newRight, &rightCreated);
       err != SF_OK) {
     return err;
   }

@@ -7,8 +7,8 @@
 namespace tarvo {
 
 // sfImportSmplSF2: a mono copy of `src` in `dst` under `name` (ROM samples keep their name and
-// are shared by start). When `outCreated` is not null it tells whether a new record was made (false for a
-// shared ROM sample). Codes as the exported operation.
+// are shared by start). When `outCreated` is not null it tells whether a new record was made
+// (false for a shared ROM sample). Codes as the exported operation.
 [[nodiscard]] SFErr sampleImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst,
                                  const char name[kNameSize], SFSmpl **outSample,
                                  bool *outCreated = nullptr);

@@ -61,17 +61,16 @@ TEST_F(Copy, SecondCopyTakesCopyNumbersAndOtherNumbers) {
       runTarvo({"copy-preset", bank_, "Grand Piano", dst_, "--as", "1:0", "--name", "Grand 2"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(show({"preset", "1:0"}, "d['preset']['zones'][0]['instrument']"), "Piano1");
-  EXPECT_EQ(show({"instrument", "Piano1"}, "d['instrument']['zones'][1]['sample']"),
-            "Piano C41");
+  EXPECT_EQ(show({"instrument", "Piano1"}, "d['instrument']['zones'][1]['sample']"), "Piano C41");
   EXPECT_EQ(lsCount("samples"), "2");
 }
 
 TEST_F(Copy, NoDuplicatesUsesTheSamplesThereAlready) {
   ASSERT_EQ(runTarvo({"copy-preset", bank_, "0:0", dst_}).exitCode, 0);
-  ASSERT_EQ(runTarvo({"copy-preset", bank_, "0:0", dst_, "--as", "1:0", "--name", "B",
-                      "--no-duplicates"})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      runTarvo({"copy-preset", bank_, "0:0", dst_, "--as", "1:0", "--name", "B", "--no-duplicates"})
+          .exitCode,
+      0);
   EXPECT_EQ(lsCount("samples"), "1");
   EXPECT_EQ(lsCount("instruments"), "2");
 }
@@ -156,7 +155,9 @@ const CopyRefusal kRefusals[] = {
      {"copy-instrument", "SRC", "Spare", "DST", "--name", "123456789012345678901"},
      2,
      "at most 20 bytes"},
-    {"PairTakesNoName", {"copy-sample", "SRC", "Strings L", "DST", "--pair", "--name", "X"}, 2,
+    {"PairTakesNoName",
+     {"copy-sample", "SRC", "Strings L", "DST", "--pair", "--name", "X"},
+     2,
      "takes no --name"},
 };
 
@@ -166,15 +167,15 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyRefused, ::testing::ValuesIn(kRefusals),
 TEST_F(CliTest, WhereUsedInstrumentListsPresetsWithTheirLayers) {
   const ProcessResult r = runTarvo({"where-used", bank_, "instrument", "Piano"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "instrument \"Piano\" in " + bank_ +
-                ": used by 2 layers of 2 presets\n"
-                "  000:000 \"Grand Piano\"  layer #1  keys 0-127  vels 0-127\n"
-                "  008:048 \"Strings\"      layer #3  keys 0-64  vels 0-127\n");
+  EXPECT_EQ(r.out, "instrument \"Piano\" in " + bank_ +
+                       ": used by 2 layers of 2 presets\n"
+                       "  000:000 \"Grand Piano\"  layer #1  keys 0-127  vels 0-127\n"
+                       "  008:048 \"Strings\"      layer #3  keys 0-64  vels 0-127\n");
   const ProcessResult j = runTarvo({"where-used", bank_, "instrument", "Piano", "--json"});
   ASSERT_EQ(j.exitCode, 0) << j.err;
-  EXPECT_EQ(jsonQuery(j.out, "[(p['bank'], p['preset'], [z['layer'] for z in p['zones']]) "
-                             "for p in d['presets']]"),
+  EXPECT_EQ(jsonQuery(j.out,
+                      "[(p['bank'], p['preset'], [z['layer'] for z in p['zones']]) "
+                      "for p in d['presets']]"),
             "[[0, 0, [1]], [8, 48, [3]]]");
   const ProcessResult unused = runTarvo({"where-used", bank_, "instrument", "Spare"});
   EXPECT_EQ(unused.out, "instrument \"Spare\" in " + bank_ + ": used by no preset\n");
@@ -183,11 +184,13 @@ TEST_F(CliTest, WhereUsedInstrumentListsPresetsWithTheirLayers) {
 TEST_F(CliTest, WhereUsedSampleListsInstrumentsAndThePresetsThatReachIt) {
   const ProcessResult r = runTarvo({"where-used", bank_, "sample", "Piano C4", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(jsonQuery(r.out, "[(i['name'], [z['split'] for z in i['zones']]) "
-                             "for i in d['instruments']]"),
+  EXPECT_EQ(jsonQuery(r.out,
+                      "[(i['name'], [z['split'] for z in i['zones']]) "
+                      "for i in d['instruments']]"),
             "[[\"Piano\", [2]], [\"Spare\", [1]]]");
-  EXPECT_EQ(jsonQuery(r.out, "[(p['name'], [(z['layer'], z['instrument'], z['split']) "
-                             "for z in p['zones']]) for p in d['presets']]"),
+  EXPECT_EQ(jsonQuery(r.out,
+                      "[(p['name'], [(z['layer'], z['instrument'], z['split']) "
+                      "for z in p['zones']]) for p in d['presets']]"),
             "[[\"Grand Piano\", [[1, \"Piano\", 2]]], [\"Strings\", [[3, \"Piano\", 2]]]]");
   const ProcessResult text = runTarvo({"where-used", bank_, "sample", "Strings R"});
   ASSERT_EQ(text.exitCode, 0) << text.err;

@@ -119,7 +119,8 @@ TEST_F(RecordImport, PresetBringsLayersInstrumentsAndSamplesSharedWithinTheImpor
   ASSERT_EQ(countOf(p->layers), 4);
   SFZone *global = p->layers;
   EXPECT_EQ(global->target, nullptr);
-  EXPECT_EQ(listsOf(dumpZone(dst, global, true)), listsOf(dumpZone(src, preset("Grand")->layers, true)));
+  EXPECT_EQ(listsOf(dumpZone(dst, global, true)),
+            listsOf(dumpZone(src, preset("Grand")->layers, true)));
   SFZone *l1 = global->next, *l2 = l1->next, *l3 = l2->next;
   // Both Piano layers play one new instrument.
   EXPECT_EQ(instrOf(l1), instrOf(l2));
@@ -282,7 +283,8 @@ TEST_P(ImportRefusal, ChangesNothing) {
 SFErr presetCall(SFBank *s, SFBank *d, void **out, const char *from, std::uint16_t bank,
                  std::uint16_t num, const char *name, bool pair = false) {
   auto *call = pair ? sfSPImportPreset : sfImportPreset;
-  return call(s, presetNamed(s, from), d, bank, num, name == nullptr ? nullptr : nameField(name).c_str(),
+  return call(s, presetNamed(s, from), d, bank, num,
+              name == nullptr ? nullptr : nameField(name).c_str(),
               reinterpret_cast<SFPresetHandle *>(out));
 }
 
@@ -295,57 +297,62 @@ SFErr instrCall(SFBank *s, SFBank *d, void **out, SFInstr *from, const char *nam
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportRefusal,
-    ::testing::Values(
-        Refusal{"PresetNumberAbove127",
-                [](SFBank *s, SFBank *d, void **o) { return presetCall(s, d, o, "Grand", 0, 128, "X"); },
-                SF_ERR_PRESET_ID_RANGE},
-        Refusal{"BankNumberAbove128",
-                [](SFBank *s, SFBank *d, void **o) { return presetCall(s, d, o, "Grand", 129, 1, "X"); },
-                SF_ERR_BANK_ID_RANGE},
-        Refusal{"PresetRangeBeforeBankRange",
-                [](SFBank *s, SFBank *d, void **o) {
-                  return presetCall(s, d, o, "Grand", 300, 200, "X");
-                },
-                SF_ERR_PRESET_ID_RANGE},
-        Refusal{"NumbersTaken",
-                [](SFBank *s, SFBank *d, void **o) { return presetCall(s, d, o, "Grand", 0, 0, "X"); },
-                SF_ERR_PRESET_ID_USED},
-        Refusal{"NumbersBeforeName",
-                [](SFBank *s, SFBank *d, void **o) {
-                  return presetCall(s, d, o, "Grand", 0, 0, "Existing");
-                },
-                SF_ERR_PRESET_ID_USED},
-        Refusal{"PresetNameTaken",
-                [](SFBank *s, SFBank *d, void **o) {
-                  return presetCall(s, d, o, "Grand", 0, 5, "Existing", true);
-                },
-                SF_ERR_PRESET_NAME_USED},
-        Refusal{"PresetOfAnotherBank",
-                [](SFBank *s, SFBank *d, void **o) {
-                  return sfImportPreset(d, presetNamed(s, "Grand"), d, 0, 5, nameField("X").c_str(),
-                                        reinterpret_cast<SFPresetHandle *>(o));
-                },
-                SF_ERR_PRESET_NOT_FOUND},
-        Refusal{"InstrumentNameTaken",
-                [](SFBank *s, SFBank *d, void **o) {
-                  return instrCall(s, d, o, instrNamed(s, "Strings"), "Piano");
-                },
-                SF_ERR_INSTR_NAME_USED},
-        Refusal{"InstrumentOfAnotherBank",
-                [](SFBank *s, SFBank *d, void **o) {
-                  return instrCall(d, d, o, instrNamed(s, "Strings"), "X", true);
-                },
-                SF_ERR_INSTR_NOT_FOUND},
-        Refusal{"NullInstrumentName",
-                [](SFBank *s, SFBank *d, void **o) {
-                  return instrCall(s, d, o, instrNamed(s, "Strings"), nullptr);
-                },
-                SF_ERR_FAILED},
-        Refusal{"NullPresetName",
-                [](SFBank *s, SFBank *d, void **o) {
-                  return presetCall(s, d, o, "Grand", 0, 5, nullptr);
-                },
-                SF_ERR_FAILED}),
+    ::testing::Values(Refusal{"PresetNumberAbove127",
+                              [](SFBank *s, SFBank *d, void **o) {
+                                return presetCall(s, d, o, "Grand", 0, 128, "X");
+                              },
+                              SF_ERR_PRESET_ID_RANGE},
+                      Refusal{"BankNumberAbove128",
+                              [](SFBank *s, SFBank *d, void **o) {
+                                return presetCall(s, d, o, "Grand", 129, 1, "X");
+                              },
+                              SF_ERR_BANK_ID_RANGE},
+                      Refusal{"PresetRangeBeforeBankRange",
+                              [](SFBank *s, SFBank *d, void **o) {
+                                return presetCall(s, d, o, "Grand", 300, 200, "X");
+                              },
+                              SF_ERR_PRESET_ID_RANGE},
+                      Refusal{"NumbersTaken",
+                              [](SFBank *s, SFBank *d, void **o) {
+                                return presetCall(s, d, o, "Grand", 0, 0, "X");
+                              },
+                              SF_ERR_PRESET_ID_USED},
+                      Refusal{"NumbersBeforeName",
+                              [](SFBank *s, SFBank *d, void **o) {
+                                return presetCall(s, d, o, "Grand", 0, 0, "Existing");
+                              },
+                              SF_ERR_PRESET_ID_USED},
+                      Refusal{"PresetNameTaken",
+                              [](SFBank *s, SFBank *d, void **o) {
+                                return presetCall(s, d, o, "Grand", 0, 5, "Existing", true);
+                              },
+                              SF_ERR_PRESET_NAME_USED},
+                      Refusal{"PresetOfAnotherBank",
+                              [](SFBank *s, SFBank *d, void **o) {
+                                return sfImportPreset(d, presetNamed(s, "Grand"), d, 0, 5,
+                                                      nameField("X").c_str(),
+                                                      reinterpret_cast<SFPresetHandle *>(o));
+                              },
+                              SF_ERR_PRESET_NOT_FOUND},
+                      Refusal{"InstrumentNameTaken",
+                              [](SFBank *s, SFBank *d, void **o) {
+                                return instrCall(s, d, o, instrNamed(s, "Strings"), "Piano");
+                              },
+                              SF_ERR_INSTR_NAME_USED},
+                      Refusal{"InstrumentOfAnotherBank",
+                              [](SFBank *s, SFBank *d, void **o) {
+                                return instrCall(d, d, o, instrNamed(s, "Strings"), "X", true);
+                              },
+                              SF_ERR_INSTR_NOT_FOUND},
+                      Refusal{"NullInstrumentName",
+                              [](SFBank *s, SFBank *d, void **o) {
+                                return instrCall(s, d, o, instrNamed(s, "Strings"), nullptr);
+                              },
+                              SF_ERR_FAILED},
+                      Refusal{"NullPresetName",
+                              [](SFBank *s, SFBank *d,
+                                 void **o) { return presetCall(s, d, o, "Grand", 0, 5, nullptr); },
+                              SF_ERR_FAILED}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(RecordImport, RomSampleBetweenBanksOfDifferentRomsGives612BeforeAnything) {
@@ -406,8 +413,8 @@ TEST_P(RecordImportFaults, HeapFaultsLeaveTheDestinationAsItWas) {
 
 TEST_P(RecordImportFaults, FileFaultsLeaveTheDestinationAsItWas) {
   using platform::FileOp;
-  for (const FileOp op : {FileOp::Create, FileOp::Seek, FileOp::Read, FileOp::Write,
-                          FileOp::Close}) {
+  for (const FileOp op :
+       {FileOp::Create, FileOp::Seek, FileOp::Read, FileOp::Write, FileOp::Close}) {
     for (std::uint64_t n = 1;; ++n) {
       build();
       ASSERT_EQ(sfCheckDuplicateSmpl(dst, GetParam().label[0] == 'D' ? 1 : 0), SF_OK);

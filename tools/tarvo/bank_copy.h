@@ -34,7 +34,7 @@ void copyNameField(const std::string &name, char field[20]);
 // The copy options every copy command takes besides the write-back options.
 std::vector<OptionSpec> copyOptions(std::vector<OptionSpec> own);
 // Their help lines, for the end of a command's own option lines.
-#define TARVO_COPY_OPTIONS_HELP                                                           \
+#define TARVO_COPY_OPTIONS_HELP                                                             \
   "  --no-duplicates  use a sample DST already holds (same length, rate, pitch, loop and\n" \
   "                   data) instead of copying it again\n"
 

@@ -47,8 +47,8 @@ int runCopyPreset(const ParsedArgs &args) {
   const RecordCounts before = countRecords(dst);
   SFPresetHandle copy = nullptr;
   progress.phase("copying " + label);
-  check((args.has("pair") ? sfSPImportPreset : sfImportPreset)(
-            src.handle(), preset, dst.handle(), as->first, as->second, field, &copy),
+  check((args.has("pair") ? sfSPImportPreset : sfImportPreset)(src.handle(), preset, dst.handle(),
+                                                               as->first, as->second, field, &copy),
         "cannot copy " + label + " from " + srcPath + " to " + dstPath + " as " +
             presetId(as->first, as->second));
   const std::string line = "copied " + label + " to " + dstPath + " as " +

@@ -114,9 +114,9 @@ UseRecord presetRecord(SFPresetHandle preset, const std::string &path) {
 
 std::vector<UseRecord> presetsUsingInstr(const Bank &bank, SFInstrHandle instr) {
   const std::string what = "cannot search " + bank.path();
-  const auto results = searchAll(sfSearchPresetByInstrumentGetFirst,
-                                 sfSearchPresetByInstrumentGetNext, bank.handle(), instr,
-                                 SF_ERR_PRESET_NOT_FOUND, what);
+  const auto results =
+      searchAll(sfSearchPresetByInstrumentGetFirst, sfSearchPresetByInstrumentGetNext,
+                bank.handle(), instr, SF_ERR_PRESET_NOT_FOUND, what);
   std::vector<UseRecord> out;
   for (SFPresetHandle p : distinct(results)) {
     UseRecord r = presetRecord(p, bank.path());
@@ -133,9 +133,9 @@ std::vector<UseRecord> presetsUsingInstr(const Bank &bank, SFInstrHandle instr) 
 
 std::vector<UseRecord> instrsUsingSample(const Bank &bank, SFSmplHandle sample) {
   const std::string what = "cannot search " + bank.path();
-  const auto results = searchAll(sfSearchInstrumentBySampleGetFirst,
-                                 sfSearchInstrumentBySampleGetNext, bank.handle(), sample,
-                                 SF_ERR_INSTR_NOT_FOUND, what);
+  const auto results =
+      searchAll(sfSearchInstrumentBySampleGetFirst, sfSearchInstrumentBySampleGetNext,
+                bank.handle(), sample, SF_ERR_INSTR_NOT_FOUND, what);
   std::vector<UseRecord> out;
   for (SFInstrHandle i : distinct(results)) {
     UseRecord r;
@@ -176,8 +176,8 @@ std::size_t zoneCount(const std::vector<UseRecord> &records) {
 }
 
 std::string rangesText(const Ranges &r) {
-  return format("keys %u-%u  vels %u-%u", unsigned{r.keyLo}, unsigned{r.keyHi},
-                unsigned{r.velLo}, unsigned{r.velHi});
+  return format("keys %u-%u  vels %u-%u", unsigned{r.keyLo}, unsigned{r.keyHi}, unsigned{r.velLo},
+                unsigned{r.velHi});
 }
 
 std::string zoneText(const UseZone &z) {
@@ -251,11 +251,11 @@ int runWhereUsed(const ParsedArgs &args) {
     const SFInstrHandle instr = selectInstrument(bank, which);
     const std::string name = instrNameOf(instr, path);
     const std::vector<UseRecord> presets = presetsUsingInstr(bank, instr);
-    text = "instrument " + quotedName(name) + " in " + forTerminal(path) + ": " +
-           (presets.empty() ? std::string("used by no preset")
-                            : "used by " + usesText(presets, "layer", "layers", "preset",
-                                                    "presets")) +
-           "\n";
+    text =
+        "instrument " + quotedName(name) + " in " + forTerminal(path) + ": " +
+        (presets.empty() ? std::string("used by no preset")
+                         : "used by " + usesText(presets, "layer", "layers", "preset", "presets")) +
+        "\n";
     recordsText(text, presets);
     j.field("instrument", name);
     j.key("presets");

@@ -111,9 +111,10 @@ TEST_F(RecordImport, PresetBringsLayersInstrumentsAndSamplesSharedWithinTheImpor
   EXPECT_EQ(nameText(p->phdr.name), "New Grand");
   EXPECT_EQ(p->phdr.bank, 1);
   EXPECT_EQ(p->phdr.preset, 3);
-  EXPECT_EQ(p->phdr.library, 0u);
-  EXPECT_EQ(p->phdr.genre, 0u);
-  EXPECT_EQ(p->phdr.morphology, 0u);
+  // Packed fields are read by value: a reference to them may be misaligned.
+  EXPECT_EQ(std::uint32_t{p->phdr.library}, 0u);
+  EXPECT_EQ(std::uint32_t{p->phdr.genre}, 0u);
+  EXPECT_EQ(std::uint32_t{p->phdr.morphology}, 0u);
   EXPECT_EQ(p->copyNum, 0u);
   // The layers as in the source: global first, then the three instrument layers in order.
   ASSERT_EQ(countOf(p->layers), 4);

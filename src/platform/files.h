@@ -58,6 +58,16 @@ inline constexpr int kFileTaken = 2;
 // Forces the file's data to stable storage.
 [[nodiscard]] int fileSync(FileHandle h);
 
+// Forces the entries of the directory that holds `path` (a rename or a new file in it) to
+// stable storage. A file system that cannot sync a directory is no failure.
+[[nodiscard]] int fileSyncDirectoryOf(const char *path);
+// Gives the open file the permission bits of the file at `like`; 1 when `like` cannot be
+// examined or the bits cannot be set.
+[[nodiscard]] int fileCopyMode(FileHandle h, const char *like);
+// Makes `newPath` a second name (hard link) of the file at `existing`, exclusively: kFileTaken
+// when the name exists, 1 when it fails otherwise (a file system without links among others).
+[[nodiscard]] int fileLink(const char *existing, const char *newPath);
+
 [[nodiscard]] int fileRemove(const char *path);
 // Renames; when that fails, makes the target writable, removes it and renames again.
 [[nodiscard]] int fileRenameReplace(const char *oldPath, const char *newPath);
@@ -96,6 +106,7 @@ enum class FileOp {
   Sync,
   Remove,
   Rename,
+  Link,
   Count
 };
 void fileFailAt(FileOp op, std::uint64_t nth);

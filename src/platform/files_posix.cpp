@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/byte_order.h"
 #include "platform/files.h"
@@ -190,6 +192,32 @@ int fileSync(FileHandle h) {
   if (injectedFault(FileOp::Sync)) return 1;
   if (!writeBufferFlush(h)) return 1;
   return ::fsync(h) == 0 ? 0 : 1;
+}
+
+int fileSyncDirectoryOf(const char *path) {
+  const char *slash = std::strrchr(path, '/');
+  std::string dir = slash == nullptr ? std::string(".")
+                    : slash == path  ? std::string("/")
+                                     : std::string(path, static_cast<std::size_t>(slash - path));
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 1;
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  // Some file systems do not sync directories; their renames are as durable as they get.
+  return rc == 0 || err == EINVAL || err == ENOTSUP ? 0 : 1;
+}
+
+int fileCopyMode(FileHandle h, const char *like) {
+  struct stat st;
+  if (::stat(like, &st) != 0) return 1;
+  return ::fchmod(h, st.st_mode & 07777) == 0 ? 0 : 1;
+}
+
+int fileLink(const char *existing, const char *newPath) {
+  if (injectedFault(FileOp::Link)) return 1;
+  if (::link(existing, newPath) == 0) return 0;
+  return errno == EEXIST ? kFileTaken : 1;
 }
 
 int fileRemove(const char *path) {

@@ -89,6 +89,10 @@ struct OwnedPath {
   }
 };
 
+// Every save writes a new file of its own beside the target (the temporary save file, created
+// exclusively), syncs it, and puts it in place by renaming, then syncs the directory: whatever
+// happens on the way (a failure, a full disk, the process killed), the target holds either its
+// old content or the complete new file. A file that is replaced keeps its permission bits.
 class Save {
  public:
   Save(SFBank *bank, const char *path, bool keepBackup, bool bind)
@@ -103,7 +107,10 @@ class Save {
     if (overSource_ && (!tempSaveName(path_, 0, tempPath_) || !backupName(path_, backupPath_))) {
       return SF_ERR_CREATE;
     }
-    output_ = overSource_ ? tempPath_ : path_;
+    // A path too long for the name of a save file beside it is written directly: only when no
+    // file is there, created exclusively, so nothing that exists is ever truncated.
+    direct_ = !overSource_ && !tempSaveName(path_, 0, tempPath_);
+    if (direct_ && platform::fileExists(path_)) return SF_ERR_CREATE;
     if (bind_) {
       newPath_.path = heapStrDup(path_);
       if (newPath_.path == nullptr) return SF_ERR_NOMEM;
@@ -117,45 +124,48 @@ class Save {
       openedSource_ = true;
     }
     SFErr err = writeOutput();
-    if (err == SF_OK && bind_) err = readWrittenLayout(bank_, output_, &written_, &layout_);
+    if (err == SF_OK && bind_) err = readWrittenLayout(bank_, output(), &written_, &layout_);
     if (err != SF_OK) return failWriting(err);
+    // No file is held open while files are renamed.
+    (void)platform::fileClose(&written_);
+    written_ = platform::kNoFile;
+    if (overSource_) return replaceSource();
+    if (!direct_ && platform::fileRenameReplace(tempPath_, path_) != 0) {
+      (void)platform::fileRemove(tempPath_);
+      closeSourceIfOpenedHere();
+      return SF_ERR_SAVE_FINISH;
+    }
+    (void)platform::fileSyncDirectoryOf(path_);
     if (!bind_) {
       closeSourceIfOpenedHere();
       return SF_OK;
     }
     (void)platform::fileClose(&bank_->srcFile);
-    if (overSource_) {
-      // No file is held open while files are renamed.
-      (void)platform::fileClose(&written_);
-      written_ = platform::kNoFile;
-      return replaceSource();
-    }
-    bindToWritten(bank_, newPath_.take(), written_, layout_);
-    closeSourceIfOpenedHere();
-    return SF_OK;
+    return bindInPlace();
   }
 
  private:
-  // Writing steps: the output file from creation to a complete, closed file.
+  // Writing steps: the output file from creation to a complete, closed file on stable storage.
   SFErr writeOutput() {
     if (overSource_) {
       // Read the samples through a fresh handle on the source while writing beside it.
       (void)platform::fileClose(&bank_->srcFile);
       if (platform::fileOpenRead(path_, &bank_->srcFile) != 0) return SF_ERR_OPEN;
-    } else {
-      // An existing read-only target is overwritten. (A save over the source replaces the file
-      // by renaming, which needs no write permission on it.)
-      (void)platform::fileMakeWritable(path_);
     }
-    if (overSource_) {
-      if (SFErr err = createTempSaveFile(); err != SF_OK) return err;
-    } else if (platform::fileCreate(output_, &bank_->dstFile) != 0) {
-      return SF_ERR_CREATE;
+    if (direct_) {
+      if (platform::fileCreateNew(path_, &bank_->dstFile, false) != 0) return SF_ERR_CREATE;
+    } else if (SFErr err = createTempSaveFile(); err != SF_OK) {
+      return err;
     }
     createdOutput_ = true;
     SFErr err = writeForm(bank_);
-    // The new file must be on stable storage before it replaces the old one.
-    if (err == SF_OK && overSource_ && platform::fileSync(bank_->dstFile) != 0) err = SF_ERR_WRITE;
+    // The file it replaces keeps its permissions (a read-only target stays read-only).
+    if (err == SF_OK && !direct_ && platform::fileExists(path_) &&
+        platform::fileCopyMode(bank_->dstFile, path_) != 0) {
+      err = SF_ERR_CREATE;
+    }
+    // The new file must be on stable storage before it replaces anything.
+    if (err == SF_OK && platform::fileSync(bank_->dstFile) != 0) err = SF_ERR_WRITE;
     if (platform::fileClose(&bank_->dstFile) != 0 && err == SF_OK) err = SF_ERR_WRITE;
     return err;
   }
@@ -179,10 +189,13 @@ class Save {
       // A failed close keeps the handle: try once more so no descriptor is left behind.
       if (platform::fileClose(&bank_->dstFile) != 0) (void)platform::fileClose(&bank_->dstFile);
     }
-    if (createdOutput_) (void)platform::fileRemove(output_);
+    if (createdOutput_) (void)platform::fileRemove(output());
     closeSourceIfOpenedHere();
     return err;
   }
+
+  // The file being written: the temporary save file, or the target itself when written directly.
+  const char *output() const { return direct_ ? path_ : tempPath_; }
 
   void closeSourceIfOpenedHere() {
     if (openedSource_ && bank_->srcFile != platform::kNoFile) {
@@ -195,42 +208,81 @@ class Save {
     if (!openedSource_) (void)platform::fileOpenRead(bank_->srcPath, &bank_->srcFile);
   }
 
+  // Gives up a save over the source whose new file is not in place: the old file is.
+  SFErr keepOldFile(SFErr err) {
+    (void)platform::fileRemove(tempPath_);
+    reopenSource();
+    return err;
+  }
+
+  // The backup as a second name of the old file, made under a fresh name and renamed over an
+  // earlier backup, so that the source never leaves its place: at every moment the target holds
+  // the old file or the new one, and the backup its earlier content or the complete old file.
+  // 0 when the backup is in place, 1 when the file system makes no links (the caller then moves
+  // the old file), 2 on any other failure (the old file and an earlier backup stay as they were).
+  int linkBackup() {
+    char linkPath[kSaveNameSize];
+    for (unsigned attempt = 1; attempt < kTempSaveAttempts; ++attempt) {
+      if (!tempSaveName(path_, attempt, linkPath)) return 2;
+      const int linked = platform::fileLink(path_, linkPath);
+      if (linked == platform::kFileTaken) continue;
+      if (linked != 0) return 1;
+      if (platform::fileRenameReplace(linkPath, backupPath_) != 0) {
+        (void)platform::fileRemove(linkPath);
+        return 2;
+      }
+      return 0;
+    }
+    return 2;
+  }
+
   // Puts the complete temporary save file in place of the source.
   SFErr replaceSource() {
+    (void)platform::fileClose(&bank_->srcFile);
     if (keepBackup_) {
-      if (platform::fileRenameReplace(path_, backupPath_) != 0) {
-        (void)platform::fileRemove(tempPath_);
-        reopenSource();
-        return SF_ERR_SAVE_BACKUP;
-      }
-      if (platform::fileRenameReplace(tempPath_, path_) != 0) {
-        if (platform::fileRenameReplace(backupPath_, path_) == 0) {
-          // The old file is back in place: the save failed as a whole.
-          (void)platform::fileRemove(tempPath_);
-          reopenSource();
-          return SF_ERR_SAVE_FINISH;
-        }
-        // The old file is the backup and the new one the temporary save file, which is kept.
-        // The bank reads its samples from the backup now.
-        memFree(bank_->srcPath);
-        bank_->srcPath = backupCopy_.take();
-        return SF_ERR_SAVE_FINISH;
-      }
-    } else if (platform::fileRenameReplace(tempPath_, path_) != 0) {
+      const int backup = linkBackup();
+      if (backup == 2) return keepOldFile(SF_ERR_SAVE_BACKUP);
+      if (backup == 1) return replaceByMoving();
+    }
+    if (platform::fileRenameReplace(tempPath_, path_) != 0) {
       // The rename replaces the old file in one step; when it fails the old file is normally
-      // still there and the save failed as a whole.
+      // still there, and the bank with it (as when the old file cannot be removed: 51).
       if (platform::fileExists(path_)) {
-        (void)platform::fileRemove(tempPath_);
-        reopenSource();
-        return SF_ERR_SAVE_FINISH;
+        return keepOldFile(keepBackup_ ? SF_ERR_SAVE_FINISH : SF_ERR_SAVE_BACKUP);
       }
       // The old file is gone: the temporary save file is the only complete copy and is kept.
       memFree(bank_->srcPath);
       bank_->srcPath = nullptr;
       return SF_ERR_SAVE_FINISH;
     }
-    // The new file is in place. Its layout was read before the renames, so the bank is bound
-    // to it even when it cannot be opened now (reads then open it by its path).
+    (void)platform::fileSyncDirectoryOf(path_);
+    return bindInPlace();
+  }
+
+  // The backup where the file system makes no second names: the old file is renamed to the
+  // backup name and the new one into its place.
+  SFErr replaceByMoving() {
+    if (platform::fileRenameReplace(path_, backupPath_) != 0) {
+      return keepOldFile(SF_ERR_SAVE_BACKUP);
+    }
+    if (platform::fileRenameReplace(tempPath_, path_) != 0) {
+      if (platform::fileRenameReplace(backupPath_, path_) == 0) {
+        // The old file is back in place: the save failed as a whole.
+        return keepOldFile(SF_ERR_SAVE_FINISH);
+      }
+      // The old file is the backup and the new one the temporary save file, which is kept.
+      // The bank reads its samples from the backup now.
+      memFree(bank_->srcPath);
+      bank_->srcPath = backupCopy_.take();
+      return SF_ERR_SAVE_FINISH;
+    }
+    (void)platform::fileSyncDirectoryOf(path_);
+    return bindInPlace();
+  }
+
+  // The new file is in place. Its layout was read before the renames, so the bank is bound to it
+  // even when it cannot be opened now (reads then open it by its path).
+  SFErr bindInPlace() {
     const SFErr err = platform::fileOpenRead(path_, &written_) == 0 ? SF_OK : SF_ERR_OPEN;
     bindToWritten(bank_, newPath_.take(), written_, layout_);
     written_ = platform::kNoFile;
@@ -245,7 +297,7 @@ class Save {
   bool overSource_ = false;
   bool openedSource_ = false;
   bool createdOutput_ = false;
-  const char *output_ = nullptr;
+  bool direct_ = false;
   char tempPath_[kSaveNameSize] = {};
   char backupPath_[kSaveNameSize] = {};
   OwnedPath newPath_;

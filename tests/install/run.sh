@@ -113,6 +113,12 @@ else
   failed=1
 fi
 
+# The Python binding of the prefix finds the library of the same prefix by itself.
+py_lib=$(env -u TARVO_LIBRARY PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+  python3 -c 'import tarvo, sys; b = tarvo.open(sys.argv[1]); print(tarvo.library_path, len(b.presets)); b.close()' "$bank")
+check "installed binding loads the prefix's library (got '$py_lib')" \
+  test "$py_lib" = "$(cd "$libdir" && pwd)/libTARVO32.so.$major $(grep -cE '(^|[ #0-9])[0-9]{3}:[0-9]{3} ' "$work/tool-presets.txt")"
+
 if [ "$failed" -ne 0 ]; then
   exit 1
 fi

@@ -151,6 +151,8 @@ TEST_P(FileFault, InjectedFailureIsReportedAndChangesNothing) {
       EXPECT_TRUE(fileExists(dir.file("in").c_str())); break;
     case FileOp::Rename: rc = fileRenameReplace(dir.file("in").c_str(), dir.file("r").c_str());
       EXPECT_TRUE(fileExists(dir.file("in").c_str())); break;
+    case FileOp::Link: rc = fileLink(dir.file("in").c_str(), dir.file("l").c_str());
+      EXPECT_FALSE(fileExists(dir.file("l").c_str())); break;
     case FileOp::Count: break;
   }
   EXPECT_EQ(rc, 1);
@@ -172,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"Tell", FileOp::Tell}, FaultCase{"Length", FileOp::Length},
                       FaultCase{"Read", FileOp::Read}, FaultCase{"Write", FileOp::Write},
                       FaultCase{"Sync", FileOp::Sync}, FaultCase{"Remove", FileOp::Remove},
-                      FaultCase{"Rename", FileOp::Rename}),
+                      FaultCase{"Rename", FileOp::Rename}, FaultCase{"Link", FileOp::Link}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Files, FaultHookCountsCallsAndTargetsTheNth) {

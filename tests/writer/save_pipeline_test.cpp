@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -109,6 +110,17 @@ class SavedBank {
 
   // The directory holds the bank file and the fresh sample's data file only.
   std::vector<std::string> expectedEntries() const { return {"Fresh.dat", "bank.sf2"}; }
+  // The same, once a failed save with a backup may have made the backup (a second name of the
+  // old file) before the new file could take its place: a backup holds the whole old file.
+  std::vector<std::string> entriesBesideBackup() const {
+    std::vector<std::string> names = dir_.entries();
+    const auto backup = std::find(names.begin(), names.end(), "bank.bak");
+    if (backup != names.end()) {
+      EXPECT_EQ(readFile(dir_.file("bank.bak")), original_);
+      names.erase(backup);
+    }
+    return names;
+  }
 
  private:
   SFSmpl *addSample(const std::string &name, const std::vector<std::int32_t> &points,
@@ -375,34 +387,59 @@ TEST(SavePipeline, SourcePathTooLongForTheSaveNames) {
 
 TEST(SavePipeline, FinishingFailureGivesTheOldFileBack) {
   SavedBank s;
-  // Old file to backup works, the new file into place does not: the backup is put back.
+  // The backup is made as a second name of the old file (one rename puts it over an earlier
+  // backup); the new file into place does not work: the old file never left its place.
   platform::fileFailAt(FileOp::Rename, 2);
   EXPECT_EQ(sfSave(s.bank(), s.path().c_str()), SF_ERR_SAVE_FINISH);
   platform::fileFaultsClear();
   EXPECT_EQ(readFile(s.path()), s.original());
-  EXPECT_EQ(s.dir().entries(), s.expectedEntries());
+  EXPECT_EQ(readFile(s.dir().file("bank.bak")), s.original());
+  EXPECT_EQ(s.entriesBesideBackup(), s.expectedEntries());
   EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
   EXPECT_EQ(pointsOf(s.bank(), s.a()), as24(signal(100, 1, 16), 16));
-  // Without a backup the new file replaces the old one in one rename.
+  std::filesystem::remove(s.dir().file("bank.bak"));
+  // Without a backup the new file replaces the old one in one rename; when that fails the old
+  // file is still in place and cannot be said to be removed: 51.
   platform::fileFailAt(FileOp::Rename, 1);
-  EXPECT_EQ(sfSaveToOrg(s.bank(), s.path().c_str(), 0), SF_ERR_SAVE_FINISH);
+  EXPECT_EQ(sfSaveToOrg(s.bank(), s.path().c_str(), 0), SF_ERR_SAVE_BACKUP);
   platform::fileFaultsClear();
   EXPECT_EQ(readFile(s.path()), s.original());
   EXPECT_EQ(s.dir().entries(), s.expectedEntries());
-  // The old file cannot be moved to its backup: 51.
+  // The old file cannot be given its backup name: 51.
   platform::fileFailAt(FileOp::Rename, 1);
   EXPECT_EQ(sfSave(s.bank(), s.path().c_str()), SF_ERR_SAVE_BACKUP);
   platform::fileFaultsClear();
   EXPECT_EQ(readFile(s.path()), s.original());
   EXPECT_EQ(s.dir().entries(), s.expectedEntries());
   ASSERT_EQ(sfSave(s.bank(), s.path().c_str()), SF_OK);
+  EXPECT_EQ(readFile(s.dir().file("bank.bak")), s.original());
+}
+
+// Where the file system makes no second names, the old file is renamed to the backup and the
+// new one into its place.
+TEST(SavePipeline, BackupByRenameWhereNoLinksCanBeMade) {
+  SavedBank s;
+  platform::fileFailAt(FileOp::Link, 1);
+  ASSERT_EQ(sfSave(s.bank(), s.path().c_str()), SF_OK);
+  platform::fileFaultsClear();
+  EXPECT_EQ(readFile(s.dir().file("bank.bak")), s.original());
+  EXPECT_EQ(s.dir().entries(), (std::vector<std::string>{"bank.bak", "bank.sf2"}));
+  // The new file into place does not work: the backup is put back.
+  const Bytes saved = readFile(s.path());
+  platform::fileFailAt(FileOp::Link, 1);
+  platform::fileFailAt(FileOp::Rename, 2);
+  EXPECT_EQ(sfSave(s.bank(), s.path().c_str()), SF_ERR_SAVE_FINISH);
+  platform::fileFaultsClear();
+  EXPECT_EQ(readFile(s.path()), saved);
+  EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
 }
 
 TEST(SavePipeline, FinishingFailureWithoutWayBackKeepsBothCopies) {
   SavedBank s;
-  // The new file cannot be put in place, nor the old file back: the old file stays as the
-  // backup, the temporary save file as the only complete new copy, and the bank reads from the
-  // backup.
+  // No second name can be made, the new file cannot be put in place, nor the old file back: the
+  // old file stays as the backup, the temporary save file as the only complete new copy, and
+  // the bank reads from the backup.
+  platform::fileFailAt(FileOp::Link, 1);
   platform::fileFailRun(FileOp::Rename, 2, 2);
   EXPECT_EQ(sfSave(s.bank(), s.path().c_str()), SF_ERR_SAVE_FINISH);
   platform::fileFaultsClear();
@@ -422,7 +459,7 @@ TEST(SavePipeline, FinishingFailureWithoutWayBackKeepsBothCopies) {
 // makes, until a run makes no failing call.
 std::string opName(const ::testing::TestParamInfo<FileOp> &info) {
   static const char *const kNames[] = {"Open", "Create", "Close", "Seek",  "Tell",  "Length",
-                                       "Read", "Write",  "Sync",  "Remove", "Rename"};
+                                       "Read", "Write",  "Sync",  "Remove", "Rename", "Link"};
   return kNames[static_cast<int>(info.param)];
 }
 
@@ -477,7 +514,7 @@ TEST_P(SaveFileFaults, LeaveTheSourceAndTheBankAsTheyWere) {
       continue;
     }
     EXPECT_EQ(now, s.original());
-    EXPECT_EQ(s.dir().entries(), s.expectedEntries());
+    EXPECT_EQ(s.entriesBesideBackup(), s.expectedEntries());
     if (op != FileOp::Remove) {
       EXPECT_TRUE(s.tmp().entries().empty());
     }
@@ -520,7 +557,17 @@ TEST_P(OtherPathFaults, LeaveNoPartialFile) {
       if (!hit) break;
       continue;
     }
+    if (err == SF_ERR_OPEN && fileExists(out)) {
+      // The new file was in place and only opening it afterwards failed: the bank is bound to
+      // it by its path.
+      EXPECT_EQ(parseRiff(readFile(out)).type, "sfbk");
+      EXPECT_STREQ(s.bank()->srcPath, out.c_str());
+      EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
+      continue;
+    }
     EXPECT_FALSE(fileExists(out));
+    EXPECT_TRUE(s.tmp().entries().empty() || op == FileOp::Remove);
+    EXPECT_EQ(s.dir().entries(), s.expectedEntries()) << "no temporary save file is left";
     EXPECT_EQ(readFile(s.path()), s.original());
     EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
     EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
@@ -530,8 +577,82 @@ TEST_P(OtherPathFaults, LeaveNoPartialFile) {
 INSTANTIATE_TEST_SUITE_P(Ops, OtherPathFaults,
                          ::testing::Values(FileOp::Create, FileOp::Write, FileOp::Seek,
                                            FileOp::Tell, FileOp::Remove, FileOp::Open,
-                                           FileOp::Read, FileOp::Length),
+                                           FileOp::Read, FileOp::Length, FileOp::Sync,
+                                           FileOp::Rename),
                          opName);
+
+// A save onto an existing file that is not the bank's source: whatever fails on the way (a
+// full disk is a failing write), that file stays whole; the new file arrives complete or not
+// at all.
+class ExistingTargetFaults : public ::testing::TestWithParam<FileOp> {};
+
+TEST_P(ExistingTargetFaults, LeaveTheExistingFileWhole) {
+  const FileOp op = GetParam();
+  const Bytes theirs = {'t', 'h', 'e', 'i', 'r', 's', ' ', 'f', 'i', 'l', 'e'};
+  for (std::uint64_t n = 1;; ++n) {
+    SavedBank s;
+    const std::string out = s.dir().file("other.sf2");
+    writeFile(out, theirs);
+    const std::uint64_t before = platform::fileOpCalls(op);
+    platform::fileFailAt(op, n);
+    const SFErr err = sfSaveAsToOrg(s.bank(), out.c_str(), 1, SF_SAVE_VERSION_204);
+    const bool hit = platform::fileOpCalls(op) - before >= n;
+    platform::fileFaultsClear();
+    SCOPED_TRACE("call " + std::to_string(n) + " result " + std::to_string(err));
+    if (!hit) {
+      EXPECT_EQ(err, SF_OK);
+      EXPECT_EQ(parseRiff(readFile(out)).type, "sfbk");
+      break;
+    }
+    if (err == SF_OK || (err == SF_ERR_OPEN && readFile(out) != theirs)) continue;
+    EXPECT_EQ(readFile(out), theirs);
+    EXPECT_EQ(s.dir().entries(), (std::vector<std::string>{"Fresh.dat", "bank.sf2", "other.sf2"}));
+    EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ops, ExistingTargetFaults,
+                         ::testing::Values(FileOp::Create, FileOp::Write, FileOp::Seek,
+                                           FileOp::Tell, FileOp::Sync, FileOp::Read,
+                                           FileOp::Rename),
+                         opName);
+
+// The new file reaches stable storage before it takes a file's place or the save reports
+// success: a failing sync fails the save, on every kind of target, and changes nothing.
+TEST(SavePipeline, EverySaveSyncsTheNewFile) {
+  SavedBank s;
+  const std::string other = s.dir().file("other.sf2");
+  writeFile(other, {'x'});
+  for (const std::string &target : {s.path(), other, s.dir().file("new.sf2")}) {
+    SCOPED_TRACE(target);
+    const std::uint64_t before = platform::fileOpCalls(FileOp::Sync);
+    platform::fileFailAt(FileOp::Sync, 1);
+    EXPECT_EQ(sfSaveAsToOrg(s.bank(), target.c_str(), 0, SF_SAVE_VERSION_201), SF_ERR_WRITE);
+    platform::fileFaultsClear();
+    EXPECT_GT(platform::fileOpCalls(FileOp::Sync), before);
+    EXPECT_EQ(readFile(s.path()), s.original());
+    EXPECT_EQ(readFile(other), Bytes{'x'});
+    EXPECT_FALSE(fileExists(s.dir().file("new.sf2")));
+  }
+}
+
+// A file that a save replaces keeps its permission bits, whether it is the bank's source or
+// another file; a read-only file is replaced and stays read-only.
+TEST(SavePipeline, ReplacedFileKeepsItsPermissions) {
+  SavedBank s;
+  const std::string other = s.dir().file("other.sf2");
+  writeFile(other, {'x'});
+  ASSERT_EQ(::chmod(s.path().c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(other.c_str(), 0444), 0);
+  ASSERT_EQ(sfSaveToOrg(s.bank(), s.path().c_str(), 0), SF_OK);
+  ASSERT_EQ(sfSaveToTempFile(s.bank(), other.c_str(), 0, SF_SAVE_VERSION_201), SF_OK);
+  struct stat st {};
+  ASSERT_EQ(::stat(s.path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat(other.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(parseRiff(readFile(other)).type, "sfbk");
+}
 
 TEST(SavePipeline, HeapFaultsLeaveNothingBehind) {
   const std::size_t blocks = liveBlocks();

@@ -2,6 +2,7 @@
 // their outputs without being joined into points, across the writer's staging blocks, with and
 // without sm24 in the source; a failing read of the source ends the save with no file left.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -132,6 +133,7 @@ TEST_F(SdtaSplitFaults, FailingSourceReadGivesTwoAndLeavesNoFile) {
   for (platform::FileOp op : {platform::FileOp::Read, platform::FileOp::Seek}) {
     int sourceFaults = 0;
     for (std::uint64_t n = 1;; ++n) {
+      ::unlink(out.c_str());  // a failed save leaves an earlier one's file alone
       SFBankHandle bank = nullptr;
       ASSERT_EQ(sfOpen(dir_.file("src.sf2").c_str(), &bank), SF_OK);
       ASSERT_EQ(sfLoadFile(bank), SF_OK);

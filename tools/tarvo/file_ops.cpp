@@ -32,6 +32,15 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
+// Makes a rename or a new file in the directory of `path` durable. A file system that cannot
+// sync a directory does what it can; that is no failure.
+void syncDirectoryOf(const std::string &path) {
+  const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
 // Copies from -> to through a temporary file beside `to`.
 void copyInto(const std::string &from, const std::string &to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -60,9 +69,12 @@ void copyInto(const std::string &from, const std::string &to) {
       if (w > 0) done += w;
     }
   }
+  // The copy reaches stable storage before it takes the place of `to`.
+  if (out >= 0 && err == 0 && ::fsync(out) != 0) err = errno;
   if (out >= 0 && ::close(out) != 0 && err == 0) err = errno;
   ::close(in);
   if (err == 0 && std::rename(temp.c_str(), to.c_str()) != 0) err = errno;
+  if (err == 0) syncDirectoryOf(to);
   if (err != 0) {
     removeQuietly(temp);
     throw ToolError("cannot write " + to + ": " + systemError(err));
@@ -98,7 +110,11 @@ std::string makeTempBeside(const std::string &target) {
 }
 
 void moveFile(const std::string &from, const std::string &to) {
-  if (std::rename(from.c_str(), to.c_str()) == 0) return;
+  // `from` is a file the engine has synced before reporting its save done.
+  if (std::rename(from.c_str(), to.c_str()) == 0) {
+    syncDirectoryOf(to);
+    return;
+  }
   const int err = errno;
   if (err != EXDEV) throw ToolError("cannot write " + to + ": " + systemError(err));
   copyInto(from, to);

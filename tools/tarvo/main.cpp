@@ -24,10 +24,14 @@ const CommandRow kCommands[] = {
     {CommandGroup::kReading, &kLsCommand},
     {CommandGroup::kReading, &kShowCommand},
     {CommandGroup::kReading, &kDiffCommand},
+    {CommandGroup::kReading, &kCheckCommand},
+    {CommandGroup::kReading, &kModsCommand},
     {CommandGroup::kReading, &kWhereUsedCommand},
     {CommandGroup::kEditing, &kRenameCommand},
     {CommandGroup::kEditing, &kSetGenCommand},
     {CommandGroup::kEditing, &kDelGenCommand},
+    {CommandGroup::kEditing, &kSetModCommand},
+    {CommandGroup::kEditing, &kDelModCommand},
     {CommandGroup::kEditing, &kSetRangeCommand},
     {CommandGroup::kEditing, &kAddZoneCommand},
     {CommandGroup::kEditing, &kDelZoneCommand},
@@ -44,6 +48,8 @@ const CommandRow kCommands[] = {
     {CommandGroup::kEditing, &kSaveCommand},
     {CommandGroup::kEditing, &kNewCommand},
     {CommandGroup::kSamples, &kExtractCommand},
+    {CommandGroup::kSamples, &kExportCommand},
+    {CommandGroup::kSamples, &kImportCommand},
     {CommandGroup::kSamples, &kCopySampleCommand},
 };
 

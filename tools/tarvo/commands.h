@@ -69,6 +69,7 @@ extern const Command kExportCommand;
 extern const Command kImportCommand;
 extern const Command kCopySampleCommand;
 // devices
+extern const Command kDevicesCommand;
 
 // Writes text to standard output; throws ToolError when standard output cannot take it.
 void writeOut(const std::string &text);

@@ -51,6 +51,7 @@ const CommandRow kCommands[] = {
     {CommandGroup::kSamples, &kExportCommand},
     {CommandGroup::kSamples, &kImportCommand},
     {CommandGroup::kSamples, &kCopySampleCommand},
+    {CommandGroup::kDevices, &kDevicesCommand},
 };
 
 struct GroupTitle {

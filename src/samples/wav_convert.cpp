@@ -13,7 +13,7 @@ namespace {
 
 // One kind of WAV data and how it is converted.
 struct WavKind {
-  std::uint32_t inWidth;    // bytes per point in the WAV file
+  std::uint32_t inWidth;  // bytes per point in the WAV file
   std::uint32_t channels;
   std::uint32_t outWidth;   // bytes per point in the sample data file
   std::uint32_t readBytes;  // read piece: a whole number of frames

@@ -146,7 +146,8 @@ void dealPoints(const WavKind &kind, const unsigned char *__restrict in, std::ui
   if (conv->readBuf == nullptr) return SF_ERR_NOMEM;
   if (channels == 2 || kind.inWidth != kind.outWidth) {
     for (std::uint32_t c = 0; c < channels; ++c) {
-      conv->outBuf[c] = static_cast<unsigned char *>(memAlloc(pieceFrames * kind.outWidth));
+      conv->outBuf[c] =
+          static_cast<unsigned char *>(memAlloc(std::size_t{pieceFrames} * kind.outWidth));
       if (conv->outBuf[c] == nullptr) return SF_ERR_NOMEM;
     }
   }

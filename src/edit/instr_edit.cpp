@@ -1,5 +1,6 @@
 // Creating, copying, renaming and deleting instruments. A display name names at most one
 // instrument; an instrument that layers still use cannot be deleted.
+#include "edit/instr_edit.h"
 #include "model/list_copy.h"
 #include "edit/zone_edit.h"
 #include "platform/memory.h"
@@ -10,11 +11,6 @@
 
 namespace tarvo {
 namespace {
-
-// 402 when an instrument of the bank shows `name`, or when one's display name cannot be formed.
-[[nodiscard]] SFErr instrNameFree(const SFBank *bank, const char name[kNameSize]) {
-  return displayNameTaken(bank->instrs, name) ? SF_ERR_INSTR_NAME_USED : SF_OK;
-}
 
 // A cleared instrument with the given name: bag index, copy number and use count 0, no splits.
 [[nodiscard]] SFInstr *instrMake(const char name[kNameSize]) {
@@ -74,6 +70,11 @@ void instrLinkHead(SFBank *bank, SFInstr *instr) {
 }
 
 }  // namespace
+
+SFErr instrNameFree(const SFBank *bank, const char name[kNameSize]) {
+  return displayNameTaken(bank->instrs, name) ? SF_ERR_INSTR_NAME_USED : SF_OK;
+}
+
 }  // namespace tarvo
 
 using namespace tarvo;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
 #include "model/records.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "tarvo.h"
 #include "test_support.h"
 

@@ -41,7 +41,8 @@ double copyBytes(const std::string &from, const std::string &to, std::uint64_t b
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char> buffer(1 << 20);
   for (std::uint64_t done = 0; done < bytes;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done));
     const ssize_t n = ::read(in, buffer.data(), want);
     if (n <= 0) break;
     if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) std::abort();
@@ -192,9 +193,11 @@ void writeBigWav(const std::string &path, std::uint64_t bytes) {
   std::fwrite("data", 1, 4, f);
   u32(static_cast<std::uint32_t>(bytes));
   std::vector<unsigned char> block(1 << 20);
-  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i * 13 + i / 4);
+  for (std::size_t i = 0; i < block.size(); ++i)
+    block[i] = static_cast<unsigned char>(i * 13 + i / 4);
   for (std::uint64_t done = 0; done < bytes;) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), bytes - done));
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), bytes - done));
     std::fwrite(block.data(), 1, n, f);
     done += n;
   }
@@ -255,9 +258,10 @@ int main(int argc, char **argv) {
                 sizes.size(), double(bytes) / 1e6);
     std::printf("plain copy (1 MiB buffer), one file   %8.3f s\n", copyBest);
     std::printf("plain copy (1 MiB buffer), %zu files %8.3f s\n", sizes.size(), filesBest);
-    std::printf("WAV export, every sample              %8.3f s   ratio %.2f to one file, %.2f to "
-                "%zu files   peak memory +%ld KiB\n",
-                exp.best, exp.best / copyBest, exp.best / filesBest, sizes.size(), exp.peakKiB);
+    std::printf(
+        "WAV export, every sample              %8.3f s   ratio %.2f to one file, %.2f to "
+        "%zu files   peak memory +%ld KiB\n",
+        exp.best, exp.best / copyBest, exp.best / filesBest, sizes.size(), exp.peakKiB);
     std::filesystem::remove_all(dir / "export");
     std::filesystem::remove_all(dir / "files");
   } else {
@@ -276,8 +280,9 @@ int main(int argc, char **argv) {
   }
   std::printf("import of a %.0f MB stereo 16-bit WAV file\n", double(kImportBytes) / 1e6);
   std::printf("plain copy (1 MiB buffer)              %8.3f s\n", copyBest);
-  std::printf("WAV import                             %8.3f s   ratio %.2f   peak memory +%ld KiB\n",
-              imp.best, imp.best / copyBest, imp.peakKiB);
+  std::printf(
+      "WAV import                             %8.3f s   ratio %.2f   peak memory +%ld KiB\n",
+      imp.best, imp.best / copyBest, imp.peakKiB);
   std::filesystem::remove_all(dir);
   return 0;
 }

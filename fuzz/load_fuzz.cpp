@@ -1,7 +1,7 @@
 // libFuzzer target for reading SoundFont 2 files: the input is written to a file, opened, its INFO
 // list read and handed out, the bank loaded and every record walked through the exported
-// queries and the merged modulator views, then released. Anything the sanitizers see, and any heap block the release leaves
-// behind, fails the run.
+// queries and the merged modulator views, then released. Anything the sanitizers see, and any heap
+// block the release leaves behind, fails the run.
 #include <unistd.h>
 
 #include <cstdint>

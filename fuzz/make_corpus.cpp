@@ -30,11 +30,24 @@ Sf2Builder rich() {
   const int r = b.sample24("R", std::vector<std::int32_t>(8, -3));
   b.stereoPair(l, r);
   const int i = b.instrument("Pair")
-                    .globalZone().gen(34, -1200).mod({0x0502, 48, 960, 0, 0})
-                    .zone().keyRange(0, 63).sampleId(l).gen(8, 1)
-                    .zone().velRange(1, 100).sampleId(r)
-                    .zone().sampleId(rom);
-  b.preset("Strings", 0, 48).library(1).globalZone().gen(21, -500).zone().keyRange(10, 90)
+                    .globalZone()
+                    .gen(34, -1200)
+                    .mod({0x0502, 48, 960, 0, 0})
+                    .zone()
+                    .keyRange(0, 63)
+                    .sampleId(l)
+                    .gen(8, 1)
+                    .zone()
+                    .velRange(1, 100)
+                    .sampleId(r)
+                    .zone()
+                    .sampleId(rom);
+  b.preset("Strings", 0, 48)
+      .library(1)
+      .globalZone()
+      .gen(21, -500)
+      .zone()
+      .keyRange(10, 90)
       .instrumentId(i);
   b.preset("Drums", 128, 0).zone().instrumentId(i).mod({1, 2, 3, 4, 5});
   b.riffChunk("junk", {1, 2}).sdtaChunk("zzzz", {3, 4}).pdtaChunk("xtra", {5, 6});

@@ -59,8 +59,8 @@ constexpr char kName[20] = "Fuzz";
 void exportAndImportAgain(SFBankHandle bank, SFSmplHandle s) {
   const std::string out = dirs().root + "/out.wav";
   const bool pair = s->linked != nullptr;
-  const SFErr exported = pair ? sfSPSmplExport2Wave(bank, s, out.c_str())
-                              : sfSmplExport2Wave(bank, s, out.c_str());
+  const SFErr exported =
+      pair ? sfSPSmplExport2Wave(bank, s, out.c_str()) : sfSmplExport2Wave(bank, s, out.c_str());
   require(exported == SF_OK, "an imported sample does not export");
   SFBankHandle again = nullptr;
   require(sfNew(&again) == SF_OK, "sfNew");

@@ -2,19 +2,19 @@
 #ifndef TARVO_H
 #define TARVO_H
 
-#include "tarvo/version.h"
-#include "tarvo/sferr.h"
-#include "tarvo/types.h"
+#include "tarvo/device.h"
+#include "tarvo/edit.h"
 #include "tarvo/engine.h"
 #include "tarvo/fileio.h"
-#include "tarvo/queries.h"
 #include "tarvo/instances.h"
-#include "tarvo/writer.h"
-#include "tarvo/samples.h"
-#include "tarvo/wav.h"
-#include "tarvo/edit.h"
 #include "tarvo/modview.h"
+#include "tarvo/queries.h"
+#include "tarvo/samples.h"
+#include "tarvo/sferr.h"
+#include "tarvo/types.h"
+#include "tarvo/version.h"
+#include "tarvo/wav.h"
+#include "tarvo/writer.h"
 #include "tarvo/xbank.h"
-#include "tarvo/device.h"
 
 #endif

@@ -39,24 +39,42 @@ Device *byHandle(std::uint32_t handle) {
 
 const char *messageName(std::uint32_t message) {
   switch (message) {
-    case MGR_GET_NUM_DEV: return "GET_NUM_DEV";
-    case MGR_GET_CAPS: return "GET_CAPS";
-    case MGR_GET_VERSION: return "GET_VERSION";
-    case MGR_OPEN: return "OPEN";
-    case MGR_CLOSE: return "CLOSE";
-    case MGR_LOAD_SAMPLE: return "LOAD_SAMPLE";
-    case MGR_FREE_SAMPLE: return "FREE_SAMPLE";
-    case MGR_PLAY_SAMPLE: return "PLAY_SAMPLE";
-    case MGR_LOAD_HYDRA: return "LOAD_HYDRA";
-    case MGR_CLEAR: return "CLEAR";
-    case MGR_NOTE_ON: return "NOTE_ON";
-    case MGR_NOTE_OFF: return "NOTE_OFF";
-    case MGR_CONTROLLER: return "CONTROLLER";
-    case MGR_PITCH_BEND: return "PITCH_BEND";
-    case MGR_CHN_PRESSURE: return "CHN_PRESSURE";
-    case MGR_ROM_EXTRACT: return "ROM_EXTRACT";
-    case MGR_GET_DRAM_SIZE: return "GET_DRAM_SIZE";
-    default: return nullptr;
+    case MGR_GET_NUM_DEV:
+      return "GET_NUM_DEV";
+    case MGR_GET_CAPS:
+      return "GET_CAPS";
+    case MGR_GET_VERSION:
+      return "GET_VERSION";
+    case MGR_OPEN:
+      return "OPEN";
+    case MGR_CLOSE:
+      return "CLOSE";
+    case MGR_LOAD_SAMPLE:
+      return "LOAD_SAMPLE";
+    case MGR_FREE_SAMPLE:
+      return "FREE_SAMPLE";
+    case MGR_PLAY_SAMPLE:
+      return "PLAY_SAMPLE";
+    case MGR_LOAD_HYDRA:
+      return "LOAD_HYDRA";
+    case MGR_CLEAR:
+      return "CLEAR";
+    case MGR_NOTE_ON:
+      return "NOTE_ON";
+    case MGR_NOTE_OFF:
+      return "NOTE_OFF";
+    case MGR_CONTROLLER:
+      return "CONTROLLER";
+    case MGR_PITCH_BEND:
+      return "PITCH_BEND";
+    case MGR_CHN_PRESSURE:
+      return "CHN_PRESSURE";
+    case MGR_ROM_EXTRACT:
+      return "ROM_EXTRACT";
+    case MGR_GET_DRAM_SIZE:
+      return "GET_DRAM_SIZE";
+    default:
+      return nullptr;
   }
 }
 
@@ -102,7 +120,8 @@ std::uint32_t romExtract(const MgrRomRequest &request) {
   return written && closed ? 0 : MGR_ANSWER_WRITE;
 }
 
-std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t p1, std::uintptr_t p2) {
+std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t p1,
+                     std::uintptr_t p2) {
   DispatchState &s = state();
   Device *d = byHandle(handle);
   switch (message) {
@@ -157,7 +176,8 @@ std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t
   }
 }
 
-std::string describe(std::uint32_t handle, std::uint32_t message, std::uintptr_t p1, std::uintptr_t p2) {
+std::string describe(std::uint32_t handle, std::uint32_t message, std::uintptr_t p1,
+                     std::uintptr_t p2) {
   const char *name = messageName(message);
   std::string text = name != nullptr ? name : "message" + std::to_string(message);
   text += "(" + std::to_string(handle);
@@ -195,18 +215,22 @@ struct Lifetime {
 
 }  // namespace
 
-extern "C" TARVO_MANAGER_EXPORT std::uint32_t MANAGER_ENTRY(std::uint32_t handle, std::uint32_t message,
-                                                           std::uintptr_t param1, std::uintptr_t param2) {
+extern "C" TARVO_MANAGER_EXPORT std::uint32_t MANAGER_ENTRY(std::uint32_t handle,
+                                                            std::uint32_t message,
+                                                            std::uintptr_t param1,
+                                                            std::uintptr_t param2) {
   std::string text = describe(handle, message, param1, param2);
   const std::uint32_t fault = injected(mgr(), text);
   const std::uint32_t rc = fault != 0 ? fault : answer(handle, message, param1, param2);
   // An open records the handle it gave out.
-  if (message == MGR_OPEN && rc == 0) text += "->" + std::to_string(*reinterpret_cast<std::uint32_t *>(param1));
+  if (message == MGR_OPEN && rc == 0)
+    text += "->" + std::to_string(*reinterpret_cast<std::uint32_t *>(param1));
   return logged(mgr(), text, rc);
 }
 
 // For tests: the points a sample handle holds, and a device's memory.
-extern "C" TARVO_MANAGER_EXPORT int SubstituteSampleData(std::uint32_t handle, const std::uint8_t **data,
+extern "C" TARVO_MANAGER_EXPORT int SubstituteSampleData(std::uint32_t handle,
+                                                         const std::uint8_t **data,
                                                          std::uint32_t *size) {
   const Device::Held *h = heldSample(mgr(), handle);
   if (h == nullptr) return 1;

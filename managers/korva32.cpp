@@ -2,8 +2,8 @@
 // table and device table. Devices are those of the configuration named by TARVO_KORVA_CONFIG;
 // a device may be served by another library (its record names that library and entry).
 #include <algorithm>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 #include "substitute.h"
 
@@ -243,11 +243,12 @@ std::uint32_t devMidiShortMsg(std::uint32_t handle, std::uint32_t message) {
               [&]() -> std::uint32_t { return contains(state().midiOpen, handle) ? 0 : 1; });
 }
 
-KorvaEnumIface g_enum = {enumCount, enumInfo, nullptr, nullptr, enumBegin, enumEnd, nullptr, enumMemSize};
-KorvaDevIface g_dev = {nullptr,       nullptr,       devAttach,    devDetach,     devLoadSample,
-                       devFreeSample, devLoadHydra,  devClear,     devMemSize,    devOpenDevice,
-                       devEngineName, devCheckRoom,  devGetVerPair, devMidiOpen,  devMidiClose,
-                       devMidiShortMsg};
+KorvaEnumIface g_enum = {enumCount, enumInfo, nullptr, nullptr,
+                         enumBegin, enumEnd,  nullptr, enumMemSize};
+KorvaDevIface g_dev = {nullptr,       nullptr,       devAttach,     devDetach,
+                       devLoadSample, devFreeSample, devLoadHydra,  devClear,
+                       devMemSize,    devOpenDevice, devEngineName, devCheckRoom,
+                       devGetVerPair, devMidiOpen,   devMidiClose,  devMidiShortMsg};
 
 std::uint32_t query(std::uint32_t version, void **table) {
   *table = nullptr;
@@ -277,14 +278,16 @@ extern "C" {
 TARVO_MANAGER_EXPORT KorvaManagerRecord KorvaManager = {query, 0};
 
 // For tests: the points a sample handle holds, and a device's memory.
-TARVO_MANAGER_EXPORT int SubstituteSampleData(std::uint32_t handle, const std::uint8_t **data, std::uint32_t *size) {
+TARVO_MANAGER_EXPORT int SubstituteSampleData(std::uint32_t handle, const std::uint8_t **data,
+                                              std::uint32_t *size) {
   const Device::Held *h = heldSample(mgr(), handle);
   if (h == nullptr) return 1;
   *data = h->data.data();
   *size = static_cast<std::uint32_t>(h->data.size());
   return 0;
 }
-TARVO_MANAGER_EXPORT int SubstituteMemory(std::uint32_t index, std::uint32_t *total, std::uint32_t *freeWords) {
+TARVO_MANAGER_EXPORT int SubstituteMemory(std::uint32_t index, std::uint32_t *total,
+                                          std::uint32_t *freeWords) {
   if (index >= mgr().devices.size()) return 1;
   *total = mgr().devices[index].memoryWords;
   *freeWords = mgr().devices[index].freeWords;

@@ -53,7 +53,8 @@ void readConfig(Manager &m, const char *path) {
       words >> v;
       const auto dot = v.find('.');
       m.versionMajor = static_cast<std::uint16_t>(number(v.substr(0, dot)));
-      m.versionMinor = dot == std::string::npos ? 0 : static_cast<std::uint16_t>(number(v.substr(dot + 1)));
+      m.versionMinor =
+          dot == std::string::npos ? 0 : static_cast<std::uint16_t>(number(v.substr(dot + 1)));
     } else if (key == "grant") {
       m.grants.clear();
       std::string v;
@@ -91,8 +92,10 @@ void readConfig(Manager &m, const char *path) {
     } else if (key == "attr" || key == "identity" || key == "version-a" || key == "version-b") {
       std::string v;
       words >> v;
-      std::uint32_t &field = key == "attr" ? d->attr : key == "identity" ? d->identity
-                             : key == "version-a" ? d->versionA : d->versionB;
+      std::uint32_t &field = key == "attr"        ? d->attr
+                             : key == "identity"  ? d->identity
+                             : key == "version-a" ? d->versionA
+                                                  : d->versionB;
       field = number(v);
     } else if (key == "ver-pair") {
       std::string major, minor;
@@ -192,8 +195,8 @@ void deviceClear(Device &d) {
 std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk) {
   MgrSampleChunk header;
   std::memcpy(&header, chunk, sizeof header);
-  if (header.byteCount < sizeof header || header.byteCount > MGR_SAMPLE_CHUNK_SIZE || header.one20 != 1 ||
-      header.one32 != 1 || header.reserved4 != 0) {
+  if (header.byteCount < sizeof header || header.byteCount > MGR_SAMPLE_CHUNK_SIZE ||
+      header.one20 != 1 || header.one32 != 1 || header.reserved4 != 0) {
     return 1;
   }
   if (header.bitsPerPoint != 16 && header.bitsPerPoint != 24) return MGR_ANSWER_NOT_SUPPORTED;
@@ -201,7 +204,8 @@ std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk) {
   if (dataBytes % (header.bitsPerPoint / 8u) != 0) return 1;
   Device::Held *held = nullptr;
   if (header.sampleHandle == 0xFFFFFFFF) {
-    if (header.totalBytes % (header.bitsPerPoint / 8u) != 0 || dataBytes > header.totalBytes) return 1;
+    if (header.totalBytes % (header.bitsPerPoint / 8u) != 0 || dataBytes > header.totalBytes)
+      return 1;
     const std::uint32_t words = header.totalBytes / 2 + header.totalBytes % 2;
     if (words > d.freeWords) return MGR_ANSWER_NO_ROOM;
     d.freeWords -= words;
@@ -214,8 +218,8 @@ std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk) {
     for (Device::Held &h : d.samples) {
       if (h.handle == header.sampleHandle) held = &h;
     }
-    if (held == nullptr || held->totalBytes != header.totalBytes || held->bits != header.bitsPerPoint ||
-        held->data.size() + dataBytes > held->totalBytes) {
+    if (held == nullptr || held->totalBytes != header.totalBytes ||
+        held->bits != header.bitsPerPoint || held->data.size() + dataBytes > held->totalBytes) {
       return 1;
     }
   }

@@ -46,12 +46,12 @@ struct Failure {
 };
 
 struct Manager {
-  std::string tag;                    // the name written in the record of calls
-  std::uint16_t versionMajor = 1;     // dispatch: MGR_GET_VERSION
+  std::string tag;                 // the name written in the record of calls
+  std::uint16_t versionMajor = 1;  // dispatch: MGR_GET_VERSION
   std::uint16_t versionMinor = 44;
   std::vector<std::uint32_t> grants;  // KORVA: interface versions granted
   std::string logPath;
-  std::string romImage;               // dispatch: raw 16-bit ROM points for MGR_ROM_EXTRACT
+  std::string romImage;  // dispatch: raw 16-bit ROM points for MGR_ROM_EXTRACT
   std::vector<Failure> failures;
   std::vector<Device> devices;
   std::uint32_t nextSampleHandle = 1;

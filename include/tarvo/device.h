@@ -13,16 +13,16 @@ TARVO_EXTERN_C_BEGIN
  * (name 40, romName 5, sndEngine 17) is overwritten with the need and nothing is copied. */
 typedef struct SFDevInfoEx {
   uint32_t size;
-  char *name;               /* device name: 32 characters and a zero */
+  char *name; /* device name: 32 characters and a zero */
   uint32_t nameSize;
-  char *romName;            /* ROM name: 4 characters and a zero */
+  char *romName; /* ROM name: 4 characters and a zero */
   uint32_t romNameSize;
-  char *sndEngine;          /* sound-engine name: 16 characters and a zero */
+  char *sndEngine; /* sound-engine name: 16 characters and a zero */
   uint32_t sndEngineSize;
-  uint32_t attr;            /* out: attribute word */
-  uint32_t romVer;          /* out: ROM version */
-  uint32_t verA;            /* out: major << 16 | minor */
-  uint32_t verB;            /* out: major << 16 | minor */
+  uint32_t attr;   /* out: attribute word */
+  uint32_t romVer; /* out: ROM version */
+  uint32_t verA;   /* out: major << 16 | minor */
+  uint32_t verB;   /* out: major << 16 | minor */
 } SFDevInfoEx;
 
 /* The number of devices. With KORVA32 present: the devices it offers that take SoundFont data

@@ -7,21 +7,21 @@
 #include "tarvo/sferr.h"
 
 #if defined(_WIN32)
-#  if defined(TARVO_BUILDING_LIBRARY)
-#    define TARVO_API __declspec(dllexport)
-#  else
-#    define TARVO_API __declspec(dllimport)
-#  endif
+#if defined(TARVO_BUILDING_LIBRARY)
+#define TARVO_API __declspec(dllexport)
 #else
-#  define TARVO_API __attribute__((visibility("default")))
+#define TARVO_API __declspec(dllimport)
+#endif
+#else
+#define TARVO_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
-#  define TARVO_EXTERN_C_BEGIN extern "C" {
-#  define TARVO_EXTERN_C_END }
+#define TARVO_EXTERN_C_BEGIN extern "C" {
+#define TARVO_EXTERN_C_END }
 #else
-#  define TARVO_EXTERN_C_BEGIN
-#  define TARVO_EXTERN_C_END
+#define TARVO_EXTERN_C_BEGIN
+#define TARVO_EXTERN_C_END
 #endif
 
 /* Handles are the addresses of records inside the engine; a host treats them as opaque. Layers
@@ -45,12 +45,12 @@ typedef struct SFInstance *SFInstanceHandle;
 typedef struct SFGenRec {
   uint16_t oper;
   union {
-    int16_t shAmount;  /* most generators: a signed amount */
-    uint16_t wAmount;  /* index generators */
+    int16_t shAmount; /* most generators: a signed amount */
+    uint16_t wAmount; /* index generators */
     struct {
       uint8_t lo;
       uint8_t hi;
-    } range;           /* keyRange, velRange */
+    } range; /* keyRange, velRange */
   } amount;
 } SFGenRec;
 

@@ -23,14 +23,21 @@ Sf2Builder small() {
   const int right = b.sample("Strings R", std::vector<std::int16_t>(50, -3)).rate(22050);
   b.stereoPair(left, right);
   const int pianoInst = b.instrument("Piano")
-                            .globalZone().gen(34, -1200)
-                            .zone().keyRange(0, 63).gen(8, 5000).mod({0x0502, 48, 960, 0, 0})
+                            .globalZone()
+                            .gen(34, -1200)
+                            .zone()
+                            .keyRange(0, 63)
+                            .gen(8, 5000)
+                            .mod({0x0502, 48, 960, 0, 0})
                             .sampleId(piano)
-                            .zone().keyRange(64, 127).velRange(1, 100).gen(17, -250)
+                            .zone()
+                            .keyRange(64, 127)
+                            .velRange(1, 100)
+                            .gen(17, -250)
                             .sampleId(piano);
-  const int stringsInst = b.instrument("Strings")
-                              .zone().gen(17, -500).sampleId(left)
-                              .zone().gen(17, 500).sampleId(right);
+  const int stringsInst =
+      b.instrument("Strings").zone().gen(17, -500).sampleId(left).zone().gen(17, 500).sampleId(
+          right);
   b.preset("Grand", 0, 0).globalZone().gen(48, 100).zone().instrumentId(pianoInst);
   b.preset("Ensemble", 0, 48).zone().keyRange(20, 100).instrumentId(stringsInst);
   b.preset("Layered", 128, 5).zone().instrumentId(pianoInst).zone().instrumentId(stringsInst);
@@ -54,6 +61,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   std::ofstream out(argv[2], std::ios::binary);
-  out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char *>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return out ? 0 : 1;
 }

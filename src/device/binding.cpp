@@ -40,14 +40,17 @@ void enumerateServed(std::uint16_t index, const KorvaDevInfo &info) {
   MgrDispatchFn fn = nullptr;
   if (loadDispatch(library, entry, &lib, &fn) != 0) return;
   std::uint16_t m = 0;
-  (void)call(fn, 0u, std::uint32_t{MGR_GET_NUM_DEV}, reinterpret_cast<std::uintptr_t>(&m), std::uintptr_t{0});
+  (void)call(fn, 0u, std::uint32_t{MGR_GET_NUM_DEV}, reinterpret_cast<std::uintptr_t>(&m),
+             std::uintptr_t{0});
   MgrDevCaps caps{};
   for (std::uint16_t j = 0; j < m; ++j) {
     caps.size = sizeof caps;
-    if (call(fn, 0u, std::uint32_t{MGR_GET_CAPS}, std::uintptr_t{j}, reinterpret_cast<std::uintptr_t>(&caps)) != 0) {
+    if (call(fn, 0u, std::uint32_t{MGR_GET_CAPS}, std::uintptr_t{j},
+             reinterpret_cast<std::uintptr_t>(&caps)) != 0) {
       continue;
     }
-    if (sameName(caps.deviceName, sizeof caps.deviceName, info.deviceName, sizeof info.deviceName) &&
+    if (sameName(caps.deviceName, sizeof caps.deviceName, info.deviceName,
+                 sizeof info.deviceName) &&
         (caps.flags & MGR_FLAG_SOUNDFONT) != 0) {
       append(index, j);
       break;
@@ -63,7 +66,8 @@ BindingState &state() { return g_state; }
 
 bool isBound() {
   if (g_state.mode == kModeKorva) return g_state.devIface != nullptr;
-  return g_state.dispatchLib != nullptr && g_state.dispatch != nullptr && g_state.dispatchHandle != kNoHandle;
+  return g_state.dispatchLib != nullptr && g_state.dispatch != nullptr &&
+         g_state.dispatchHandle != kNoHandle;
 }
 
 void resetKorvaSide() {
@@ -102,7 +106,8 @@ int loadKorva(platform::LibraryHandle *lib, const KorvaManagerRecord **record) {
   return 0;
 }
 
-int loadDispatch(const char *library, const char *entry, platform::LibraryHandle *lib, MgrDispatchFn *fn) {
+int loadDispatch(const char *library, const char *entry, platform::LibraryHandle *lib,
+                 MgrDispatchFn *fn) {
   *fn = nullptr;
   if (platform::libraryLoad(library, lib) != 0) return 1;
   void *symbol = nullptr;
@@ -114,7 +119,8 @@ int loadDispatch(const char *library, const char *entry, platform::LibraryHandle
   return 0;
 }
 
-std::uint32_t korvaDeviceInfo(const KorvaEnumIface *enumIface, std::uint16_t index, KorvaDevInfo *info) {
+std::uint32_t korvaDeviceInfo(const KorvaEnumIface *enumIface, std::uint16_t index,
+                              KorvaDevInfo *info) {
   *info = KorvaDevInfo{};
   info->size = sizeof *info;
   return call(enumIface->info, index, reinterpret_cast<std::uint8_t *>(info));
@@ -125,7 +131,8 @@ bool servedByKorva(const KorvaDevInfo &info) {
 }
 
 const KorvaDevIface *queryDeviceTable(const KorvaManagerRecord *record, std::uint32_t *version) {
-  constexpr std::uint32_t kVersions[] = {KORVA_DEV_IFACE_V3, KORVA_DEV_IFACE_V2, KORVA_DEV_IFACE_V1, KORVA_DEV_IFACE_V0};
+  constexpr std::uint32_t kVersions[] = {KORVA_DEV_IFACE_V3, KORVA_DEV_IFACE_V2, KORVA_DEV_IFACE_V1,
+                                         KORVA_DEV_IFACE_V0};
   for (std::uint32_t v : kVersions) {
     void *table = nullptr;
     if (call(record->query, v, &table) == 0 && table != nullptr) {
@@ -188,7 +195,8 @@ SFErr clearBankMemory(SFBank *bank) {
   }
   std::uint32_t rc = 0;
   if (g_state.mode == kModeKorva) {
-    if (g_state.devIface != nullptr) rc = call(g_state.devIface->clear, g_state.korvaHandle, g_state.attachValue);
+    if (g_state.devIface != nullptr)
+      rc = call(g_state.devIface->clear, g_state.korvaHandle, g_state.attachValue);
   } else {
     rc = call(g_state.dispatch, g_state.dispatchHandle, std::uint32_t{MGR_CLEAR}, std::uintptr_t{0},
               std::uintptr_t{0});
@@ -205,7 +213,9 @@ bool auditionOpen(const char *deviceName) {
   std::uint32_t chosen = ports;
   for (std::uint32_t p = 0; p < ports && chosen == ports; ++p) {
     char product[platform::kMidiProductNameSize];
-    if (platform::midiOutProductName(p, product) == 0 && std::strstr(product, deviceName) != nullptr) chosen = p;
+    if (platform::midiOutProductName(p, product) == 0 &&
+        std::strstr(product, deviceName) != nullptr)
+      chosen = p;
   }
   if (chosen == ports) return false;
   if (g_state.auditionPort != nullptr) auditionClose();

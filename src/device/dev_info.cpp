@@ -19,7 +19,8 @@ constexpr std::uint32_t kNoVersion = 0x20000;  // 2.0, where the device reports 
 
 // Copies at most `count` characters of a field and a zero into a caller's buffer that must
 // hold `need` bytes; a smaller buffer gets the need as its size and nothing else.
-void putText(char *buffer, std::uint32_t *size, std::uint32_t need, const char *field, std::size_t count) {
+void putText(char *buffer, std::uint32_t *size, std::uint32_t need, const char *field,
+             std::size_t count) {
   if (buffer == nullptr) return;
   if (*size < need) {
     *size = need;
@@ -44,7 +45,8 @@ void fromKorvaRecord(SFDevInfoEx *info, const KorvaDevInfo &record) {
 }
 
 // The versions and sound-engine name a KORVA device table gives, gated by its version.
-void fromKorvaTable(SFDevInfoEx *info, const KorvaDevIface *table, std::uint32_t version, std::uint16_t index) {
+void fromKorvaTable(SFDevInfoEx *info, const KorvaDevIface *table, std::uint32_t version,
+                    std::uint16_t index) {
   if (version >= KORVA_DEV_IFACE_V1) {
     std::uint16_t major = 0;
     std::uint16_t minor = 0;
@@ -84,10 +86,11 @@ SFErr infoFromBoundKorva(std::uint16_t index, SFDevInfoEx *info, bool *fallThrou
 }
 
 // Route 2, with KORVA32 loaded for the query.
-SFErr infoThroughKorva(const KorvaManagerRecord *record, platform::LibraryHandle *lib, std::uint32_t devNum,
-                       SFDevInfoEx *info) {
+SFErr infoThroughKorva(const KorvaManagerRecord *record, platform::LibraryHandle *lib,
+                       std::uint32_t devNum, SFDevInfoEx *info) {
   void *table = nullptr;
-  if (call(record->query, KORVA_ENUM_IFACE_VERSION, &table) != 0 || table == nullptr) return SF_ERR_FAILED;
+  if (call(record->query, KORVA_ENUM_IFACE_VERSION, &table) != 0 || table == nullptr)
+    return SF_ERR_FAILED;
   const auto *enumIface = static_cast<const KorvaEnumIface *>(table);
   enumerate(record);
   DeviceEntry entry{};
@@ -120,7 +123,8 @@ SFErr infoThroughKorva(const KorvaManagerRecord *record, platform::LibraryHandle
            reinterpret_cast<std::uintptr_t>(&caps)) != 0) {
     return SF_ERR_FAILED;
   }
-  putText(info->sndEngine, &info->sndEngineSize, kEngineNeed, caps.soundEngine, sizeof caps.soundEngine);
+  putText(info->sndEngine, &info->sndEngineSize, kEngineNeed, caps.soundEngine,
+          sizeof caps.soundEngine);
   info->attr = caps.attr;
   if (caps.versionA == 0) {
     putVersions(info, kNoVersion, kNoVersion);
@@ -135,8 +139,8 @@ SFErr infoThroughFamily(std::uint32_t devNum, SFDevInfoEx *info) {
   const bool zor = inZorFamily(devNum);
   platform::LibraryHandle lib = nullptr;
   MgrDispatchFn fn = nullptr;
-  if (loadDispatch(zor ? ZOR_LIBRARY_NAME : QOR5530_LIBRARY_NAME, zor ? ZOR_ENTRY_NAME : QOR5530_ENTRY_NAME, &lib,
-                   &fn) != 0) {
+  if (loadDispatch(zor ? ZOR_LIBRARY_NAME : QOR5530_LIBRARY_NAME,
+                   zor ? ZOR_ENTRY_NAME : QOR5530_ENTRY_NAME, &lib, &fn) != 0) {
     return SF_ERR_DRV_NOMANAGER;
   }
   MgrDevCaps caps{};
@@ -148,7 +152,8 @@ SFErr infoThroughFamily(std::uint32_t devNum, SFDevInfoEx *info) {
   } else {
     putText(info->name, &info->nameSize, kNameNeed, caps.deviceName, sizeof caps.deviceName);
     putText(info->romName, &info->romNameSize, kRomNameNeed, caps.romName, sizeof caps.romName);
-    putText(info->sndEngine, &info->sndEngineSize, kEngineNeed, caps.soundEngine, sizeof caps.soundEngine);
+    putText(info->sndEngine, &info->sndEngineSize, kEngineNeed, caps.soundEngine,
+            sizeof caps.soundEngine);
     info->romVer = caps.romVersion;
     info->attr = caps.attr;
     putVersions(info, 0, 0);
@@ -269,7 +274,8 @@ SFErr dramSize(std::uint32_t devNum, std::uint32_t *bytes) {
              reinterpret_cast<std::uintptr_t>(&freeWords));
   *bytes = total * 2;
   SFErr err = SF_OK;
-  if (!sameDevice && call(fn, handle, std::uint32_t{MGR_CLOSE}, std::uintptr_t{0}, std::uintptr_t{0}) != 0) {
+  if (!sameDevice &&
+      call(fn, handle, std::uint32_t{MGR_CLOSE}, std::uintptr_t{0}, std::uintptr_t{0}) != 0) {
     err = SF_ERR_DRV_CLOSE;
   }
   (void)releaseLibrary(&lib);
@@ -297,10 +303,12 @@ SFErr romVer(std::uint32_t *outRomVer, char *outRomName, char *outSndEngine) {
 
 using namespace tarvo::device;
 
-extern "C" SFErr sfDrvGetDevInfoEx(uint16_t devNum, SFDevInfoEx *info) { return devInfoEx(devNum, info); }
+extern "C" SFErr sfDrvGetDevInfoEx(uint16_t devNum, SFDevInfoEx *info) {
+  return devInfoEx(devNum, info);
+}
 
-extern "C" SFErr sfDrvGetDevInfo(uint16_t devNum, char *outName, char *outRomName, uint32_t *outRomVer,
-                                 char *outSndEngine, uint32_t *outAttr) {
+extern "C" SFErr sfDrvGetDevInfo(uint16_t devNum, char *outName, char *outRomName,
+                                 uint32_t *outRomVer, char *outSndEngine, uint32_t *outAttr) {
   char name[41] = {};
   char romName[5] = {};
   char engine[17] = {};

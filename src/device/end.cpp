@@ -20,7 +20,8 @@ SFErr end(SFBank *bank) {
     s.devIface = nullptr;
     s.korvaHandle = kNoHandle;
   } else {
-    if (call(s.dispatch, s.dispatchHandle, std::uint32_t{MGR_CLOSE}, std::uintptr_t{0}, std::uintptr_t{0}) != 0) {
+    if (call(s.dispatch, s.dispatchHandle, std::uint32_t{MGR_CLOSE}, std::uintptr_t{0},
+             std::uintptr_t{0}) != 0) {
       return SF_ERR_DRV_CLOSE;
     }
     s.dispatchHandle = kNoHandle;
@@ -44,7 +45,8 @@ void releaseAll(bool bound) {
     auditionClose();
     (void)call(s.devIface->detach, s.korvaHandle, s.attachValue);
   } else if (bound) {
-    (void)call(s.dispatch, s.dispatchHandle, std::uint32_t{MGR_CLOSE}, std::uintptr_t{0}, std::uintptr_t{0});
+    (void)call(s.dispatch, s.dispatchHandle, std::uint32_t{MGR_CLOSE}, std::uintptr_t{0},
+               std::uintptr_t{0});
   }
   if (s.auditionPort != nullptr) {
     (void)platform::midiOutClose(s.auditionPort);
@@ -74,7 +76,8 @@ namespace tarvo {
 
 SFErr deviceReleaseSample(SFSmpl *sample) {
   if (device::isBound() && sample->devHandle != -1) {
-    if (device::freeDeviceSample(static_cast<std::uint32_t>(sample->devHandle)) != 0) return SF_ERR_DRV_FREESMPL;
+    if (device::freeDeviceSample(static_cast<std::uint32_t>(sample->devHandle)) != 0)
+      return SF_ERR_DRV_FREESMPL;
   }
   sample->devHandle = -1;
   return SF_OK;

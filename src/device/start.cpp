@@ -19,14 +19,16 @@ SFErr familyCount(std::uint16_t *count) {
   const int zor = loadDispatch(ZOR_LIBRARY_NAME, ZOR_ENTRY_NAME, &lib, &fn);
   if (zor == 0) {
     std::uint16_t n = 0;
-    (void)call(fn, 0u, std::uint32_t{MGR_GET_NUM_DEV}, reinterpret_cast<std::uintptr_t>(&n), std::uintptr_t{0});
+    (void)call(fn, 0u, std::uint32_t{MGR_GET_NUM_DEV}, reinterpret_cast<std::uintptr_t>(&n),
+               std::uintptr_t{0});
     s.zorCount = n;
     (void)releaseLibrary(&lib);
   }
   const int qor = loadDispatch(QOR5530_LIBRARY_NAME, QOR5530_ENTRY_NAME, &lib, &fn);
   if (qor == 0) {
     std::uint16_t n = 0;
-    (void)call(fn, 0u, std::uint32_t{MGR_GET_NUM_DEV}, reinterpret_cast<std::uintptr_t>(&n), std::uintptr_t{0});
+    (void)call(fn, 0u, std::uint32_t{MGR_GET_NUM_DEV}, reinterpret_cast<std::uintptr_t>(&n),
+               std::uintptr_t{0});
     s.qorCount = n;
     (void)releaseLibrary(&lib);
   }
@@ -58,9 +60,10 @@ SFErr bindDispatch(std::uint32_t index) {
   if (inZorFamily(s.currentDevice)) {
     std::uint16_t major = 0;
     std::uint16_t minor = 0;
-    (void)call(s.dispatch, 0u, std::uint32_t{MGR_GET_VERSION}, reinterpret_cast<std::uintptr_t>(&major),
-               reinterpret_cast<std::uintptr_t>(&minor));
-    if (static_cast<std::uint16_t>(major * 100 + minor) < 144) return dispatchFailed(SF_ERR_DRV_OLDVERSION);
+    (void)call(s.dispatch, 0u, std::uint32_t{MGR_GET_VERSION},
+               reinterpret_cast<std::uintptr_t>(&major), reinterpret_cast<std::uintptr_t>(&minor));
+    if (static_cast<std::uint16_t>(major * 100 + minor) < 144)
+      return dispatchFailed(SF_ERR_DRV_OLDVERSION);
   }
   std::uint32_t handle = kNoHandle;
   if (call(s.dispatch, 0u, std::uint32_t{MGR_OPEN}, reinterpret_cast<std::uintptr_t>(&handle),
@@ -99,7 +102,8 @@ SFErr bindKorva(std::uint16_t korvaIndex, const KorvaDevInfo &info) {
     const std::uint32_t ports = platform::midiOutCount();
     for (std::uint32_t p = 0; p < ports && openedCount < 16; ++p) {
       char product[platform::kMidiProductNameSize];
-      if (platform::midiOutProductName(p, product) != 0 || std::strstr(product, name) == nullptr) continue;
+      if (platform::midiOutProductName(p, product) != 0 || std::strstr(product, name) == nullptr)
+        continue;
       if (platform::midiOutOpen(p, &opened[openedCount]) == 0) ++openedCount;
     }
     std::uint32_t value = 0;
@@ -163,8 +167,9 @@ SFErr start() {
 
   // Without KORVA32: the family of the device number serves it.
   const bool zor = inZorFamily(s.currentDevice);
-  const int rc = loadDispatch(zor ? ZOR_LIBRARY_NAME : QOR5530_LIBRARY_NAME, zor ? ZOR_ENTRY_NAME : QOR5530_ENTRY_NAME,
-                              &s.dispatchLib, &s.dispatch);
+  const int rc =
+      loadDispatch(zor ? ZOR_LIBRARY_NAME : QOR5530_LIBRARY_NAME,
+                   zor ? ZOR_ENTRY_NAME : QOR5530_ENTRY_NAME, &s.dispatchLib, &s.dispatch);
   if (rc != 0) {
     resetDispatchSide();
     if (rc == 2) s.currentDevice = 0;
@@ -215,6 +220,7 @@ extern "C" SFErr sfDrvGetCurDevNum(uint16_t *outDevNum) {
 
 extern "C" SFErr sfDrvIsCurDev(uint16_t devNum, uint32_t identity) {
   const BindingState &s = state();
-  return devNum == static_cast<uint16_t>(s.currentDevice) && identity == s.boundIdentity ? SF_OK
-                                                                                       : SF_ERR_DRV_NOTCURDEV;
+  return devNum == static_cast<uint16_t>(s.currentDevice) && identity == s.boundIdentity
+             ? SF_OK
+             : SF_ERR_DRV_NOTCURDEV;
 }

@@ -17,8 +17,8 @@
 namespace tarvo::device {
 namespace {
 
-constexpr std::uint32_t kDataMax = MGR_SAMPLE_CHUNK_DATA_MAX;     // 32732
-constexpr std::uint32_t kConversionSize = kDataMax / 2 * 3;       // 3-byte points of one chunk
+constexpr std::uint32_t kDataMax = MGR_SAMPLE_CHUNK_DATA_MAX;  // 32732
+constexpr std::uint32_t kConversionSize = kDataMax / 2 * 3;    // 3-byte points of one chunk
 constexpr std::uint32_t kRoomBias = 0x200000;
 
 bool nativeDepth() {
@@ -34,7 +34,8 @@ void askMemory(std::uint32_t *total, std::uint32_t *freeWords) {
   if (s.mode == kModeKorva) {
     (void)call(s.devIface->memSize, s.korvaHandle, total, freeWords);
   } else {
-    (void)call(s.dispatch, s.dispatchHandle, std::uint32_t{MGR_GET_DRAM_SIZE}, reinterpret_cast<std::uintptr_t>(total),
+    (void)call(s.dispatch, s.dispatchHandle, std::uint32_t{MGR_GET_DRAM_SIZE},
+               reinterpret_cast<std::uintptr_t>(total),
                reinterpret_cast<std::uintptr_t>(freeWords));
   }
 }
@@ -44,15 +45,16 @@ std::uint32_t sendChunk(std::uint8_t *buffer) {
   BindingState &s = state();
   auto *header = reinterpret_cast<MgrSampleChunk *>(buffer);
   if (s.mode != kModeKorva) {
-    return call(s.dispatch, s.dispatchHandle, std::uint32_t{MGR_LOAD_SAMPLE}, reinterpret_cast<std::uintptr_t>(buffer),
-                std::uintptr_t{0});
+    return call(s.dispatch, s.dispatchHandle, std::uint32_t{MGR_LOAD_SAMPLE},
+                reinterpret_cast<std::uintptr_t>(buffer), std::uintptr_t{0});
   }
   if (header->roomChecked == 0) {
     std::uint32_t total = 0;
     std::uint32_t freeWords = 0;
     (void)call(s.devIface->memSize, s.korvaHandle, &total, &freeWords);
     if (static_cast<std::uint64_t>(freeWords) * 2 < header->totalBytes) return MGR_ANSWER_NO_ROOM;
-    if (s.grantedVersion >= KORVA_DEV_IFACE_V1 && call(s.devIface->checkRoom, header->totalBytes + kRoomBias) != 0) {
+    if (s.grantedVersion >= KORVA_DEV_IFACE_V1 &&
+        call(s.devIface->checkRoom, header->totalBytes + kRoomBias) != 0) {
       return MGR_ANSWER_NO_ROOM;
     }
   }
@@ -79,7 +81,8 @@ SFErr freeSamples(SFBank *bank, Which which) {
 std::uint32_t clearDevice() {
   BindingState &s = state();
   if (s.mode == kModeKorva) return call(s.devIface->clear, s.korvaHandle, s.attachValue);
-  return call(s.dispatch, s.dispatchHandle, std::uint32_t{MGR_CLEAR}, std::uintptr_t{0}, std::uintptr_t{0});
+  return call(s.dispatch, s.dispatchHandle, std::uint32_t{MGR_CLEAR}, std::uintptr_t{0},
+              std::uintptr_t{0});
 }
 
 bool isRom(const SFSmpl *s) { return (s->shdr.sampleType & kSampleRom) != 0; }
@@ -155,7 +158,9 @@ SFErr makeRoomAndLoad(SFBank *bank, std::uint32_t amount) {
       return SF_ERR_DRV_NOROOM;
     }
   } else {
-    if (SFErr err = freeSamples(bank, [](const SFSmpl *x) { return x->devMark == 0; }); err != SF_OK) return err;
+    if (SFErr err = freeSamples(bank, [](const SFSmpl *x) { return x->devMark == 0; });
+        err != SF_OK)
+      return err;
     const std::uint32_t cleared = clearDevice();
     if (s.mode == kModeKorva && cleared != 0) return SF_ERR_DRV_CLEAR;
     // The clear emptied the whole device: no sample keeps a handle into it.
@@ -173,7 +178,8 @@ SFErr makeRoomAndLoad(SFBank *bank, std::uint32_t amount) {
 SFErr transferWithRetry(SFBank *bank, SFSmpl *sample) {
   if (isRom(sample)) return SF_OK;
   if (transferSample(bank, sample) == SF_OK) return SF_OK;
-  if (SFErr err = freeSamples(bank, [](const SFSmpl *x) { return !isRom(x); }); err != SF_OK) return err;
+  if (SFErr err = freeSamples(bank, [](const SFSmpl *x) { return !isRom(x); }); err != SF_OK)
+    return err;
   const std::uint32_t cleared = clearDevice();
   if (state().mode != kModeKorva && cleared != 0) return SF_ERR_DRV_CLEAR;
   forgetDeviceMemory(bank);

@@ -1,9 +1,9 @@
 // Operations on all presets that share a bank number (a MIDI bank): counting the bank numbers
 // in use, deleting one bank number's presets, copying them to another bank number.
 #include "edit/preset_edit.h"
-#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/display_name.h"
+#include "platform/memory.h"
 #include "tarvo/edit.h"
 
 namespace tarvo {

@@ -1,8 +1,8 @@
 // Key and velocity ranges and the generators of a zone's current generator set. Layers and
 // splits share every rule here, codes included, so one implementation serves both twins.
-#include "platform/memory.h"
 #include "model/node_list.h"
 #include "model/records.h"
+#include "platform/memory.h"
 #include "tarvo/edit.h"
 
 namespace tarvo {

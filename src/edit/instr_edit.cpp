@@ -1,12 +1,13 @@
 // Creating, copying, renaming and deleting instruments. A display name names at most one
 // instrument; an instrument that layers still use cannot be deleted.
 #include "edit/instr_edit.h"
-#include "model/list_copy.h"
+
 #include "edit/zone_edit.h"
-#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/display_name.h"
+#include "model/list_copy.h"
 #include "model/lookup.h"
+#include "platform/memory.h"
 #include "tarvo/edit.h"
 
 namespace tarvo {

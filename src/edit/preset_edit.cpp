@@ -2,10 +2,10 @@
 // names at most one preset, and a display name at most one preset.
 #include "edit/preset_edit.h"
 
-#include "model/list_copy.h"
 #include "edit/zone_edit.h"
-#include "platform/memory.h"
 #include "model/bank.h"
+#include "model/list_copy.h"
+#include "platform/memory.h"
 #include "tarvo/edit.h"
 
 namespace tarvo {

@@ -2,9 +2,9 @@
 // the zone traits; the exported layer and split twins only choose the traits.
 #include "edit/zone_edit.h"
 
+#include "model/bank.h"
 #include "model/list_copy.h"
 #include "platform/memory.h"
-#include "model/bank.h"
 #include "tarvo/edit.h"
 
 namespace tarvo {

@@ -4,9 +4,9 @@
 #include "tarvo/engine.h"
 
 namespace {
-constexpr double kInvBaseHz = 0.1223091976516634;      // 1 / 8.176, nearest double
-constexpr double kInvCents = 0.0008333333333333334;    // 1 / 1200, nearest double
-constexpr double kBaseHz = 8.176;                      // MIDI key 0
+constexpr double kInvBaseHz = 0.1223091976516634;    // 1 / 8.176, nearest double
+constexpr double kInvCents = 0.0008333333333333334;  // 1 / 1200, nearest double
+constexpr double kBaseHz = 8.176;                    // MIDI key 0
 
 double log2ByLog10(double x) { return std::log10(x) / std::log10(2.0); }
 }  // namespace

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/hydra_chunks.h"
 #include "model/zone_traits.h"
+#include "platform/memory.h"
 
 namespace tarvo {
 namespace {
@@ -214,10 +214,11 @@ SFErr hydraBuild(SFBank *bank, HydraLists *lists) {
   // exactly the ones that become the bank's samples and instruments.
   RecordIndex<SFSmpl> samples;
   RecordIndex<SFInstr> instrs;
-  SFErr err =
-      samples.make(lists->shdr.head, countBeforeTerminal(lists->shdr.head, sampleName, kSampleTerminal));
+  SFErr err = samples.make(lists->shdr.head,
+                           countBeforeTerminal(lists->shdr.head, sampleName, kSampleTerminal));
   if (err == SF_OK) {
-    err = instrs.make(lists->inst.head, countBeforeTerminal(lists->inst.head, instrName, HydraSide<SplitTraits>::kTerminal));
+    err = instrs.make(lists->inst.head, countBeforeTerminal(lists->inst.head, instrName,
+                                                            HydraSide<SplitTraits>::kTerminal));
   }
   if (err == SF_OK) err = buildSamples(bank, &lists->shdr, samples);
   if (err == SF_OK) err = buildOwners<SplitTraits>(bank, lists, samples);

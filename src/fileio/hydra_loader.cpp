@@ -1,7 +1,6 @@
 // sfLoadFile: walks the RIFF form of an opened bank, reads its INFO list (unless sfLoadInfo did),
 // notes where the sample data lies in sdta, and reads and links the pdta records. Sample data
 // itself is never read here.
-#include "platform/memory.h"
 #include "fileio/chunk_walk.h"
 #include "fileio/foreign_chunks.h"
 #include "fileio/hydra_build.h"
@@ -10,6 +9,7 @@
 #include "fileio/version_upgrade.h"
 #include "model/device_hooks.h"
 #include "platform/byte_order.h"
+#include "platform/memory.h"
 #include "tarvo/fileio.h"
 
 namespace tarvo {

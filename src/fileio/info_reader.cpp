@@ -1,10 +1,10 @@
 // Reading the INFO list of a SoundFont 2 file into a bank, and sfLoadInfo, which reads it alone.
 #include "fileio/info_reader.h"
 
-#include "platform/memory.h"
 #include "fileio/foreign_chunks.h"
 #include "model/info_items.h"
 #include "platform/byte_order.h"
+#include "platform/memory.h"
 #include "tarvo/fileio.h"
 
 namespace tarvo {

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/file_records.h"
 #include "model/hydra_chunks.h"
 #include "platform/byte_order.h"
+#include "platform/memory.h"
 
 namespace tarvo {
 namespace {

@@ -1,9 +1,9 @@
 // sfOpen: checks the RIFF header and form type of a SoundFont 2 file and makes a bank of it.
-#include "platform/memory.h"
 #include "engine/registry.h"
 #include "model/bank.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "tarvo/fileio.h"
 
 using namespace tarvo;

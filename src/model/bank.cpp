@@ -29,9 +29,13 @@ void zoneInit(SFZone *zone, void *target) {
   zone->currMods = &zone->ownMods;
 }
 
-void genListFree(SFGen *head) { listFree(head, [](SFGen *node) { memFree(node); }); }
+void genListFree(SFGen *head) {
+  listFree(head, [](SFGen *node) { memFree(node); });
+}
 
-void modListFree(SFMod *head) { listFree(head, [](SFMod *node) { memFree(node); }); }
+void modListFree(SFMod *head) {
+  listFree(head, [](SFMod *node) { memFree(node); });
+}
 
 void instanceChainFree(SFInstance *head) {
   listFree(head, [](SFInstance *set) {

@@ -39,16 +39,26 @@ void setVersion(SFVersion *field, const void *value) {
 
 int infoSlotOfItem(std::uint32_t item) {
   switch (item) {
-    case 2: return kInfoIROM;
-    case 4: return kInfoISNG;
-    case 5: return kInfoINAM;
-    case 6: return kInfoIPRD;
-    case 7: return kInfoIENG;
-    case 8: return kInfoISFT;
-    case 9: return kInfoICRD;
-    case 10: return kInfoICMT;
-    case 11: return kInfoICOP;
-    default: return -1;
+    case 2:
+      return kInfoIROM;
+    case 4:
+      return kInfoISNG;
+    case 5:
+      return kInfoINAM;
+    case 6:
+      return kInfoIPRD;
+    case 7:
+      return kInfoIENG;
+    case 8:
+      return kInfoISFT;
+    case 9:
+      return kInfoICRD;
+    case 10:
+      return kInfoICMT;
+    case 11:
+      return kInfoICOP;
+    default:
+      return -1;
   }
 }
 

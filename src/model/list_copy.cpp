@@ -1,8 +1,8 @@
 // Copying generator lists, modulator lists, generator sets and zones.
 #include "model/list_copy.h"
 
-#include "platform/memory.h"
 #include "model/bank.h"
+#include "platform/memory.h"
 
 namespace tarvo {
 

@@ -108,12 +108,12 @@ struct SFZone {
   std::uint8_t keyHi;
   std::uint8_t velLo;
   std::uint8_t velHi;
-  void *target;  // SFInstr for a layer, SFSmpl for a split; null for a global zone
-  SFInstance ownGens;   // the zone's own set; ownGens.next starts the chain of further sets
-  SFInstance *currGens; // the current set: ownGens or a set of its chain
-  SFGen *genCursor;     // what the next generator walk step returns
+  void *target;          // SFInstr for a layer, SFSmpl for a split; null for a global zone
+  SFInstance ownGens;    // the zone's own set; ownGens.next starts the chain of further sets
+  SFInstance *currGens;  // the current set: ownGens or a set of its chain
+  SFGen *genCursor;      // what the next generator walk step returns
   SFModSet ownMods;
-  SFModSet *currMods;   // always &ownMods
+  SFModSet *currMods;  // always &ownMods
   SFMod *modCursor;
 };
 using SFLayer = SFZone;
@@ -130,7 +130,7 @@ struct SFInstr {
   SFInstr *next;
   InstRecord inst;
   SFZone *splits;
-  std::uint32_t index;     // list position, set by the writer and by device downloads
+  std::uint32_t index;  // list position, set by the writer and by device downloads
   std::uint32_t copyNum;
   std::uint32_t useCount;  // layers whose target this is
   std::uint32_t devMark;
@@ -139,8 +139,8 @@ struct SFInstr {
 struct SFSmpl {
   SFSmpl *next;
   ShdrRecord shdr;
-  SFSmpl *linked;          // stereo or linked partner; a reference, not owned
-  std::uint32_t index;     // list position, set by the writer and by device downloads
+  SFSmpl *linked;       // stereo or linked partner; a reference, not owned
+  std::uint32_t index;  // list position, set by the writer and by device downloads
   std::uint32_t copyNum;
   std::uint32_t useCount;  // splits whose target this is
   char *dataFile;          // separate sample data file (malloc'ed); null: data in the source file
@@ -148,7 +148,7 @@ struct SFSmpl {
   std::uint32_t writtenStart;  // first point in the smpl chunk being written
   std::uint32_t bitSize;       // 16 or 24
   std::uint32_t devMark;
-  std::int32_t devHandle;      // -1 when not in the device
+  std::int32_t devHandle;  // -1 when not in the device
 };
 
 // A chunk that the reader does not interpret and the writer copies back from the source file.
@@ -191,7 +191,7 @@ struct SFBank {
   SFVersion ifil;
   SFVersion iver;
   SFInfoItem info[tarvo::kInfoTextItems];  // irom, isng, INAM, IPRD, IENG, ISFT, ICRD, ICMT, ICOP
-  SFChunkRef *infoExtra;  // newest first: the reverse of file order
+  SFChunkRef *infoExtra;                   // newest first: the reverse of file order
   SFChunkRef *sdtaExtra;
   SFChunkRef *pdtaExtra;
   SFChunkRef *riffExtra;

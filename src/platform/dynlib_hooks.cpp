@@ -21,7 +21,9 @@ bool libraryInjectedFault(LibraryOp op) {
   return false;
 }
 
-void libraryLiveAdd(int delta) { g_live = static_cast<std::size_t>(static_cast<long long>(g_live) + delta); }
+void libraryLiveAdd(int delta) {
+  g_live = static_cast<std::size_t>(static_cast<long long>(g_live) + delta);
+}
 const char *libraryDefaultDirOverride() { return g_defaultDir; }
 
 void libraryFailAt(LibraryOp op, std::uint64_t nth) {

@@ -34,7 +34,8 @@ bool isRegularFile(const char *path) {
 }
 
 // Tries dir/file; the handle when the file exists and loads.
-void *tryDirectory(const char *dir, std::size_t dirLength, const char *file, std::size_t fileLength) {
+void *tryDirectory(const char *dir, std::size_t dirLength, const char *file,
+                   std::size_t fileLength) {
   if (dirLength == 0) return nullptr;
   auto *path = static_cast<char *>(memAlloc(dirLength + 1 + fileLength + 1));
   if (path == nullptr) return nullptr;
@@ -91,7 +92,8 @@ int libraryLoad(const char *name, LibraryHandle *out) {
         }
       }
     }
-    if (dl == nullptr) dl = tryDirectory(TARVO_MANAGER_DIR, std::strlen(TARVO_MANAGER_DIR), file, fileLength);
+    if (dl == nullptr)
+      dl = tryDirectory(TARVO_MANAGER_DIR, std::strlen(TARVO_MANAGER_DIR), file, fileLength);
   }
   memFree(file);
   if (dl == nullptr) return 1;

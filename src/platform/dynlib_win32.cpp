@@ -44,9 +44,9 @@ HMODULE tryDirectory(const char *dir, std::size_t dirLength, const char *name) {
 // final separator; false when it cannot be found.
 bool ownDirectory(char *dir, std::size_t size, std::size_t *length) {
   HMODULE self = nullptr;
-  if (!::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCSTR>(&ownDirectory), &self)) {
+  if (!::GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCSTR>(&ownDirectory), &self)) {
     return false;
   }
   const DWORD n = ::GetModuleFileNameA(self, dir, static_cast<DWORD>(size));
@@ -68,7 +68,8 @@ int libraryLoad(const char *name, LibraryHandle *out) {
   if (const char *path = std::getenv("TARVO_MANAGER_PATH"); path != nullptr) {
     for (const char *p = path; module == nullptr;) {
       const char *semicolon = std::strchr(p, ';');
-      const std::size_t n = semicolon == nullptr ? std::strlen(p) : static_cast<std::size_t>(semicolon - p);
+      const std::size_t n =
+          semicolon == nullptr ? std::strlen(p) : static_cast<std::size_t>(semicolon - p);
       module = tryDirectory(p, n, name);
       if (semicolon == nullptr) break;
       p = semicolon + 1;
@@ -81,7 +82,8 @@ int libraryLoad(const char *name, LibraryHandle *out) {
       char own[MAX_PATH];
       std::size_t ownLength = 0;
       if (ownDirectory(own, sizeof own, &ownLength)) module = tryDirectory(own, ownLength, name);
-      if (module == nullptr) module = ::LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+      if (module == nullptr)
+        module = ::LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     }
   }
   if (module == nullptr) return 1;

@@ -17,8 +17,8 @@ HANDLE toWin(FileHandle h) { return reinterpret_cast<HANDLE>(static_cast<INT_PTR
 FileHandle fromWin(HANDLE h) { return static_cast<FileHandle>(reinterpret_cast<INT_PTR>(h)); }
 
 bool openWith(const char *path, DWORD access, DWORD disposition, FileHandle *out) {
-  const HANDLE h = ::CreateFileA(path, access, kShareAll, nullptr, disposition,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      ::CreateFileA(path, access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   *out = fromWin(h);
   return true;

@@ -22,7 +22,9 @@ void heapDestroy() {
   g_heap = nullptr;
 }
 
-void *heapAlloc(std::size_t size) { return g_heap != nullptr ? ::HeapAlloc(g_heap, 0, size) : nullptr; }
+void *heapAlloc(std::size_t size) {
+  return g_heap != nullptr ? ::HeapAlloc(g_heap, 0, size) : nullptr;
+}
 
 void heapFree(void *block) { ::HeapFree(g_heap, 0, block); }
 

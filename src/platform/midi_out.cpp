@@ -1,15 +1,16 @@
 // MIDI output: the in-memory test ports, and the dispatch between them and the system's ports
 // (midi_out_alsa.cpp).
+#include "platform/midi_out.h"
+
 #include <cstring>
 
 #include "platform/memory.h"
-#include "platform/midi_out.h"
 #include "platform/midi_out_system.h"
 
 struct tarvo::platform::MidiOutPort {
   bool inMemory;
-  std::uint32_t index;     // in-memory port number
-  SystemMidiOut *system;   // the system port otherwise
+  std::uint32_t index;    // in-memory port number
+  SystemMidiOut *system;  // the system port otherwise
 };
 
 namespace tarvo::platform {

@@ -33,7 +33,7 @@ inline constexpr std::size_t kMidiProductNameSize = 32;
 // the system's ports. Every open, message, reset and close on an in-memory port is recorded.
 enum class MidiEventKind { Open, Message, Reset, Close };
 struct MidiTestEvent {
-  std::uint32_t port;     // index of the in-memory port
+  std::uint32_t port;  // index of the in-memory port
   MidiEventKind kind;
   std::uint32_t message;  // the short message (Message only)
 };

@@ -119,7 +119,8 @@ int systemMidiOutOpen(std::uint32_t index, SystemMidiOut **out) {
   port->sourcePort = snd_seq_create_simple_port(
       port->seq, "audition", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
       SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-  if (port->sourcePort < 0 || snd_seq_connect_to(port->seq, port->sourcePort, found.client, found.port) < 0 ||
+  if (port->sourcePort < 0 ||
+      snd_seq_connect_to(port->seq, port->sourcePort, found.client, found.port) < 0 ||
       snd_midi_event_new(16, &port->encoder) < 0) {
     snd_seq_close(port->seq);
     memFree(port);

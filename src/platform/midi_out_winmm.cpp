@@ -1,7 +1,10 @@
 // The system's MIDI outputs over winmm: the ports are the system's MIDI output devices in
 // their own numbering, named by their product names.
+// <mmsystem.h> needs the types of <windows.h>, so the order stays.
+// clang-format off
 #include <windows.h>
 #include <mmsystem.h>
+// clang-format on
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // sfSmplNewROM: a sample whose points lie in the synthesizer's ROM.
 #include <cstring>
 
-#include "platform/memory.h"
 #include "model/records.h"
+#include "platform/memory.h"
 #include "samples/sample_create.h"
 #include "tarvo/samples.h"
 

@@ -67,7 +67,8 @@ void setLoopAndPitch(SFSmpl *s, const WavDescription &desc) {
   return SF_OK;
 }
 
-[[nodiscard]] SFErr importWave(const char *path, SFBank *bank, const char name[kNameSize], SFSmpl **out) {
+[[nodiscard]] SFErr importWave(const char *path, SFBank *bank, const char name[kNameSize],
+                               SFSmpl **out) {
   WavFile wav;
   if (platform::fileOpenRead(path, &wav.handle) != 0) return SF_ERR_OPEN;
   WavDescription desc;

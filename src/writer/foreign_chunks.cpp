@@ -1,6 +1,6 @@
 // Copying foreign chunks back from the source file.
-#include "platform/memory.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "writer/chunk_stack.h"
 #include "writer/hydra_writer.h"
 

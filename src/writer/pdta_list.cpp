@@ -5,13 +5,13 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/memory.h"
 #include "model/display_name.h"
 #include "model/file_records.h"
 #include "model/hydra_chunks.h"
 #include "model/zone_traits.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "writer/chunk_stack.h"
 #include "writer/hydra_writer.h"
 

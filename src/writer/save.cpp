@@ -2,12 +2,12 @@
 // it directly to a new path or beside its own source file, replacing the source, and binding
 // the bank to the written file.
 #include "fileio/version_upgrade.h"
-#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/device_hooks.h"
 #include "model/info_items.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "tarvo/writer.h"
 #include "writer/chunk_stack.h"
 #include "writer/hydra_writer.h"

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/memory.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "samples/sample_reader.h"
 #include "writer/chunk_stack.h"
 #include "writer/hydra_writer.h"

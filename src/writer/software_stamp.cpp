@@ -35,7 +35,8 @@ SFErr stampSoftware(SFBank *bank) {
   char *from = work[0] == ':' ? work + 1 : work;
   char *colon = std::strchr(from, ':');
   if (colon == nullptr) {
-    if (length + kStampLength + 1 >= kTextLimit) return infoSetItem(bank, kItemISFT, kSoftwareStamp);
+    if (length + kStampLength + 1 >= kTextLimit)
+      return infoSetItem(bank, kItemISFT, kSoftwareStamp);
     if (length == 0) return infoSetItem(bank, kItemISFT, kSoftwareStamp);
     work[workLength] = ':';
     std::memcpy(work + workLength + 1, kSoftwareStamp, kStampLength + 1);

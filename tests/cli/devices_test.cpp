@@ -18,7 +18,8 @@ class DevicesCommand : public ::testing::Test {
   void SetUp() override {
     // All three managers on the path, so that no installed manager is used.
     for (const char *file : {"KORVA32.so", "zorman32.so", "q5530man.so"}) {
-      std::filesystem::copy_file(std::string(TARVO_MANAGER_BUILD_DIR) + "/" + file, managers.file(file));
+      std::filesystem::copy_file(std::string(TARVO_MANAGER_BUILD_DIR) + "/" + file,
+                                 managers.file(file));
     }
     path = std::make_unique<ScopedEnv>("TARVO_MANAGER_PATH", managers.path().c_str());
   }
@@ -33,10 +34,12 @@ class DevicesCommand : public ::testing::Test {
 };
 
 TEST_F(DevicesCommand, ListsEveryDeviceWithItsDetails) {
-  configure("TARVO_KORVA_CONFIG",
-            "device\nname Korva One\nrom K1RM 0x10002\nengine KEngine\nmemory 524288\nver-pair 3 1\n"
-            "device\nname Zed Two\nserving zorman32.dll ZORManager\nrom ZROM 0x20000\n");
-  configure("TARVO_ZOR_CONFIG", "device\nname Zed Two\nengine ZedEng\nmemory 1024\nversion-a 0x10005\n");
+  configure(
+      "TARVO_KORVA_CONFIG",
+      "device\nname Korva One\nrom K1RM 0x10002\nengine KEngine\nmemory 524288\nver-pair 3 1\n"
+      "device\nname Zed Two\nserving zorman32.dll ZORManager\nrom ZROM 0x20000\n");
+  configure("TARVO_ZOR_CONFIG",
+            "device\nname Zed Two\nengine ZedEng\nmemory 1024\nversion-a 0x10005\n");
   const ProcessResult r = runTarvo({"devices"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,

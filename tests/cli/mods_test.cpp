@@ -46,16 +46,17 @@ TEST_F(CliTest, ModsOfTheGlobalZoneOrAMissingZoneIsRefused) {
 }
 
 TEST_F(CliTest, SetModOnTheGlobalZone) {
-  const ProcessResult set = runTarvo({"set-mod", bank_, "instrument", "Piano", "--global",
-                                      "--source", "cc74", "--dest", "initialFilterFc", "--amount",
-                                      "-1200"});
+  const ProcessResult set =
+      runTarvo({"set-mod", bank_, "instrument", "Piano", "--global", "--source", "cc74", "--dest",
+                "initialFilterFc", "--amount", "-1200"});
   ASSERT_EQ(set.exitCode, 0) << set.err;
   const ProcessResult view = runTarvo({"mods", bank_, "instrument", "Piano", "--json"});
-  EXPECT_EQ(jsonQuery(view.out, "[[m['kind'], m['source']['text'], m['amount']] for m in "
-                                "d['modulators'] if m['kind'] == 'global']"),
+  EXPECT_EQ(jsonQuery(view.out,
+                      "[[m['kind'], m['source']['text'], m['amount']] for m in "
+                      "d['modulators'] if m['kind'] == 'global']"),
             "[[\"global\", \"cc74\", -1200]]");
-  const ProcessResult none = runTarvo({"set-mod", bank_, "instrument", "Strings", "--global",
-                                       "--dest", "pan", "--amount", "1"});
+  const ProcessResult none = runTarvo(
+      {"set-mod", bank_, "instrument", "Strings", "--global", "--dest", "pan", "--amount", "1"});
   EXPECT_EQ(none.exitCode, 1);
 }
 
@@ -65,7 +66,7 @@ struct WordsCase {
   const char *name;
   const char *option;  // --source, --dest, --amount-source or --transform
   const char *given;
-  const char *field;   // the JSON field of the entry
+  const char *field;  // the JSON field of the entry
   unsigned value;
   const char *text;
   friend void PrintTo(const WordsCase &c, std::ostream *os) { *os << c.name; }
@@ -75,8 +76,8 @@ class ModWords : public CliTest, public testing::WithParamInterface<WordsCase> {
 
 TEST_P(ModWords, SetInWordsReadsBack) {
   const WordsCase &c = GetParam();
-  std::vector<std::string> args = {"set-mod", bank_, "preset", "0:0", "--zone", "1",
-                                   "--amount", "7"};
+  std::vector<std::string> args = {"set-mod", bank_, "preset",   "0:0",
+                                   "--zone",  "1",   "--amount", "7"};
   if (std::string(c.option) != "--dest") {
     args.insert(args.end(), {"--dest", "initialFilterQ"});
   }
@@ -98,9 +99,9 @@ TEST_P(ModWords, SetInWordsReadsBack) {
   del.insert(del.end(), {c.option, c.text});
   const ProcessResult removed = runTarvo(del);
   ASSERT_EQ(removed.exitCode, 0) << removed.err;
-  EXPECT_EQ(jsonQuery(runTarvo({"mods", bank_, "preset", "0:0", "--json"}).out,
-                      "len(d['modulators'])"),
-            "0");
+  EXPECT_EQ(
+      jsonQuery(runTarvo({"mods", bank_, "preset", "0:0", "--json"}).out, "len(d['modulators'])"),
+      "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "velocity -concave"},
         WordsCase{"Bipolar", "--source", "Pitchwheel  Bipolar", "source", 0x020E,
                   "pitchwheel bipolar"},
-        WordsCase{"WordsForDirection", "--source", "cc10 negative bipolar convex", "source",
-                  0x0B8A, "cc10 bipolar -convex"},
+        WordsCase{"WordsForDirection", "--source", "cc10 negative bipolar convex", "source", 0x0B8A,
+                  "cc10 bipolar -convex"},
         WordsCase{"RawHex", "--source", "0x0D02", "source", 0x0D02, "velocity -switch"},
         WordsCase{"RawDecimal", "--source", "1282", "source", 0x0502, "velocity -concave"},
         WordsCase{"UndefinedGeneralController", "--source", "gc5 type7", "source", 0x1C05,
@@ -132,20 +133,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CliTest, SetModOnSeveralZonesKeepsTheirDistances) {
   for (const auto &[zone, amount] : {std::pair{"2", "100"}, std::pair{"3", "300"}}) {
-    const ProcessResult r = runTarvo({"set-mod", bank_, "preset", "8:48", "--zone", zone,
-                                      "--source", "cc1", "--dest", "vibLfoToPitch", "--amount",
-                                      amount});
+    const ProcessResult r =
+        runTarvo({"set-mod", bank_, "preset", "8:48", "--zone", zone, "--source", "cc1", "--dest",
+                  "vibLfoToPitch", "--amount", amount});
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
-  const ProcessResult both = runTarvo({"set-mod", bank_, "preset", "8:48", "--zone", "2",
-                                       "--zone", "3", "--source", "cc1", "--dest", "6",
-                                       "--amount", "500"});
+  const ProcessResult both = runTarvo({"set-mod", bank_, "preset", "8:48", "--zone", "2", "--zone",
+                                       "3", "--source", "cc1", "--dest", "6", "--amount", "500"});
   ASSERT_EQ(both.exitCode, 0) << both.err;
   const auto amountOf = [&](std::vector<std::string> zones) {
     std::vector<std::string> args = {"mods", bank_, "preset", "8:48", "--json"};
     for (const std::string &z : zones) args.insert(args.end(), {"--zone", z});
-    return jsonQuery(runTarvo(args).out,
-                     "[[m['kind'], m['amount']] for m in d['modulators']]");
+    return jsonQuery(runTarvo(args).out, "[[m['kind'], m['amount']] for m in d['modulators']]");
   };
   EXPECT_EQ(amountOf({"2"}), "[[\"shared\", 400]]");
   EXPECT_EQ(amountOf({"3"}), "[[\"shared\", 600]]");
@@ -153,33 +152,35 @@ TEST_F(CliTest, SetModOnSeveralZonesKeepsTheirDistances) {
 
   // A zone lacking the modulator: refused, nothing written.
   const auto before = readFile(bank_);
-  const ProcessResult refused = runTarvo({"set-mod", bank_, "preset", "0:0", "--zone", "1",
-                                          "--zone", "1", "--source", "cc1", "--dest", "6",
-                                          "--amount", "5"});
+  const ProcessResult refused =
+      runTarvo({"set-mod", bank_, "preset", "0:0", "--zone", "1", "--zone", "1", "--source", "cc1",
+                "--dest", "6", "--amount", "5"});
   EXPECT_EQ(refused.exitCode, 2);
-  const ProcessResult lacking = runTarvo({"set-mod", bank_, "preset", "8:48", "--zone", "2",
-                                          "--zone", "3", "--source", "cc2", "--dest", "6",
-                                          "--amount", "5"});
+  const ProcessResult lacking =
+      runTarvo({"set-mod", bank_, "preset", "8:48", "--zone", "2", "--zone", "3", "--source", "cc2",
+                "--dest", "6", "--amount", "5"});
   EXPECT_EQ(lacking.exitCode, 1);
   EXPECT_NE(lacking.err.find("every zone must hold it"), std::string::npos) << lacking.err;
   EXPECT_EQ(readFile(bank_), before);
 }
 
 TEST_F(CliTest, SampleOffsetsAreSetAndShownAsOneAmount) {
-  const ProcessResult set = runTarvo({"set-mod", bank_, "instrument", "Strings", "--zone", "1",
-                                      "--offset", "loopstart", "--source", "velocity",
-                                      "--amount", "-70000"});
+  const ProcessResult set =
+      runTarvo({"set-mod", bank_, "instrument", "Strings", "--zone", "1", "--offset", "loopstart",
+                "--source", "velocity", "--amount", "-70000"});
   ASSERT_EQ(set.exitCode, 0) << set.err;
   const ProcessResult pairs =
       runTarvo({"mods", bank_, "instrument", "Strings", "--zone", "1", "--pairs", "--json"});
   ASSERT_EQ(pairs.exitCode, 0) << pairs.err;
-  EXPECT_EQ(jsonQuery(pairs.out, "[[p['offset'], p['amount'], p['source']['text']] "
-                                 "for p in d['pairs']]"),
+  EXPECT_EQ(jsonQuery(pairs.out,
+                      "[[p['offset'], p['amount'], p['source']['text']] "
+                      "for p in d['pairs']]"),
             "[[\"loopstart\", -70000, \"velocity\"]]");
   const ProcessResult plain =
       runTarvo({"mods", bank_, "instrument", "Strings", "--zone", "1", "--json"});
-  EXPECT_EQ(jsonQuery(plain.out, "sorted([m['destination']['text'], m['amount']] for m in "
-                                 "d['modulators'] if m['kind'] == 'shared')"),
+  EXPECT_EQ(jsonQuery(plain.out,
+                      "sorted([m['destination']['text'], m['amount']] for m in "
+                      "d['modulators'] if m['kind'] == 'shared')"),
             "[[\"startloopAddrsCoarseOffset\", -2], [\"startloopAddrsOffset\", -4464]]");
   const ProcessResult text =
       runTarvo({"mods", bank_, "instrument", "Strings", "--zone", "1", "--pairs"});
@@ -187,14 +188,13 @@ TEST_F(CliTest, SampleOffsetsAreSetAndShownAsOneAmount) {
 }
 
 TEST_F(CliTest, DelModNeedsTheModulatorInEveryZone) {
-  ASSERT_EQ(runTarvo({"set-mod", bank_, "instrument", "Strings", "--zone", "1", "--source",
-                      "cc2", "--dest", "pan", "--amount", "10"})
+  ASSERT_EQ(runTarvo({"set-mod", bank_, "instrument", "Strings", "--zone", "1", "--source", "cc2",
+                      "--dest", "pan", "--amount", "10"})
                 .exitCode,
             0);
   const auto before = readFile(bank_);
-  const ProcessResult refused = runTarvo({"del-mod", bank_, "instrument", "Strings", "--zone",
-                                          "1", "--zone", "2", "--source", "cc2", "--dest",
-                                          "pan"});
+  const ProcessResult refused = runTarvo({"del-mod", bank_, "instrument", "Strings", "--zone", "1",
+                                          "--zone", "2", "--source", "cc2", "--dest", "pan"});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_NE(refused.err.find("split 2"), std::string::npos) << refused.err;
   EXPECT_EQ(readFile(bank_), before);
@@ -205,11 +205,10 @@ TEST_F(CliTest, DelModNeedsTheModulatorInEveryZone) {
   const ProcessResult done = runTarvo({"del-mod", bank_, "instrument", "Strings", "--zone", "1",
                                        "--source", "cc2", "--dest", "pan"});
   EXPECT_EQ(done.exitCode, 0) << done.err;
-  EXPECT_EQ(jsonQuery(runTarvo({"mods", bank_, "instrument", "Strings", "--zone", "1",
-                                "--json"})
-                          .out,
-                      "[m for m in d['modulators'] if m['kind'] == 'shared']"),
-            "[]");
+  EXPECT_EQ(
+      jsonQuery(runTarvo({"mods", bank_, "instrument", "Strings", "--zone", "1", "--json"}).out,
+                "[m for m in d['modulators'] if m['kind'] == 'shared']"),
+      "[]");
 }
 
 struct RefusedCase {
@@ -234,30 +233,30 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ModRefused,
     testing::Values(
         RefusedCase{"NoZone", {"set-mod", "instrument", "Piano", "--dest", "6", "--amount", "1"}},
-        RefusedCase{"ZoneZero",
-                    {"set-mod", "instrument", "Piano", "--zone", "0", "--dest", "6", "--amount",
-                     "1"}},
+        RefusedCase{
+            "ZoneZero",
+            {"set-mod", "instrument", "Piano", "--zone", "0", "--dest", "6", "--amount", "1"}},
         RefusedCase{"ZoneNotANumber", {"mods", "instrument", "Piano", "--zone", "x"}},
         RefusedCase{"UnknownSourceWord",
                     {"set-mod", "instrument", "Piano", "--zone", "2", "--source", "cc1 wobbly",
                      "--dest", "6", "--amount", "1"}},
         RefusedCase{"ControllerBeyond127",
-                    {"set-mod", "instrument", "Piano", "--zone", "2", "--source", "cc128",
-                     "--dest", "6", "--amount", "1"}},
+                    {"set-mod", "instrument", "Piano", "--zone", "2", "--source", "cc128", "--dest",
+                     "6", "--amount", "1"}},
         RefusedCase{"TwoCurves",
                     {"set-mod", "instrument", "Piano", "--zone", "2", "--source",
                      "cc1 concave convex", "--dest", "6", "--amount", "1"}},
         RefusedCase{"UnknownDestination",
                     {"del-mod", "instrument", "Piano", "--zone", "2", "--dest", "loudness"}},
-        RefusedCase{"AmountBeyondSixteenBits",
-                    {"set-mod", "instrument", "Piano", "--zone", "2", "--dest", "6", "--amount",
-                     "32768"}},
-        RefusedCase{"AmountNotANumber",
-                    {"set-mod", "instrument", "Piano", "--zone", "2", "--dest", "6", "--amount",
-                     "12a"}},
-        RefusedCase{"OffsetOnAPreset",
-                    {"set-mod", "preset", "0:0", "--zone", "1", "--offset", "end", "--amount",
-                     "1"}},
+        RefusedCase{
+            "AmountBeyondSixteenBits",
+            {"set-mod", "instrument", "Piano", "--zone", "2", "--dest", "6", "--amount", "32768"}},
+        RefusedCase{
+            "AmountNotANumber",
+            {"set-mod", "instrument", "Piano", "--zone", "2", "--dest", "6", "--amount", "12a"}},
+        RefusedCase{
+            "OffsetOnAPreset",
+            {"set-mod", "preset", "0:0", "--zone", "1", "--offset", "end", "--amount", "1"}},
         RefusedCase{"UnknownOffset",
                     {"set-mod", "instrument", "Piano", "--zone", "2", "--offset", "middle",
                      "--amount", "1"}},
@@ -281,9 +280,9 @@ TEST_F(CliTest, ModulatorEditsRunAsLinesOfAnEditScript) {
   const ProcessResult r = runTarvo({"edit", bank_, "--script", script});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto shared = [&](const std::string &zone) {
-    return jsonQuery(runTarvo({"mods", bank_, "instrument", "Strings", "--zone", zone, "--json"})
-                         .out,
-                     "[m['amount'] for m in d['modulators'] if m['kind'] == 'shared']");
+    return jsonQuery(
+        runTarvo({"mods", bank_, "instrument", "Strings", "--zone", zone, "--json"}).out,
+        "[m['amount'] for m in d['modulators'] if m['kind'] == 'shared']");
   };
   EXPECT_EQ(shared("1"), "[10]");
   EXPECT_EQ(shared("2"), "[]");

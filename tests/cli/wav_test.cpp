@@ -107,7 +107,10 @@ TEST_F(CliTest, ExportRefusalsLeaveAnExistingFileAlone) {
 TEST_F(CliTest, ImportAddsMonoAndStereoSamplesAndWritesTheBankBack) {
   std::vector<std::int32_t> ramp(500);
   for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int32_t>(i * 50) - 12000;
-  WavBuilder().format(1, 1, 32000, 16).data(pcmBytes(ramp, 2)).sampler(62, 10, 399)
+  WavBuilder()
+      .format(1, 1, 32000, 16)
+      .data(pcmBytes(ramp, 2))
+      .sampler(62, 10, 399)
       .write(dir_.file("Bell.wav"));
   WavBuilder().format(1, 2, 32000, 16).data(pcmBytes(ramp, 2)).write(dir_.file("pad.wav"));
   const ProcessResult r =
@@ -133,7 +136,10 @@ TEST_F(CliTest, ImportAddsMonoAndStereoSamplesAndWritesTheBankBack) {
 }
 
 TEST_F(CliTest, ImportConvertsFloatingPointAndSaysSo) {
-  WavBuilder().format(3, 1, 44100, 32).data(floatData(1000)).sampler(70, 20, 899)
+  WavBuilder()
+      .format(3, 1, 44100, 32)
+      .data(floatData(1000))
+      .sampler(70, 20, 899)
       .write(dir_.file("float.wav"));
   const ProcessResult r = runTarvo({"import", bank_, dir_.file("float.wav")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -149,8 +155,8 @@ TEST_F(CliTest, ImportConvertsFloatingPointAndSaysSo) {
 TEST_F(CliTest, ImportConvertsSoxExtensibleTwentyFourBitFiles) {
   if (!fileExists(kSox)) GTEST_SKIP() << "sox is not installed";
   const std::string in = dir_.file("deep.wav");
-  const std::string cmd = std::string(kSox) + " -q -n -r 48000 -b 24 '" + in +
-                          "' synth 0.1 sine 300 >/dev/null 2>&1";
+  const std::string cmd =
+      std::string(kSox) + " -q -n -r 48000 -b 24 '" + in + "' synth 0.1 sine 300 >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const ProcessResult r = runTarvo({"import", bank_, in});
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -40,7 +40,9 @@ struct Request {
     info.sndEngineSize = sizeof engine;
     info.attr = info.romVer = info.verA = info.verB = kUntouched;
   }
-  std::string text(const char *field) const { return field[0] == '#' ? "<untouched>" : std::string(field); }
+  std::string text(const char *field) const {
+    return field[0] == '#' ? "<untouched>" : std::string(field);
+  }
 };
 
 struct InfoCase {
@@ -87,39 +89,41 @@ INSTANTIATE_TEST_SUITE_P(
     Routes, DevInfo,
     ::testing::Values(
         // Without KORVA32: the family manager's capability record; no versions.
-        InfoCase{"Family", kQ5530, "", "", kQorDevice, false, 0, SF_OK, "Qor Synth", "QROM", "QorEngine", 0x20003,
-                 5, 0, 0, 32},
-        InfoCase{"FamilyBeyondTheCount", kQ5530, "", "", kQorDevice, false, 1, SF_ERR_FAILED, kU, kU, kU,
-                 kUntouched, kUntouched, kUntouched, kUntouched, 32},
-        InfoCase{"NoManager", 0, "", "", "", false, 0, SF_ERR_DRV_NOMANAGER, kU, kU, kU, kUntouched, kUntouched,
-                 kUntouched, kUntouched, 32},
+        InfoCase{"Family", kQ5530, "", "", kQorDevice, false, 0, SF_OK, "Qor Synth", "QROM",
+                 "QorEngine", 0x20003, 5, 0, 0, 32},
+        InfoCase{"FamilyBeyondTheCount", kQ5530, "", "", kQorDevice, false, 1, SF_ERR_FAILED, kU,
+                 kU, kU, kUntouched, kUntouched, kUntouched, kUntouched, 32},
+        InfoCase{"NoManager", 0, "", "", "", false, 0, SF_ERR_DRV_NOMANAGER, kU, kU, kU, kUntouched,
+                 kUntouched, kUntouched, kUntouched, 32},
         // KORVA32 loaded for the query: the record, then the device table of the highest
         // version granted (slot 10 leaves the engine size at 4; attr as the caller set it).
-        InfoCase{"KorvaUnbound", kKorva, kKorvaDevice, "", "", false, 0, SF_OK, "Korva Synth", "KROM",
-                 "KorvaEngine", 0x30001, kUntouched, 0x20007, 0x20007, 4},
-        InfoCase{"KorvaUnboundVersion0", kKorva, "grant 0x10001 0x80000\ndevice\nname K\nengine E\n", "", "",
-                 false, 0, SF_OK, "K", "1MGM", "E", 0x10002, kUntouched, 0x20000, 0x20000, 4},
-        InfoCase{"KorvaVersionPairRefused", kKorva, "fail dev.getVerPair 1\ndevice\nname K\n", "", "", false, 0,
-                 SF_OK, "K", "1MGM", "TarvoSE", 0x10002, kUntouched, 0, 0, 4},
-        InfoCase{"KorvaEngineRefused", kKorva, "fail dev.engineName 1\ndevice\nname K\n", "", "", false, 0,
-                 SF_OK, "K", "1MGM", "", 0x10002, kUntouched, 0x10000, 0x10000, 4},
+        InfoCase{"KorvaUnbound", kKorva, kKorvaDevice, "", "", false, 0, SF_OK, "Korva Synth",
+                 "KROM", "KorvaEngine", 0x30001, kUntouched, 0x20007, 0x20007, 4},
+        InfoCase{"KorvaUnboundVersion0", kKorva,
+                 "grant 0x10001 0x80000\ndevice\nname K\nengine E\n", "", "", false, 0, SF_OK, "K",
+                 "1MGM", "E", 0x10002, kUntouched, 0x20000, 0x20000, 4},
+        InfoCase{"KorvaVersionPairRefused", kKorva, "fail dev.getVerPair 1\ndevice\nname K\n", "",
+                 "", false, 0, SF_OK, "K", "1MGM", "TarvoSE", 0x10002, kUntouched, 0, 0, 4},
+        InfoCase{"KorvaEngineRefused", kKorva, "fail dev.engineName 1\ndevice\nname K\n", "", "",
+                 false, 0, SF_OK, "K", "1MGM", "", 0x10002, kUntouched, 0x10000, 0x10000, 4},
         // The record query's own failure is passed on (the enumeration's call succeeds first).
-        InfoCase{"KorvaRecordRefused", kKorva, "fail enum.info 7 1\ndevice\n", "", "", false, 0, 7, kU, kU, kU,
+        InfoCase{"KorvaRecordRefused", kKorva, "fail enum.info 7 1\ndevice\n", "", "", false, 0, 7,
+                 kU, kU, kU, kUntouched, kUntouched, kUntouched, kUntouched, 32},
+        InfoCase{"KorvaBeyondTheCount", kKorva, "", "", "", false, 1, SF_ERR_FAILED, kU, kU, kU,
                  kUntouched, kUntouched, kUntouched, kUntouched, 32},
-        InfoCase{"KorvaBeyondTheCount", kKorva, "", "", "", false, 1, SF_ERR_FAILED, kU, kU, kU, kUntouched,
-                 kUntouched, kUntouched, kUntouched, 32},
         // A device KORVA32 does not serve: the serving manager's capability record.
-        InfoCase{"KorvaServedByZorman", kKorva | kZor, kServedByZor, kZedSynth, "", false, 0, SF_OK, "Zed Synth",
-                 "ZROM", "ZedEngine", 9, 3, 0x20001, 0x10004, 32},
-        InfoCase{"ServedVersionAZero", kKorva | kZor, kServedByZor, "device\nname Zed Synth\nversion-a 0\n", "",
-                 false, 0, SF_OK, "Zed Synth", "ZROM", "TarvoSE", 9, 1, 0x20000, 0x20000, 32},
+        InfoCase{"KorvaServedByZorman", kKorva | kZor, kServedByZor, kZedSynth, "", false, 0, SF_OK,
+                 "Zed Synth", "ZROM", "ZedEngine", 9, 3, 0x20001, 0x10004, 32},
+        InfoCase{"ServedVersionAZero", kKorva | kZor, kServedByZor,
+                 "device\nname Zed Synth\nversion-a 0\n", "", false, 0, SF_OK, "Zed Synth", "ZROM",
+                 "TarvoSE", 9, 1, 0x20000, 0x20000, 32},
         // The bound KORVA device table.
-        InfoCase{"KorvaBound", kKorva, kKorvaDevice, "", "", true, 0, SF_OK, "Korva Synth", "KROM", "KorvaEngine",
-                 0x30001, kUntouched, 0x20007, 0x20007, 4},
+        InfoCase{"KorvaBound", kKorva, kKorvaDevice, "", "", true, 0, SF_OK, "Korva Synth", "KROM",
+                 "KorvaEngine", 0x30001, kUntouched, 0x20007, 0x20007, 4},
         // The bound table cannot open the device: KORVA32 is asked again, whose device table
         // fails the same way; the code of that failed open is the answer.
-        InfoCase{"KorvaBoundOpenRefused", kKorva, "fail dev.openDevice 6 1\ndevice\nname K\n", "", "", true, 0, 6,
-                 "K", "1MGM", kU, 0x10002, kUntouched, kUntouched, kUntouched, 32}),
+        InfoCase{"KorvaBoundOpenRefused", kKorva, "fail dev.openDevice 6 1\ndevice\nname K\n", "",
+                 "", true, 0, 6, "K", "1MGM", kU, 0x10002, kUntouched, kUntouched, kUntouched, 32}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(DeviceTest, ServedDeviceWhoseCapabilitiesAreRefused) {
@@ -173,7 +177,8 @@ TEST_F(DeviceTest, RecordSizeAndTextSizeRules) {
 
 TEST_F(DeviceTest, LongNamesAreCutToTheirFields) {
   managers(kQ5530, "", "",
-           "device\nname ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\nrom LONGROM 1\nengine 0123456789ABCDEFGHIJ\n");
+           "device\nname ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\nrom LONGROM 1\nengine "
+           "0123456789ABCDEFGHIJ\n");
   Request r;
   ASSERT_EQ(sfDrvGetDevInfoEx(0, &r.info), SF_OK);
   EXPECT_EQ(r.text(r.name), "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
@@ -232,34 +237,107 @@ TEST_P(DramSize, ReportsBytes) {
 INSTANTIATE_TEST_SUITE_P(
     Routes, DramSize,
     ::testing::Values(
-        DramCase{"KorvaBound", kKorva, "device\nmemory 1000\n", "", true, 0, SF_OK, 2000,
+        DramCase{"KorvaBound",
+                 kKorva,
+                 "device\nmemory 1000\n",
+                 "",
+                 true,
+                 0,
+                 SF_OK,
+                 2000,
                  {"KORVA dev.openDevice(0) = 0", "KORVA dev.memSize(256) = 0"}},
-        DramCase{"KorvaBoundRefused", kKorva, "fail dev.memSize 1\ndevice\nmemory 1000\n", "", true, 0,
-                 SF_ERR_FAILED, 0, {"KORVA dev.openDevice(0) = 0", "KORVA dev.memSize(256) = 1"}},
+        DramCase{"KorvaBoundRefused",
+                 kKorva,
+                 "fail dev.memSize 1\ndevice\nmemory 1000\n",
+                 "",
+                 true,
+                 0,
+                 SF_ERR_FAILED,
+                 0,
+                 {"KORVA dev.openDevice(0) = 0", "KORVA dev.memSize(256) = 1"}},
         // Unbound, KORVA32 reports the size itself between begin and end, not doubled.
-        DramCase{"KorvaUnbound", kKorva, "device\nmemory 1000\n", "", false, 0, SF_OK, 2000,
-                 {"KORVA load", "KORVA query(0x10001) = 0", "KORVA query(0x10001) = 0", "KORVA enum.count() = 0",
-                  "KORVA enum.info(0) = 0", "KORVA enum.info(0) = 0", "KORVA enum.begin(0) = 0",
-                  "KORVA enum.memSize(0) = 0", "KORVA enum.end(0) = 0", "KORVA unload"}},
-        DramCase{"KorvaUnboundRefused", kKorva, "fail enum.memSize 1\ndevice\n", "", false, 0, SF_ERR_FAILED, 0,
-                 {"KORVA load", "KORVA query(0x10001) = 0", "KORVA query(0x10001) = 0", "KORVA enum.count() = 0",
-                  "KORVA enum.info(0) = 0", "KORVA enum.info(0) = 0", "KORVA enum.begin(0) = 0",
-                  "KORVA enum.memSize(0) = 1", "KORVA enum.end(0) = 0", "KORVA unload"}},
+        DramCase{"KorvaUnbound",
+                 kKorva,
+                 "device\nmemory 1000\n",
+                 "",
+                 false,
+                 0,
+                 SF_OK,
+                 2000,
+                 {"KORVA load", "KORVA query(0x10001) = 0", "KORVA query(0x10001) = 0",
+                  "KORVA enum.count() = 0", "KORVA enum.info(0) = 0", "KORVA enum.info(0) = 0",
+                  "KORVA enum.begin(0) = 0", "KORVA enum.memSize(0) = 0", "KORVA enum.end(0) = 0",
+                  "KORVA unload"}},
+        DramCase{"KorvaUnboundRefused",
+                 kKorva,
+                 "fail enum.memSize 1\ndevice\n",
+                 "",
+                 false,
+                 0,
+                 SF_ERR_FAILED,
+                 0,
+                 {"KORVA load", "KORVA query(0x10001) = 0", "KORVA query(0x10001) = 0",
+                  "KORVA enum.count() = 0", "KORVA enum.info(0) = 0", "KORVA enum.info(0) = 0",
+                  "KORVA enum.begin(0) = 0", "KORVA enum.memSize(0) = 1", "KORVA enum.end(0) = 0",
+                  "KORVA unload"}},
         // A dispatch device while nothing is bound is opened for the query and closed again.
-        DramCase{"DispatchUnbound", kQ5530, "", "device\nmemory 3000\n", false, 0, SF_OK, 6000,
+        DramCase{"DispatchUnbound",
+                 kQ5530,
+                 "",
+                 "device\nmemory 3000\n",
+                 false,
+                 0,
+                 SF_OK,
+                 6000,
                  {"Q5530 load", "Q5530 OPEN(0,0)->20480 = 0", "Q5530 GET_DRAM_SIZE(20480) = 0",
                   "Q5530 CLOSE(20480) = 0", "Q5530 unload"}},
-        DramCase{"DispatchBound", kQ5530, "", "device\nmemory 3000\n", true, 0, SF_OK, 6000,
+        DramCase{"DispatchBound",
+                 kQ5530,
+                 "",
+                 "device\nmemory 3000\n",
+                 true,
+                 0,
+                 SF_OK,
+                 6000,
                  {"Q5530 GET_DRAM_SIZE(20480) = 0"}},
         // Another device of the bound family: the bound library, a handle of its own.
-        DramCase{"DispatchBoundOtherDevice", kQ5530, "", "device\ndevice\nmemory 10\n", true, 1, SF_OK, 20,
-                 {"Q5530 OPEN(0,1)->20481 = 0", "Q5530 GET_DRAM_SIZE(20481) = 0", "Q5530 CLOSE(20481) = 0"}},
-        DramCase{"SizeCallRefused", kQ5530, "", "fail GET_DRAM_SIZE 1\ndevice\n", false, 0, SF_OK, 0,
+        DramCase{"DispatchBoundOtherDevice",
+                 kQ5530,
+                 "",
+                 "device\ndevice\nmemory 10\n",
+                 true,
+                 1,
+                 SF_OK,
+                 20,
+                 {"Q5530 OPEN(0,1)->20481 = 0", "Q5530 GET_DRAM_SIZE(20481) = 0",
+                  "Q5530 CLOSE(20481) = 0"}},
+        DramCase{"SizeCallRefused",
+                 kQ5530,
+                 "",
+                 "fail GET_DRAM_SIZE 1\ndevice\n",
+                 false,
+                 0,
+                 SF_OK,
+                 0,
                  {"Q5530 load", "Q5530 OPEN(0,0)->20480 = 0", "Q5530 GET_DRAM_SIZE(20480) = 1",
                   "Q5530 CLOSE(20480) = 0", "Q5530 unload"}},
-        DramCase{"OpenRefused", kQ5530, "", "fail OPEN 2\ndevice\n", false, 0, SF_ERR_DRV_OPEN, 0,
+        DramCase{"OpenRefused",
+                 kQ5530,
+                 "",
+                 "fail OPEN 2\ndevice\n",
+                 false,
+                 0,
+                 SF_ERR_DRV_OPEN,
+                 0,
                  {"Q5530 load", "Q5530 OPEN(0,0) = 2", "Q5530 unload"}},
-        DramCase{"CloseRefused", kQ5530, "", "fail CLOSE 2\ndevice\nmemory 8\n", false, 0, SF_ERR_DRV_CLOSE, 16,
+        DramCase{"CloseRefused",
+                 kQ5530,
+                 "",
+                 "fail CLOSE 2\ndevice\nmemory 8\n",
+                 false,
+                 0,
+                 SF_ERR_DRV_CLOSE,
+                 16,
                  {"Q5530 load", "Q5530 OPEN(0,0)->20480 = 0", "Q5530 GET_DRAM_SIZE(20480) = 0",
                   "Q5530 CLOSE(20480) = 2", "Q5530 unload"}},
         DramCase{"NoManager", 0, "", "", false, 0, SF_ERR_DRV_NOMANAGER, 0, {}}),
@@ -268,15 +346,17 @@ INSTANTIATE_TEST_SUITE_P(
 // A KORVA device served by another library: its memory is that library's device's, reached by
 // the sub-device index (numbering by the zorman32/q5530man families would ask another device).
 TEST_F(DeviceTest, MemoryOfADeviceServedByAnotherLibrary) {
-  managers(kKorva | kZor | kQ5530, "device\nname Own\ndevice\nname Zed\nserving zorman32.dll ZORManager\n",
-           "device\nname Other\nmemory 5\ndevice\nname Zed\nmemory 700\n", "device\ndevice\nmemory 9\n");
+  managers(kKorva | kZor | kQ5530,
+           "device\nname Own\ndevice\nname Zed\nserving zorman32.dll ZORManager\n",
+           "device\nname Other\nmemory 5\ndevice\nname Zed\nmemory 700\n",
+           "device\ndevice\nmemory 9\n");
   uint32_t bytes = 0;
   ASSERT_EQ(sfDrvGetDRAMSize(1, &bytes), SF_OK);
   EXPECT_EQ(bytes, 1400u);
   const Lines calls = log();
   const Lines tail(calls.end() - 4, calls.end());
-  EXPECT_EQ(tail, (Lines{"ZOR OPEN(0,1)->20480 = 0", "ZOR GET_DRAM_SIZE(20480) = 0", "ZOR CLOSE(20480) = 0",
-                         "ZOR unload"}));
+  EXPECT_EQ(tail, (Lines{"ZOR OPEN(0,1)->20480 = 0", "ZOR GET_DRAM_SIZE(20480) = 0",
+                         "ZOR CLOSE(20480) = 0", "ZOR unload"}));
   // Bound to it, the bound handle answers.
   ASSERT_EQ(sfDrvStartDev(1), SF_OK);
   clearLog();

@@ -71,12 +71,18 @@ class DeviceTest : public ::testing::Test {
       const auto e = platform::midiTestEvent(i);
       std::ostringstream s;
       switch (e.kind) {
-        case platform::MidiEventKind::Open: s << "open " << e.port; break;
+        case platform::MidiEventKind::Open:
+          s << "open " << e.port;
+          break;
         case platform::MidiEventKind::Message:
           s << "msg " << e.port << " 0x" << std::uppercase << std::hex << e.message;
           break;
-        case platform::MidiEventKind::Reset: s << "reset " << e.port; break;
-        case platform::MidiEventKind::Close: s << "close " << e.port; break;
+        case platform::MidiEventKind::Reset:
+          s << "reset " << e.port;
+          break;
+        case platform::MidiEventKind::Close:
+          s << "close " << e.port;
+          break;
       }
       out.push_back(s.str());
     }
@@ -94,7 +100,8 @@ class DeviceTest : public ::testing::Test {
   void place(bool wanted, const char *file, const char *env, const std::string &config,
              std::unique_ptr<ScopedEnv> &slot) {
     if (!wanted) return;
-    std::filesystem::copy_file(std::string(TARVO_MANAGER_BUILD_DIR) + "/" + file, managerDir.file(file),
+    std::filesystem::copy_file(std::string(TARVO_MANAGER_BUILD_DIR) + "/" + file,
+                               managerDir.file(file),
                                std::filesystem::copy_options::overwrite_existing);
     if (config.empty()) {
       slot = std::make_unique<ScopedEnv>(env, nullptr);

@@ -22,8 +22,9 @@ struct Setup {
 
 void PrintTo(const Setup &c, std::ostream *os) { *os << c.name; }
 
-const std::set<SFErr> kStartCodes = {SF_OK, SF_ERR_FAILED, SF_ERR_DRV_OLDVERSION, SF_ERR_DRV_NOMANAGER,
-                                     SF_ERR_DRV_OPEN, SF_ERR_DRV_NOTCAPABLE};
+const std::set<SFErr> kStartCodes = {
+    SF_OK,           SF_ERR_FAILED,        SF_ERR_DRV_OLDVERSION, SF_ERR_DRV_NOMANAGER,
+    SF_ERR_DRV_OPEN, SF_ERR_DRV_NOTCAPABLE};
 
 class Faults : public DeviceTest, public ::testing::WithParamInterface<Setup> {
  protected:
@@ -99,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Setup{"KorvaV3", kKorva, "", ""},
                       Setup{"KorvaV1", kKorva, "grant 0x10001 0x80001\ndevice\n", ""},
                       Setup{"KorvaServedByZorman", kKorva | kZor,
-                            "device\nname Zed\nserving zorman32.dll ZORManager\n", "device\nname Zed\n"},
+                            "device\nname Zed\nserving zorman32.dll ZORManager\n",
+                            "device\nname Zed\n"},
                       Setup{"Families", kZor | kQ5530, "", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -114,7 +116,9 @@ TEST_F(DeviceTest, KorvaRecordMissingFallsBackToTheFamilies) {
 }
 
 TEST_F(DeviceTest, ServingEntryMissingAtBindingIs653AndForgetsTheNumber) {
-  managers(kKorva | kZor, "device\nname Zed\nserving zorman32.dll ZORManager\ndevice\nname Zed\nserving zorman32.dll ZORManager\n",
+  managers(kKorva | kZor,
+           "device\nname Zed\nserving zorman32.dll ZORManager\ndevice\nname Zed\nserving "
+           "zorman32.dll ZORManager\n",
            "device\nname Zed\n");
   uint16_t count = 0;
   ASSERT_EQ(sfDrvGetNumDev(&count), SF_OK);
@@ -129,7 +133,9 @@ TEST_F(DeviceTest, ServingEntryMissingAtBindingIs653AndForgetsTheNumber) {
 }
 
 TEST_F(DeviceTest, ServingLibraryMissingAtBindingIs653AndKeepsTheNumber) {
-  managers(kKorva | kZor, "device\nname Zed\nserving zorman32.dll ZORManager\ndevice\nname Zed\nserving zorman32.dll ZORManager\n",
+  managers(kKorva | kZor,
+           "device\nname Zed\nserving zorman32.dll ZORManager\ndevice\nname Zed\nserving "
+           "zorman32.dll ZORManager\n",
            "device\nname Zed\n");
   uint16_t count = 0;
   ASSERT_EQ(sfDrvGetNumDev(&count), SF_OK);

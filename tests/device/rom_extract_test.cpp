@@ -75,11 +75,12 @@ TEST_P(RomExtractRefused, GivesTheCodeAndLeavesNoFile) {
   EXPECT_TRUE(tempDir.entries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, RomExtractRefused,
-                         ::testing::Values(Refusal{"CannotCreate", "fail ROM_EXTRACT 107\n", SF_ERR_CREATE},
-                                           Refusal{"CannotWrite", "fail ROM_EXTRACT 901\n", SF_ERR_WRITE},
-                                           Refusal{"AnyOther", "fail ROM_EXTRACT 3\n", SF_ERR_NOMEM}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RomExtractRefused,
+    ::testing::Values(Refusal{"CannotCreate", "fail ROM_EXTRACT 107\n", SF_ERR_CREATE},
+                      Refusal{"CannotWrite", "fail ROM_EXTRACT 901\n", SF_ERR_WRITE},
+                      Refusal{"AnyOther", "fail ROM_EXTRACT 3\n", SF_ERR_NOMEM}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RomExtract, PointsOutsideTheRomAreRefused) {
   bindDispatch();

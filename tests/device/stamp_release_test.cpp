@@ -80,14 +80,18 @@ TEST_P(StampAtLoad, SetsIsngFromTheBoundDevice) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StampAtLoad,
     ::testing::Values(
-        StampCase{"Dispatch", kQ5530, "", "device\nengine QorEng7\n", true, "EMU8000", "QorEng7", 8},
+        StampCase{"Dispatch", kQ5530, "", "device\nengine QorEng7\n", true, "EMU8000", "QorEng7",
+                  8},
         StampCase{"Korva", kKorva, "device\nengine TarvoSE\n", "", true, nullptr, "TarvoSE", 8},
-        StampCase{"KorvaWithoutDeviceTable", kKorva, "grant 0x10001\ndevice\n", "", true, "EMU8000", "EMU8000", 8},
+        StampCase{"KorvaWithoutDeviceTable", kKorva, "grant 0x10001\ndevice\n", "", true, "EMU8000",
+                  "EMU8000", 8},
         // Managers present but nothing bound: nothing is stamped and no manager is asked.
         StampCase{"Unbound", kKorva | kQ5530, "", "", false, "EMU8000", "EMU8000", 8},
         StampCase{"UnboundWithoutItem", kQ5530, "", "", false, nullptr, "", 0},
-        StampCase{"EngineWithoutName", kQ5530, "", "device\nengine\n", true, "EMU8000", "EMU8000", 8},
-        StampCase{"CapsRefused", kQ5530, "", "fail GET_CAPS 1 1\ndevice\n", true, "EMU8000", "EMU8000", 8}),
+        StampCase{"EngineWithoutName", kQ5530, "", "device\nengine\n", true, "EMU8000", "EMU8000",
+                  8},
+        StampCase{"CapsRefused", kQ5530, "", "fail GET_CAPS 1 1\ndevice\n", true, "EMU8000",
+                  "EMU8000", 8}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Stamp, UnboundLoadAsksNoManager) {
@@ -187,7 +191,8 @@ TEST_F(Release, ClearFreesEverySampleThenClearsTheDevice) {
   samples[0]->devHandle = 1;
   samples[2]->devHandle = 2;
   EXPECT_EQ(sfDrvClearDRAM(bank), SF_OK);
-  EXPECT_EQ(log(), (Lines{"Q5530 FREE_SAMPLE(20480,1) = 0", "Q5530 FREE_SAMPLE(20480,2) = 0", "Q5530 CLEAR(20480) = 0"}));
+  EXPECT_EQ(log(), (Lines{"Q5530 FREE_SAMPLE(20480,1) = 0", "Q5530 FREE_SAMPLE(20480,2) = 0",
+                          "Q5530 CLEAR(20480) = 0"}));
   for (SFSmpl *s : samples) EXPECT_EQ(s->devHandle, -1);
 }
 
@@ -223,8 +228,8 @@ TEST_F(Release, EndFreesTheBanksSamples) {
   bind();
   samples[2]->devHandle = 2;
   EXPECT_EQ(sfDrvEnd(bank), SF_OK);
-  EXPECT_EQ(log(), (Lines{"Q5530 FREE_SAMPLE(20480,2) = 0", "Q5530 CLEAR(20480) = 0", "Q5530 CLOSE(20480) = 0",
-                          "Q5530 unload"}));
+  EXPECT_EQ(log(), (Lines{"Q5530 FREE_SAMPLE(20480,2) = 0", "Q5530 CLEAR(20480) = 0",
+                          "Q5530 CLOSE(20480) = 0", "Q5530 unload"}));
   EXPECT_EQ(samples[2]->devHandle, -1);
 }
 
@@ -273,8 +278,9 @@ TEST_F(Release, ShutdownFreesEveryBanksDeviceMemoryAndEndsTheBinding) {
   samples[2]->devHandle = 2;
   tarvo::deviceShutdown();
   bank = nullptr;  // released by the shutdown, like every registered bank
-  EXPECT_EQ(log(), (Lines{"Q5530 FREE_SAMPLE(20480,1) = 0", "Q5530 FREE_SAMPLE(20480,2) = 0", "Q5530 CLEAR(20480) = 0",
-                          "Q5530 CLEAR(20480) = 0", "Q5530 CLOSE(20480) = 0", "Q5530 unload"}));
+  EXPECT_EQ(log(), (Lines{"Q5530 FREE_SAMPLE(20480,1) = 0", "Q5530 FREE_SAMPLE(20480,2) = 0",
+                          "Q5530 CLEAR(20480) = 0", "Q5530 CLEAR(20480) = 0",
+                          "Q5530 CLOSE(20480) = 0", "Q5530 unload"}));
   EXPECT_FALSE(bound());
 }
 

@@ -1,6 +1,8 @@
 // Sample transfer to device memory: the chunks, both data formats, every kind of sample data,
 // making room, the retry, and the codes; the substitute stores the points and the tests read
 // them back.
+#include "device/transfer.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "device/binding.h"
-#include "device/transfer.h"
 #include "device_fixture.h"
 #include "model/records.h"
 #include "sf2_builder.h"
@@ -54,11 +55,13 @@ class Transfer : public DeviceTest {
     void *lib = dlopen(managerDir.file(file).c_str(), RTLD_NOW | RTLD_NOLOAD);
     EXPECT_NE(lib, nullptr);
     if (lib == nullptr) return {};
-    auto fn = reinterpret_cast<int (*)(uint32_t, const uint8_t **, uint32_t *)>(dlsym(lib, "SubstituteSampleData"));
+    auto fn = reinterpret_cast<int (*)(uint32_t, const uint8_t **, uint32_t *)>(
+        dlsym(lib, "SubstituteSampleData"));
     const uint8_t *data = nullptr;
     uint32_t size = 0;
     std::vector<unsigned char> out;
-    if (fn != nullptr && fn(static_cast<uint32_t>(handle), &data, &size) == 0) out.assign(data, data + size);
+    if (fn != nullptr && fn(static_cast<uint32_t>(handle), &data, &size) == 0)
+      out.assign(data, data + size);
     dlclose(lib);
     return out;
   }
@@ -81,8 +84,9 @@ TEST_F(Transfer, SixteenBitSampleGoesInChunksOfTheRecordLayout) {
   load(b);
   bind(kQ5530, "", "device\n");
   ASSERT_EQ(transferSample(bank, samples[0]), SF_OK);
-  EXPECT_EQ(log(), (Lines{"Q5530 LOAD_SAMPLE(20480,32766) = 0", "Q5530 LOAD_SAMPLE(20480,32766) = 0",
-                          "Q5530 LOAD_SAMPLE(20480,4570) = 0"}));
+  EXPECT_EQ(log(),
+            (Lines{"Q5530 LOAD_SAMPLE(20480,32766) = 0", "Q5530 LOAD_SAMPLE(20480,32766) = 0",
+                   "Q5530 LOAD_SAMPLE(20480,4570) = 0"}));
   ASSERT_NE(samples[0]->devHandle, -1);
   EXPECT_EQ(deviceData("q5530man.so", samples[0]->devHandle), bytes16(points));
 }
@@ -90,14 +94,16 @@ TEST_F(Transfer, SixteenBitSampleGoesInChunksOfTheRecordLayout) {
 TEST_F(Transfer, TwentyFourBitPointsAtTheirOwnDepthFromVersion80003) {
   Sf2Builder b;
   std::vector<int32_t> points(20000);
-  for (std::size_t i = 0; i < points.size(); ++i) points[i] = static_cast<int32_t>(i * 301) - 3000000;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    points[i] = static_cast<int32_t>(i * 301) - 3000000;
   b.sample24("Deep", points);
   load(b);
   bind(kKorva, "device\n", "");
   ASSERT_EQ(transferSample(bank, samples[0]), SF_OK);
   // 32730 data bytes (10910 points) per chunk; the room is checked before the first only.
   EXPECT_EQ(log(), (Lines{"KORVA dev.memSize(256) = 0", "KORVA dev.checkRoom(0x20EA60) = 0",
-                          "KORVA dev.loadSample(256,40960,32764) = 0", "KORVA dev.loadSample(256,40960,27304) = 0"}));
+                          "KORVA dev.loadSample(256,40960,32764) = 0",
+                          "KORVA dev.loadSample(256,40960,27304) = 0"}));
   std::vector<unsigned char> expected;
   for (int32_t p : points) {
     const auto u = static_cast<uint32_t>(p);
@@ -216,11 +222,15 @@ TEST_F(Transfer, TheSubstituteRefusesAChunkPastTheAnnouncedLength) {
   header.one32 = 1;
   std::memcpy(chunk.data(), &header, sizeof header);
   const auto &s = tarvo::device::state();
-  EXPECT_EQ(s.dispatch(s.dispatchHandle, MGR_LOAD_SAMPLE, reinterpret_cast<uintptr_t>(chunk.data()), 0), 1u);
+  EXPECT_EQ(
+      s.dispatch(s.dispatchHandle, MGR_LOAD_SAMPLE, reinterpret_cast<uintptr_t>(chunk.data()), 0),
+      1u);
   header.byteCount = 34 + 3;  // not a whole number of points
   header.totalBytes = 6;
   std::memcpy(chunk.data(), &header, sizeof header);
-  EXPECT_EQ(s.dispatch(s.dispatchHandle, MGR_LOAD_SAMPLE, reinterpret_cast<uintptr_t>(chunk.data()), 0), 1u);
+  EXPECT_EQ(
+      s.dispatch(s.dispatchHandle, MGR_LOAD_SAMPLE, reinterpret_cast<uintptr_t>(chunk.data()), 0),
+      1u);
 }
 
 TEST_F(Transfer, EveryReadFailureIs2AndEveryAllocationFailure11) {
@@ -292,8 +302,8 @@ TEST_F(MakeRoom, ShortOfMemoryFreesUnmarkedSamplesClearsThenTransfers) {
   const Lines calls = log();
   ASSERT_GE(calls.size(), 5u);
   EXPECT_EQ(Lines(calls.begin(), calls.begin() + 4),
-            (Lines{"Q5530 GET_DRAM_SIZE(20480) = 0", "Q5530 FREE_SAMPLE(20480,1) = 0", "Q5530 CLEAR(20480) = 0",
-                   "Q5530 GET_DRAM_SIZE(20480) = 0"}));
+            (Lines{"Q5530 GET_DRAM_SIZE(20480) = 0", "Q5530 FREE_SAMPLE(20480,1) = 0",
+                   "Q5530 CLEAR(20480) = 0", "Q5530 GET_DRAM_SIZE(20480) = 0"}));
   EXPECT_EQ(samples[1]->devHandle, -1);
   EXPECT_EQ(deviceData("q5530man.so", samples[0]->devHandle), bytes16(ramp(300)));
   EXPECT_EQ(deviceData("q5530man.so", samples[2]->devHandle), bytes16(ramp(300)));

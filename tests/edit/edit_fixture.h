@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bank_dump.h"
-#include "platform/memory.h"
 #include "model/records.h"
+#include "platform/memory.h"
 #include "tarvo/edit.h"
 #include "tarvo/engine.h"
 #include "tarvo/instances.h"

@@ -30,19 +30,19 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Conversion,
-    ::testing::Values(
-        ConversionCase{"SecOne", sfCnvSecToTimeCent, 1.0, 0.0, SF_OK},
-        ConversionCase{"SecHalf", sfCnvSecToTimeCent, 0.5, -1200.0, SF_OK},
-        ConversionCase{"SecZero", sfCnvSecToTimeCent, 0.0, 0.0, SF_ERR_FAILED},
-        ConversionCase{"SecNegative", sfCnvSecToTimeCent, -1.0, 0.0, SF_ERR_FAILED},
-        ConversionCase{"SecNaN", sfCnvSecToTimeCent, kNaN, 0.0, SF_ERR_FAILED},
-        ConversionCase{"HzBase", sfCnvHzToCent, 8.176, 0.0, SF_OK},
-        ConversionCase{"HzOctave", sfCnvHzToCent, 16.352, 1200.0, SF_OK},
-        ConversionCase{"HzZero", sfCnvHzToCent, 0.0, 0.0, SF_ERR_FAILED},
-        ConversionCase{"TimeCentTenOctaves", sfCnvTimeCentToSec, -12000.0, 0.0009765625, SF_OK},
-        ConversionCase{"TimeCentZero", sfCnvTimeCentToSec, 0.0, 1.0, SF_OK},
-        ConversionCase{"CentOctaveUp", sfCnvCentToHz, 1200.0, 16.352, SF_OK},
-        ConversionCase{"CentOctaveDown", sfCnvCentToHz, -1200.0, 4.088, SF_OK}),
+    ::testing::Values(ConversionCase{"SecOne", sfCnvSecToTimeCent, 1.0, 0.0, SF_OK},
+                      ConversionCase{"SecHalf", sfCnvSecToTimeCent, 0.5, -1200.0, SF_OK},
+                      ConversionCase{"SecZero", sfCnvSecToTimeCent, 0.0, 0.0, SF_ERR_FAILED},
+                      ConversionCase{"SecNegative", sfCnvSecToTimeCent, -1.0, 0.0, SF_ERR_FAILED},
+                      ConversionCase{"SecNaN", sfCnvSecToTimeCent, kNaN, 0.0, SF_ERR_FAILED},
+                      ConversionCase{"HzBase", sfCnvHzToCent, 8.176, 0.0, SF_OK},
+                      ConversionCase{"HzOctave", sfCnvHzToCent, 16.352, 1200.0, SF_OK},
+                      ConversionCase{"HzZero", sfCnvHzToCent, 0.0, 0.0, SF_ERR_FAILED},
+                      ConversionCase{"TimeCentTenOctaves", sfCnvTimeCentToSec, -12000.0,
+                                     0.0009765625, SF_OK},
+                      ConversionCase{"TimeCentZero", sfCnvTimeCentToSec, 0.0, 1.0, SF_OK},
+                      ConversionCase{"CentOctaveUp", sfCnvCentToHz, 1200.0, 16.352, SF_OK},
+                      ConversionCase{"CentOctaveDown", sfCnvCentToHz, -1200.0, 4.088, SF_OK}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Conversion, UsesTheExactConstants) {

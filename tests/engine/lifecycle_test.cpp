@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
 #include "engine/registry.h"
 #include "model/info_items.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "tarvo.h"
 #include "test_support.h"
 

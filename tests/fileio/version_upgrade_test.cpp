@@ -170,9 +170,13 @@ class VersionUpgradeSave : public FileioTest {
     b.version(2, 0);
     b.sample("S", std::vector<std::int16_t>(64, 100));
     const int i = b.instrument("I")
-                      .globalZone().gen(kAttack, -1000)
-                      .zone().gen(kAttack, -10000).sampleId(0)
-                      .zone().sampleId(0);
+                      .globalZone()
+                      .gen(kAttack, -1000)
+                      .zone()
+                      .gen(kAttack, -10000)
+                      .sampleId(0)
+                      .zone()
+                      .sampleId(0);
     b.preset("P", 0, 0).zone().instrumentId(i);
     return b.build();
   }

@@ -131,9 +131,9 @@ TEST(Library, AHostWorksThroughTheTableAlone) {
   const auto *words = static_cast<const void *const *>(dlsym(lib.get(), "TarvoEngine"));
   ASSERT_NE(words, nullptr);
   void *tableAddress = nullptr;
-  ASSERT_EQ(reinterpret_cast<TarvoEngineQuery>(const_cast<void *>(words[0]))(0x10000,
-                                                                              &tableAddress),
-            SF_OK);
+  ASSERT_EQ(
+      reinterpret_cast<TarvoEngineQuery>(const_cast<void *>(words[0]))(0x10000, &tableAddress),
+      SF_OK);
   // Positions as the interface documents them, as a host hard-codes them.
   const auto *table = static_cast<const void *const *>(tableAddress);
   auto at = [&](int i) { return const_cast<void *>(table[i]); };
@@ -223,9 +223,10 @@ TEST(Library, UnloadEndsTheDeviceBinding) {
   EXPECT_EQ(lines.back(), "KORVA unload");
   // After the binding: one clear per live bank, the MIDI output and the device released.
   const std::vector<std::string> tail(lines.end() - 5, lines.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"KORVA dev.clear(256,40960) = 0", "KORVA dev.clear(256,40960) = 0",
-                                            "KORVA dev.midiClose(256) = 0", "KORVA dev.detach(256,40960) = 0",
-                                            "KORVA unload"}));
+  EXPECT_EQ(tail, (std::vector<std::string>{"KORVA dev.clear(256,40960) = 0",
+                                            "KORVA dev.clear(256,40960) = 0",
+                                            "KORVA dev.midiClose(256) = 0",
+                                            "KORVA dev.detach(256,40960) = 0", "KORVA unload"}));
   unsetenv("TARVO_MANAGER_PATH");
   unsetenv("TARVO_MANAGER_LOG");
   std::remove(log.c_str());

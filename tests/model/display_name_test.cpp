@@ -1,10 +1,10 @@
 // Display names and name comparison.
+#include "model/display_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "model/display_name.h"
 
 using namespace tarvo;
 
@@ -47,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Len19Copy12", "ABCDEFGHIJKLMNOPQRS", 12, true, field("ABCDEFGHIJKLMNOPQR12")},
         NameCase{"Len20Copy5", "ABCDEFGHIJKLMNOPQRST", 5, true, "ABCDEFGHIJKLMNOPQRS5"},
         NameCase{"Len18Copy1Fits", "ABCDEFGHIJKLMNOPQR", 1, true, field("ABCDEFGHIJKLMNOPQR1")},
-        NameCase{"Len18Copy10Overwrites", "ABCDEFGHIJKLMNOPQR", 10, true,
-                 "ABCDEFGHIJKLMNOPQR10"}),
+        NameCase{"Len18Copy10Overwrites", "ABCDEFGHIJKLMNOPQR", 10, true, "ABCDEFGHIJKLMNOPQR10"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(NameCompare, StopsAtFirstZeroAndRespectsCase) {

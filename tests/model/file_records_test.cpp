@@ -1,10 +1,10 @@
 // The pdta records as file bytes: fields at their offsets, little-endian, no padding.
+#include "model/file_records.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-
-#include "model/file_records.h"
 
 using namespace tarvo;
 
@@ -13,8 +13,8 @@ namespace {
 TEST(FileRecords, ShdrFieldsSitAtTheirOffsets) {
   std::vector<unsigned char> bytes(kShdrSize);
   std::memcpy(bytes.data(), "Horn", 4);
-  const unsigned char tail[] = {0x10, 0, 0, 0, 0x20, 0, 0, 0, 0x18, 0, 0, 0, 0x1c, 0, 0, 0,
-                                0x44, 0xac, 0, 0, 60, 0xfb, 5, 0, 0x01, 0x80};
+  const unsigned char tail[] = {0x10, 0, 0, 0,    0x20, 0, 0, 0,  0x18, 0, 0, 0,    0x1c,
+                                0,    0, 0, 0x44, 0xac, 0, 0, 60, 0xfb, 5, 0, 0x01, 0x80};
   std::memcpy(bytes.data() + 20, tail, sizeof tail);
   ShdrRecord rec;
   decodeShdr(bytes.data(), &rec);
@@ -38,7 +38,7 @@ TEST(FileRecords, PhdrInstBagGenModRoundTrip) {
   for (std::size_t i = 0; i < phdr.size(); ++i) phdr[i] = static_cast<unsigned char>(i * 7 + 1);
   PhdrRecord p;
   decodePhdr(phdr.data(), &p);
-  EXPECT_EQ(p.preset, 0x948d);  // bytes 20, 21 = 141, 148
+  EXPECT_EQ(p.preset, 0x948d);                       // bytes 20, 21 = 141, 148
   EXPECT_EQ(std::uint32_t{p.library}, 0xccc5beb7u);  // a copy: the field is unaligned
   std::vector<unsigned char> out(kPhdrSize);
   encodePhdr(p, out.data());

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/memory.h"
 #include "model_fixture.h"
+#include "platform/memory.h"
 #include "tarvo.h"
 
 using namespace tarvo;

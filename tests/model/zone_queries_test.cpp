@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/memory.h"
 #include "model_fixture.h"
+#include "platform/memory.h"
 #include "tarvo.h"
 
 using namespace tarvo;

@@ -149,19 +149,18 @@ TEST_P(SetEx, MovesTheAverageAndKeepsOffsets) {
     for (int a : c.after) sum += a;
     const int average = sum / static_cast<int>(c.after.size());
     EXPECT_LE(std::abs(average - c.wanted), 1);
-    const Texts view = runView(std::string(api.name) == "Layer" ? kLayerView : kSplitView,
-                               nullptr, zones);
+    const Texts view =
+        runView(std::string(api.name) == "Layer" ? kLayerView : kSplitView, nullptr, zones);
     EXPECT_NE(std::find(view.begin(), view.end(), "2:0081>6=" + std::to_string(average)),
               view.end());
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SetEx, testing::Combine(testing::ValuesIn(kTwins),
-                                                        testing::ValuesIn(kSetExCases)),
-                         [](const auto &info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetEx, testing::Combine(testing::ValuesIn(kTwins), testing::ValuesIn(kSetExCases)),
+    [](const auto &info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Twins, ModEdit, testing::ValuesIn(kTwins),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -211,14 +210,13 @@ TEST_P(PairSet, ThePairedViewGivesTheAmountBack) {
   EXPECT_EQ(modsOf(z).size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Amounts, PairSet,
-                         testing::Values(1, -1, 32767, -32767, 32768, -32768, 100000, -100000,
-                                         1073741823, -1073774591),
-                         [](const testing::TestParamInfo<std::int32_t> &info) {
-                           return (info.param < 0 ? "Minus" : "") +
-                                  std::to_string(info.param < 0 ? -static_cast<std::int64_t>(info.param)
-                                                                : info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, PairSet,
+    testing::Values(1, -1, 32767, -32767, 32768, -32768, 100000, -100000, 1073741823, -1073774591),
+    [](const testing::TestParamInfo<std::int32_t> &info) {
+      return (info.param < 0 ? "Minus" : "") +
+             std::to_string(info.param < 0 ? -static_cast<std::int64_t>(info.param) : info.param);
+    });
 
 TEST(PairSetParts, FineAndCoarsePartsTakeTheSignOfTheAmount) {
   BankFixture f;
@@ -309,28 +307,34 @@ struct FaultCase {
 };
 
 const FaultCase kFaultCases[] = {
-    {"LayerSetMod", [](std::vector<SFZone *> &z) {
+    {"LayerSetMod",
+     [](std::vector<SFZone *> &z) {
        const SFModRec m = modRec(0x0091, 6, 1);
        return sfLayerSetMod(z[0], &m);
      }},
-    {"SplitSetMod", [](std::vector<SFZone *> &z) {
+    {"SplitSetMod",
+     [](std::vector<SFZone *> &z) {
        const SFModRec m = modRec(0x0091, 6, 1);
        return sfSplitSetMod(z[0], &m);
      }},
-    {"LayerSetModExOnOneZone", [](std::vector<SFZone *> &z) {
+    {"LayerSetModExOnOneZone",
+     [](std::vector<SFZone *> &z) {
        const SFModRec m = modRec(0x0091, 6, 1);
        return sfLayerSetModEx(z.data(), 1, &m);
      }},
     // The loosely matching splits each get a further modulator.
-    {"SplitSetModExAddingNodes", [](std::vector<SFZone *> &z) {
+    {"SplitSetModExAddingNodes",
+     [](std::vector<SFZone *> &z) {
        const SFModRec m = modRec(0x0000, 21, 50);
        return sfSplitSetModEx(z.data(), 3, &m);
      }},
-    {"SplitSetPairModExAddingFineAndCoarse", [](std::vector<SFZone *> &z) {
+    {"SplitSetPairModExAddingFineAndCoarse",
+     [](std::vector<SFZone *> &z) {
        SFModRec m = modRec(0x0000, 2, 0);
        return sfSplitSetPairModEx(z.data(), 3, &m, 3 * 32768 + 7);
      }},
-    {"SplitSetPairModExOnOneSplit", [](std::vector<SFZone *> &z) {
+    {"SplitSetPairModExOnOneSplit",
+     [](std::vector<SFZone *> &z) {
        SFModRec m = modRec(0x0093, 1, 0);
        return sfSplitSetPairModEx(z.data(), 1, &m, -100000);
      }},

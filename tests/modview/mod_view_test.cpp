@@ -296,8 +296,7 @@ TEST(ModViewBadInput, NothingToViewAndBadArgumentsGiveOne) {
             SF_ERR_FAILED);
   EXPECT_EQ(sfSplitGetFirstModEx(s.global, s.zones.data(), 1, &rec, nullptr, &state),
             SF_ERR_FAILED);
-  EXPECT_EQ(sfSplitGetFirstModEx(s.global, s.zones.data(), 1, &rec, &kind, nullptr),
-            SF_ERR_FAILED);
+  EXPECT_EQ(sfSplitGetFirstModEx(s.global, s.zones.data(), 1, &rec, &kind, nullptr), SF_ERR_FAILED);
   ASSERT_EQ(sfSplitGetFirstModEx(s.global, s.zones.data(), 1, &rec, &kind, &state), SF_OK);
   EXPECT_EQ(sfSplitGetNextModEx(nullptr, nullptr, 0, &rec, &kind, state), SF_ERR_FAILED);
   // Only the view's own state goes on: the split state is not the layer view's.
@@ -359,8 +358,10 @@ TEST(ModViewBadInput, ZonesEmptiedBetweenCallsEndTheEnumeration) {
       ASSERT_EQ(sfSplitDelMod(z, &head), SF_OK);
     }
   }
-  EXPECT_EQ(sfSplitGetNextModEx(s.global, s.zones.data(), 1, &rec, &kind, state), SF_ERR_MOD_NOT_FOUND);
-  EXPECT_EQ(sfSplitGetNextModEx(s.global, s.zones.data(), 1, &rec, &kind, state), SF_ERR_MOD_NOT_FOUND);
+  EXPECT_EQ(sfSplitGetNextModEx(s.global, s.zones.data(), 1, &rec, &kind, state),
+            SF_ERR_MOD_NOT_FOUND);
+  EXPECT_EQ(sfSplitGetNextModEx(s.global, s.zones.data(), 1, &rec, &kind, state),
+            SF_ERR_MOD_NOT_FOUND);
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ inline std::string modText(const SFModRec &m) {
 // The zone's modulator list, head first.
 inline std::vector<std::string> modsOf(const SFZone *zone) {
   std::vector<std::string> out;
-  for (const SFMod *m = zone->ownMods.mods; m != nullptr; m = m->next) out.push_back(modText(m->rec));
+  for (const SFMod *m = zone->ownMods.mods; m != nullptr; m = m->next)
+    out.push_back(modText(m->rec));
   return out;
 }
 
@@ -75,9 +76,9 @@ inline std::vector<std::string> runView(const ViewApi &api, SFZone *global,
 // The ten default entries as the split view shows them, without those listed.
 inline std::vector<std::string> defaultsExcept(std::initializer_list<int> skipped) {
   static const char *const kTexts[10] = {
-      "0:0502>48=960",        "0:0102>8=-2400/0D02", "0:000D>6=50",  "0:0081>6=50",
-      "0:0587>48=960",        "0:028A>17=500",       "0:058B>48=960", "0:00DB>16=200",
-      "0:00DD>15=200",        "0:020E>52=12700/0010"};
+      "0:0502>48=960", "0:0102>8=-2400/0D02", "0:000D>6=50",   "0:0081>6=50",
+      "0:0587>48=960", "0:028A>17=500",       "0:058B>48=960", "0:00DB>16=200",
+      "0:00DD>15=200", "0:020E>52=12700/0010"};
   std::vector<std::string> out;
   for (int e = 0; e < 10; ++e) {
     bool skip = false;

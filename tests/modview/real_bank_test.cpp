@@ -12,8 +12,8 @@ namespace {
 
 // A view run to its end: the kinds come in phase order, it ends with 702 or 703, and each
 // entry of a single zone's shared phase is one of that zone's own modulators.
-void checkView(const ViewApi &api, SFZone *global, const std::vector<SFZone *> &zones,
-               bool split, int *entries) {
+void checkView(const ViewApi &api, SFZone *global, const std::vector<SFZone *> &zones, bool split,
+               int *entries) {
   SFModRec rec{};
   std::uint32_t kind = 0;
   std::uint32_t lastKind = 0;

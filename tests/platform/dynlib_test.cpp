@@ -1,11 +1,12 @@
 // Manager libraries: the name mapping, the search order of TARVO_MANAGER_PATH and the default
 // directory, and the fault hooks of load, look-up and release.
+#include "platform/dynlib.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "platform/dynlib.h"
 #include "test_support.h"
 
 using namespace tarvo::platform;
@@ -49,18 +50,18 @@ TEST_P(DynlibMapping, MapsTheNameToAFileOfThisSystem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, DynlibMapping,
-    ::testing::Values(MappingCase{"UpperDll", "KORVA32.DLL", true},
-                      MappingCase{"LowerDll", "zorman32.dll", true},
-                      MappingCase{"MixedDll", "zorman32.DlL", true},
-                      MappingCase{"NoEnding", "zorman32", true},
-                      MappingCase{"CaseOfTheRestKept", "korva32.dll", false},
-                      MappingCase{"SoAsked", "KORVA32.so", false},
-                      MappingCase{"DllInside", "KORVA32.DLL.bak", false},
-                      MappingCase{"PathRefused", "../managers/KORVA32.DLL", false},
-                      MappingCase{"Empty", "", false}),
-    [](const auto &info) { return std::string(info.param.test); });
+INSTANTIATE_TEST_SUITE_P(Names, DynlibMapping,
+                         ::testing::Values(MappingCase{"UpperDll", "KORVA32.DLL", true},
+                                           MappingCase{"LowerDll", "zorman32.dll", true},
+                                           MappingCase{"MixedDll", "zorman32.DlL", true},
+                                           MappingCase{"NoEnding", "zorman32", true},
+                                           MappingCase{"CaseOfTheRestKept", "korva32.dll", false},
+                                           MappingCase{"SoAsked", "KORVA32.so", false},
+                                           MappingCase{"DllInside", "KORVA32.DLL.bak", false},
+                                           MappingCase{"PathRefused", "../managers/KORVA32.DLL",
+                                                       false},
+                                           MappingCase{"Empty", "", false}),
+                         [](const auto &info) { return std::string(info.param.test); });
 
 TEST_F(Dynlib, LooksUpExportedDataAndFunctions) {
   ScopedEnv path("TARVO_MANAGER_PATH", TARVO_MANAGER_BUILD_DIR);

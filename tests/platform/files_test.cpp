@@ -1,12 +1,12 @@
 // File services: exact reads and writes, padding, positions, rename, delete and the fault hook.
-#include <gtest/gtest.h>
+#include "platform/files.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "test_support.h"
 
 using namespace tarvo::platform;
@@ -73,8 +73,8 @@ TEST_F(Files, WritesPaddedWordsAndRecords) {
   ASSERT_EQ(fileWriteU32(h, 0x0a0b0c0d), 0);
   ASSERT_EQ(fileSync(h), 0);
   ASSERT_EQ(fileClose(&h), 0);
-  const std::vector<unsigned char> expected = {'R', 'I', 'F', 'F', 3, 0, 0, 0, 'a', 'b', 'c', 0,
-                                               'd', 'e', 1,   2,   0x0d, 0x0c, 0x0b, 0x0a};
+  const std::vector<unsigned char> expected = {'R', 'I', 'F', 'F', 3, 0, 0,    0,    'a',  'b',
+                                               'c', 0,   'd', 'e', 1, 2, 0x0d, 0x0c, 0x0b, 0x0a};
   EXPECT_EQ(tarvo::test::readFile(dir.file("out")), expected);
 }
 
@@ -138,23 +138,51 @@ TEST_P(FileFault, InjectedFailureIsReportedAndChangesNothing) {
   FileHandle h = 7;
   int rc = 0;
   switch (GetParam().op) {
-    case FileOp::Open: rc = fileOpenRead(dir.file("in").c_str(), &h); EXPECT_EQ(h, kNoFile); break;
-    case FileOp::Create: rc = fileCreate(dir.file("c").c_str(), &h);
-      EXPECT_FALSE(fileExists(dir.file("c").c_str())); break;
-    case FileOp::Close: rc = fileClose(&in); EXPECT_NE(in, kNoFile); break;
-    case FileOp::Seek: rc = fileSeek(in, 2); break;
-    case FileOp::Tell: rc = fileTell(in, &pos); EXPECT_EQ(pos, 99u); break;
-    case FileOp::Length: rc = fileLength(in, &length); break;
-    case FileOp::Read: rc = fileRead(in, buf, 4); break;
-    case FileOp::Write: rc = fileWrite(out, "ab", 2); break;
-    case FileOp::Sync: rc = fileSync(out); break;
-    case FileOp::Remove: rc = fileRemove(dir.file("in").c_str());
-      EXPECT_TRUE(fileExists(dir.file("in").c_str())); break;
-    case FileOp::Rename: rc = fileRenameReplace(dir.file("in").c_str(), dir.file("r").c_str());
-      EXPECT_TRUE(fileExists(dir.file("in").c_str())); break;
-    case FileOp::Link: rc = fileLink(dir.file("in").c_str(), dir.file("l").c_str());
-      EXPECT_FALSE(fileExists(dir.file("l").c_str())); break;
-    case FileOp::Count: break;
+    case FileOp::Open:
+      rc = fileOpenRead(dir.file("in").c_str(), &h);
+      EXPECT_EQ(h, kNoFile);
+      break;
+    case FileOp::Create:
+      rc = fileCreate(dir.file("c").c_str(), &h);
+      EXPECT_FALSE(fileExists(dir.file("c").c_str()));
+      break;
+    case FileOp::Close:
+      rc = fileClose(&in);
+      EXPECT_NE(in, kNoFile);
+      break;
+    case FileOp::Seek:
+      rc = fileSeek(in, 2);
+      break;
+    case FileOp::Tell:
+      rc = fileTell(in, &pos);
+      EXPECT_EQ(pos, 99u);
+      break;
+    case FileOp::Length:
+      rc = fileLength(in, &length);
+      break;
+    case FileOp::Read:
+      rc = fileRead(in, buf, 4);
+      break;
+    case FileOp::Write:
+      rc = fileWrite(out, "ab", 2);
+      break;
+    case FileOp::Sync:
+      rc = fileSync(out);
+      break;
+    case FileOp::Remove:
+      rc = fileRemove(dir.file("in").c_str());
+      EXPECT_TRUE(fileExists(dir.file("in").c_str()));
+      break;
+    case FileOp::Rename:
+      rc = fileRenameReplace(dir.file("in").c_str(), dir.file("r").c_str());
+      EXPECT_TRUE(fileExists(dir.file("in").c_str()));
+      break;
+    case FileOp::Link:
+      rc = fileLink(dir.file("in").c_str(), dir.file("l").c_str());
+      EXPECT_FALSE(fileExists(dir.file("l").c_str()));
+      break;
+    case FileOp::Count:
+      break;
   }
   EXPECT_EQ(rc, 1);
   // The hook fires once: the same call works the next time.

@@ -1,7 +1,7 @@
 // The private heap and its fault hook.
-#include <gtest/gtest.h>
-
 #include "platform/heap.h"
+
+#include <gtest/gtest.h>
 
 using namespace tarvo::platform;
 
@@ -35,8 +35,6 @@ TEST(Heap, FaultHookFailsExactlyTheNthAllocationOnce) {
   heapFree(d);
 }
 
-TEST(Heap, RefusesASizeItCannotRepresent) {
-  EXPECT_EQ(heapAlloc(SIZE_MAX - 4), nullptr);
-}
+TEST(Heap, RefusesASizeItCannotRepresent) { EXPECT_EQ(heapAlloc(SIZE_MAX - 4), nullptr); }
 
 }  // namespace

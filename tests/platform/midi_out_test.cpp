@@ -1,12 +1,11 @@
 // MIDI output: the in-memory test ports record what is sent; the system's ports are absent
 // without a sequencer and nothing fails.
-#include <gtest/gtest.h>
+#include "platform/midi_out.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
-
-#include "platform/midi_out.h"
 
 using namespace tarvo::platform;
 

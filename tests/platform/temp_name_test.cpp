@@ -1,6 +1,5 @@
 // Temporary names: directory choice, prefix and counter.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,7 +76,8 @@ TEST(TempName, NeverOpensWhatIsThere) {
   ScopedEnv tmp("TMP", dir.path().c_str());
   const int n = std::stoi(baseOf(makeName()).substr(4));
   const std::string linkTarget = dir.file("elsewhere");
-  ASSERT_EQ(symlink(linkTarget.c_str(), dir.file("~SF2" + std::to_string((n + 1) % 10000)).c_str()), 0);
+  ASSERT_EQ(symlink(linkTarget.c_str(), dir.file("~SF2" + std::to_string((n + 1) % 10000)).c_str()),
+            0);
   ASSERT_EQ(mkdir(dir.file("~SF2" + std::to_string((n + 2) % 10000)).c_str(), 0700), 0);
   EXPECT_EQ(std::stoi(baseOf(makeName()).substr(4)), (n + 3) % 10000);
   EXPECT_FALSE(tarvo::test::fileExists(linkTarget));
@@ -103,7 +103,8 @@ TEST(TempName, FallsBackWhenTmpIsUnsetOrNotADirectory) {
   tarvo::test::writeFile(root.file("plain-file"), {0});
   const std::string notDir = root.file("plain-file");
   tempRootSet(root.path().c_str());
-  for (const char *value : {static_cast<const char *>(nullptr), "", "/no/such/dir", notDir.c_str()}) {
+  for (const char *value :
+       {static_cast<const char *>(nullptr), "", "/no/such/dir", notDir.c_str()}) {
     ScopedEnv tmp("TMP", value);
     EXPECT_EQ(dirOf(makeName()), root.path()) << (value ? value : "(unset)");
   }

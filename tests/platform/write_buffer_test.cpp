@@ -1,11 +1,9 @@
 // Output buffering of created files: the bytes and positions are those of unbuffered writes,
 // and the fault hooks still fail the call they name.
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <csignal>
-
 #include <cstdint>
 #include <vector>
 

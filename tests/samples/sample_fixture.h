@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
 #include "model/records.h"
 #include "model_fixture.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "tarvo.h"
 #include "test_support.h"
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/memory.h"
 #include "model/bank.h"
 #include "platform/heap.h"
+#include "platform/memory.h"
 
 namespace tarvo::test {
 

@@ -38,9 +38,8 @@ WavBuilder &WavBuilder::format(std::uint16_t tag, std::uint16_t channels, std::u
 
 WavBuilder &WavBuilder::data(const WavBytes &bytes) { return chunk("data", bytes); }
 
-WavBuilder &WavBuilder::sampler(std::uint32_t unity, std::uint32_t loopStart,
-                                std::uint32_t loopEnd, std::uint32_t loopType,
-                                std::uint32_t size) {
+WavBuilder &WavBuilder::sampler(std::uint32_t unity, std::uint32_t loopStart, std::uint32_t loopEnd,
+                                std::uint32_t loopType, std::uint32_t size) {
   WavBytes s;
   put(s, 0, 4);      // manufacturer
   put(s, 0, 4);      // product

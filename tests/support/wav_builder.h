@@ -48,11 +48,11 @@ WavBytes pcmBytes(const std::vector<std::int32_t> &values, int width);
 
 // The chunks of a WAV file, as a reader that follows the RIFF rules sees them.
 struct WavView {
-  bool riffOk = false;        // "RIFF" ... "WAVE"
+  bool riffOk = false;  // "RIFF" ... "WAVE"
   std::uint32_t riffSize = 0;
   std::uint16_t formatTag = 0, channels = 0, blockAlign = 0, bits = 0;
   std::uint32_t rate = 0, byteRate = 0;
-  std::size_t dataAt = 0;     // offset of the data bytes
+  std::size_t dataAt = 0;  // offset of the data bytes
   std::uint32_t dataSize = 0;
   std::optional<WavBytes> sampler;  // the sampler chunk's body
   std::vector<std::string> ids;     // chunk ids in file order

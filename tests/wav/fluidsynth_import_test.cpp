@@ -21,10 +21,11 @@ constexpr const char *kFluidSynth = "/usr/bin/fluidsynth";
 
 // A type 0 MIDI file: program 0 on channel 0, then `key` for about a second.
 WavBytes noteFile(std::uint8_t key) {
-  WavBytes track = {0x00, 0xC0, 0,    0x00, 0x90, key, 100,  0x83, 0x00,
-                    0x80, key,  0,    0x00, 0xFF, 0x2F, 0x00};  // note off after 384 ticks
-  WavBytes midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 192, 'M', 'T', 'r', 'k', 0, 0, 0,
-                   static_cast<unsigned char>(track.size())};
+  WavBytes track = {0x00, 0xC0, 0,   0x00, 0x90, key,  100,  0x83,
+                    0x00, 0x80, key, 0,    0x00, 0xFF, 0x2F, 0x00};  // note off after 384 ticks
+  WavBytes midi = {
+      'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+      1,   0,   192, 'M', 'T', 'r', 'k', 0, 0, 0, static_cast<unsigned char>(track.size())};
   for (unsigned char byte : track) midi.push_back(byte);
   return midi;
 }
@@ -72,9 +73,15 @@ TEST(FluidSynthPlaysImportedSamples, AtThePitchOfTheirOriginalPitchField) {
     mono[i] = static_cast<std::int32_t>(std::lround(20000 * std::sin(2 * M_PI * double(i) / 100)));
     stereo[2 * i] = stereo[2 * i + 1] = mono[i];
   }
-  WavBuilder().format(1, 1, 44100, 16).data(pcmBytes(mono, 2)).sampler(69, 1000, 40999)
+  WavBuilder()
+      .format(1, 1, 44100, 16)
+      .data(pcmBytes(mono, 2))
+      .sampler(69, 1000, 40999)
       .write(dir.file("tone.wav"));
-  WavBuilder().format(1, 2, 44100, 16).data(pcmBytes(stereo, 2)).sampler(69, 1000, 40999)
+  WavBuilder()
+      .format(1, 2, 44100, 16)
+      .data(pcmBytes(stereo, 2))
+      .sampler(69, 1000, 40999)
       .write(dir.file("pair.wav"));
 
   SFBankHandle bank = nullptr;

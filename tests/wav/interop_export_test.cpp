@@ -35,7 +35,8 @@ TEST_P(SndfileReadsExport, RateChannelsDepthLengthLoopAndUnityNote) {
   bank.source(dir.file("src.sf2"), at.smplOffset, at.smplSize, at.sm24Offset);
   const std::uint32_t bits = c.with24 ? 24 : 16;
   SFSmpl *left = bank.sample("L", 0, c.points, c.pair ? kSampleLeft : kSampleMono, bits);
-  SFSmpl *right = bank.sample("R", c.points, 2 * c.points, c.pair ? kSampleRight : kSampleMono, bits);
+  SFSmpl *right =
+      bank.sample("R", c.points, 2 * c.points, c.pair ? kSampleRight : kSampleMono, bits);
   if (c.pair) {
     left->linked = right;
     right->linked = left;

@@ -30,7 +30,8 @@ std::vector<std::vector<std::int32_t>> readPoints(const std::string &path, int b
   sf_close(f);
   std::vector<std::vector<std::int32_t>> out(static_cast<std::size_t>(info.channels));
   const int shift = 32 - (bits == 8 ? 16 : bits);  // 8-bit data becomes 16-bit points
-  for (std::size_t i = 0; i < frames.size(); ++i) out[i % info.channels].push_back(frames[i] >> shift);
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    out[i % info.channels].push_back(frames[i] >> shift);
   return out;
 }
 
@@ -114,7 +115,8 @@ TEST_P(LibsndfileWritten, ImportsWithTheRightPointsLoopAndPitch) {
     ASSERT_EQ(sf_command(f, SFC_SET_INSTRUMENT, &inst, sizeof inst), SF_TRUE);
   }
   std::vector<double> frames(3000 * static_cast<std::size_t>(c.channels));
-  for (std::size_t i = 0; i < frames.size(); ++i) frames[i] = 0.8 * std::sin(0.013 * double(i) + (i % 2));
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    frames[i] = 0.8 * std::sin(0.013 * double(i) + (i % 2));
   ASSERT_EQ(sf_writef_double(f, frames.data(), 3000), 3000);
   sf_close(f);
 

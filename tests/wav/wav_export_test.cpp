@@ -67,15 +67,15 @@ TEST_F(WavExport, SixteenBitMonoHasTheExactLayout) {
   EXPECT_EQ(dataOf(file, v), expectedBytes(points, 2));
   ASSERT_TRUE(v.sampler.has_value());
   ASSERT_EQ(v.sampler->size(), 60u);
-  const std::vector<std::uint32_t> fields = {0x03007D00u, 0x30345451u /* "QT40" */, 0, 60, 0, 0,
-                                             0, 1, 0, 0, 0, 100, 899, 0, 0};
+  const std::vector<std::uint32_t> fields = {
+      0x03007D00u, 0x30345451u /* "QT40" */, 0, 60, 0, 0, 0, 1, 0, 0, 0, 100, 899, 0, 0};
   for (int i = 0; i < 15; ++i) EXPECT_EQ(v.samplerField(i), fields[i]) << "field " << i;
 }
 
 struct KindCase {
   const char *name;
-  bool with24;        // source file with sm24
-  int dataFileBits;   // 0: source-file sample; else a sample data file of these bits
+  bool with24;       // source file with sm24
+  int dataFileBits;  // 0: source-file sample; else a sample data file of these bits
   std::uint32_t points;
   friend void PrintTo(const KindCase &c, std::ostream *os) { *os << c.name; }
 };
@@ -117,14 +117,15 @@ TEST_P(WavExportKinds, DataIsThePointsInTheirOwnWidthWithAPadAfterOddTwentyFourB
   EXPECT_EQ(v.riffSize, file.size() - 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WavExportKinds,
-    ::testing::Values(KindCase{"Source16", false, 0, 1000}, KindCase{"Source24Odd", true, 0, 5},
-                      KindCase{"Source24Even", true, 0, 40000},
-                      KindCase{"Source24ManyPiecesOdd", true, 0, 33333},
-                      KindCase{"DataFile16", false, 16, 777}, KindCase{"DataFile24Odd", false, 24, 5},
-                      KindCase{"DataFile24Long", false, 24, 70001}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WavExportKinds,
+                         ::testing::Values(KindCase{"Source16", false, 0, 1000},
+                                           KindCase{"Source24Odd", true, 0, 5},
+                                           KindCase{"Source24Even", true, 0, 40000},
+                                           KindCase{"Source24ManyPiecesOdd", true, 0, 33333},
+                                           KindCase{"DataFile16", false, 16, 777},
+                                           KindCase{"DataFile24Odd", false, 24, 5},
+                                           KindCase{"DataFile24Long", false, 24, 70001}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WavExport, TwentyFourBitMonoOfFivePointsHasDataSizeSixteen) {
   source(signal(1, 5), true);
@@ -185,8 +186,8 @@ TEST_P(WavExportPair, EitherHalfGivesTheSameFramesAndTheRightSamplesPitchAndLoop
   right->shdr.loopEnd = 1900;
   right->shdr.sampleRate = 32000;  // the format describes the exported sample
   const int width = with24 ? 3 : 2;
-  const auto expected = frames({points.begin(), points.begin() + 1000},
-                               {points.begin() + 1000, points.end()}, width);
+  const auto expected =
+      frames({points.begin(), points.begin() + 1000}, {points.begin() + 1000, points.end()}, width);
 
   const auto fromRight = exportBytes(right, true);
   const WavView r = WavView::parse(fromRight);
@@ -241,8 +242,7 @@ TEST_F(WavExport, RefusalsLeaveNoFile) {
   EXPECT_EQ(bank->pairMode, 0u);
   EXPECT_FALSE(fileExists(out));
   // A sample whose points lie past the smpl data: 2, and the file made for it is gone.
-  EXPECT_EQ(sfSmplExport2Wave(bank.get(), bank.sample("past", 90, 200), out.c_str()),
-            SF_ERR_READ);
+  EXPECT_EQ(sfSmplExport2Wave(bank.get(), bank.sample("past", 90, 200), out.c_str()), SF_ERR_READ);
   EXPECT_FALSE(fileExists(out));
   EXPECT_EQ(sfSmplExport2Wave(bank.get(), bank.sample("s", 0, 10), dir.file("no/dir.wav").c_str()),
             SF_ERR_CREATE);

@@ -128,8 +128,8 @@ TEST_F(WavImport, StereoGivesALinkedPairNamedFromTheBaseAfterTheRomSamples) {
   SFSmpl *rom = bank.sample("rom", 0, 10, kSampleRom | kSampleMono);
   SFSmpl *old = bank.sample("old", 0, 10);
   std::vector<std::int32_t> frames = ramp(2000, 11);
-  const std::string path = wav(WavBuilder().format(1, 2, 48000, 16).data(pcmBytes(frames, 2))
-                                   .sampler(57, 10, 899));
+  const std::string path =
+      wav(WavBuilder().format(1, 2, 48000, 16).data(pcmBytes(frames, 2)).sampler(57, 10, 899));
   SFSmpl *left = imported(path);
   ASSERT_NE(left, nullptr);
   SFSmpl *right = left->linked;
@@ -284,11 +284,11 @@ WavBuilder silence16(std::size_t points) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WavImportDuplicates,
     ::testing::Values(
-        DupCase{"Mono16", mono16(5000), true},
-        DupCase{"Mono16Short", mono16(40), true},
-        DupCase{"Stereo16", WavBuilder().format(1, 2, 44100, 16).data(pcmBytes(ramp(8000), 2)), true},
-        DupCase{"Stereo16Short",
-                WavBuilder().format(1, 2, 44100, 16).data(pcmBytes(ramp(60), 2)), true},
+        DupCase{"Mono16", mono16(5000), true}, DupCase{"Mono16Short", mono16(40), true},
+        DupCase{"Stereo16", WavBuilder().format(1, 2, 44100, 16).data(pcmBytes(ramp(8000), 2)),
+                true},
+        DupCase{"Stereo16Short", WavBuilder().format(1, 2, 44100, 16).data(pcmBytes(ramp(60), 2)),
+                true},
         DupCase{"Mono8", WavBuilder().format(1, 1, 8000, 8).data(pcmBytes(ramp(3000, 1), 1)), true},
         DupCase{"Mono8Short", WavBuilder().format(1, 1, 8000, 8).data(pcmBytes(ramp(30, 1), 1)),
                 true},
@@ -330,7 +330,9 @@ TEST_P(WavImportFaults, LeaveTheBankAndTheDiskAsTheyWere) {
   const FaultCase &c = GetParam();
   SFSmpl *rom = bank.sample("rom", 0, 10, kSampleRom | kSampleMono);
   const std::string path =
-      c.stereo ? wav(WavBuilder().format(1, 2, 44100, 24).data(pcmBytes(ramp(100000), 3))
+      c.stereo ? wav(WavBuilder()
+                         .format(1, 2, 44100, 24)
+                         .data(pcmBytes(ramp(100000), 3))
                          .sampler(60, 5, 50))
                : wav(WavBuilder().format(1, 1, 44100, 8).data(pcmBytes(ramp(70000, 1), 1)));
   const std::size_t blocks = liveBlocks();

@@ -1,5 +1,7 @@
 // The WAV parser and the data converters: what is accepted and refused, the loop rules, the
 // chunk walk over odd chunks, and the six kinds of data with their files and failure codes.
+#include "samples/wav_parse.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "../samples/sample_fixture.h"
 #include "platform/files.h"
 #include "samples/wav_convert.h"
-#include "samples/wav_parse.h"
 #include "wav_builder.h"
 
 using namespace tarvo;
@@ -72,46 +73,56 @@ WavBytes fmtBytes(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits,
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WavParseResults,
-    ::testing::Values(
-        ParseCase{"Mono16", mono16().build(), SF_OK},
-        ParseCase{"LowerCaseForm", mono16().riff("RIFF", "wave").build(), SF_OK},
-        ParseCase{"UpperCaseChunks",
-                  WavBuilder().chunk("FMT ", fmtBytes(1, 1, 16, 16)).chunk("DATA", {1, 2}).build(),
-                  SF_OK},
-        ParseCase{"EightBit", WavBuilder().format(1, 1, 8000, 8).data({1, 2, 3}).build(),
-                  kWavEightBit},
-        ParseCase{"Stereo24", WavBuilder().format(1, 2, 96000, 24).data(WavBytes(12)).build(),
-                  SF_OK},
-        ParseCase{"ZeroChannels", WavBuilder().format(1, 0, 8000, 16).data({1, 2}).build(), SF_OK},
-        ParseCase{"LongFormatChunk", WavBuilder().chunk("fmt ", fmtBytes(1, 1, 16, 18)).build(),
-                  SF_OK},
-        ParseCase{"NoDataChunkYetParses", WavBuilder().format(1, 1, 8000, 16).build(), SF_OK},
-        ParseCase{"NotRiff", mono16().riff("RIFX", "WAVE").build(), SF_ERR_FORMAT},
-        ParseCase{"NotWave", mono16().riff("RIFF", "AVI ").build(), SF_ERR_FORMAT},
-        ParseCase{"NoFormat", WavBuilder().data({1, 2}).build(), SF_ERR_FORMAT},
-        ParseCase{"TwoFormats", mono16().format(1, 1, 44100, 16).build(), SF_ERR_FORMAT},
-        ParseCase{"ShortFormat", WavBuilder().chunk("fmt ", fmtBytes(1, 1, 16, 14)).build(),
-                  SF_ERR_FORMAT},
-        ParseCase{"FloatingPoint", WavBuilder().format(3, 1, 44100, 32).data({}).build(),
-                  SF_ERR_FORMAT},
-        ParseCase{"Extensible", WavBuilder().format(0xFFFE, 2, 44100, 24).data({}).build(),
-                  SF_ERR_FORMAT},
-        ParseCase{"FourChannels", WavBuilder().format(1, 4, 44100, 16).data({}).build(),
-                  SF_ERR_FORMAT},
-        ParseCase{"ThirtyTwoBit", WavBuilder().format(1, 1, 44100, 32).data({}).build(),
-                  SF_ERR_FORMAT},
-        ParseCase{"TwelveBit", WavBuilder().format(1, 1, 44100, 12).data({}).build(),
-                  SF_ERR_FORMAT},
-        ParseCase{"FormatChunkCutShort",
-                  [] {
-                    WavBytes b = WavBuilder().chunk("fmt ", fmtBytes(1, 1, 16, 16)).build();
-                    b.resize(b.size() - 6);
-                    return b;
-                  }(),
-                  SF_ERR_READ},
-        ParseCase{"SevenBytes", WavBytes{'R', 'I', 'F', 'F', 0, 0, 0}, SF_ERR_READ},
-        ParseCase{"NoFormType", WavBytes{'R', 'I', 'F', 'F', 4, 0, 0, 0}, SF_ERR_READ},
-        ParseCase{"Empty", WavBytes{}, SF_ERR_READ}),
+    ::
+        testing::
+            Values(
+                ParseCase{"Mono16", mono16().build(), SF_OK},
+                ParseCase{"LowerCaseForm", mono16().riff("RIFF", "wave").build(), SF_OK},
+                ParseCase{"UpperCaseChunks",
+                          WavBuilder()
+                              .chunk("FMT ", fmtBytes(1, 1, 16, 16))
+                              .chunk("DATA", {1, 2})
+                              .build(),
+                          SF_OK},
+                ParseCase{"EightBit", WavBuilder().format(1, 1, 8000, 8).data({1, 2, 3}).build(),
+                          kWavEightBit},
+                ParseCase{"Stereo24",
+                          WavBuilder().format(1, 2, 96000, 24).data(WavBytes(12)).build(), SF_OK},
+                ParseCase{"ZeroChannels", WavBuilder().format(1, 0, 8000, 16).data({1, 2}).build(),
+                          SF_OK},
+                ParseCase{"LongFormatChunk",
+                          WavBuilder().chunk("fmt ", fmtBytes(1, 1, 16, 18)).build(), SF_OK},
+                ParseCase{"NoDataChunkYetParses", WavBuilder().format(1, 1, 8000, 16).build(),
+                          SF_OK},
+                ParseCase{"NotRiff", mono16().riff("RIFX", "WAVE").build(), SF_ERR_FORMAT},
+                ParseCase{"NotWave", mono16().riff("RIFF", "AVI ").build(), SF_ERR_FORMAT},
+                ParseCase{"NoFormat", WavBuilder().data({1, 2}).build(), SF_ERR_FORMAT},
+                ParseCase{"TwoFormats", mono16().format(1, 1, 44100, 16).build(), SF_ERR_FORMAT},
+                ParseCase{
+                    "ShortFormat", WavBuilder().chunk("fmt ", fmtBytes(1, 1, 16, 14)).build(),
+                    SF_ERR_FORMAT},
+                ParseCase{
+                    "FloatingPoint", WavBuilder().format(3, 1, 44100, 32).data({}).build(),
+                    SF_ERR_FORMAT},
+                ParseCase{"Extensible", WavBuilder().format(0xFFFE, 2, 44100, 24).data({}).build(), SF_ERR_FORMAT},
+                ParseCase{
+                    "FourChannels", WavBuilder().format(1, 4, 44100, 16).data({}).build(),
+                    SF_ERR_FORMAT},
+                ParseCase{
+                    "ThirtyTwoBit", WavBuilder().format(1, 1, 44100, 32).data({}).build(),
+                    SF_ERR_FORMAT},
+                ParseCase{"TwelveBit", WavBuilder().format(1, 1, 44100, 12).data({}).build(), SF_ERR_FORMAT},
+                ParseCase{
+                    "FormatChunkCutShort",
+                    [] {
+                      WavBytes b = WavBuilder().chunk("fmt ", fmtBytes(1, 1, 16, 16)).build();
+                      b.resize(b.size() - 6);
+                      return b;
+                    }(),
+                    SF_ERR_READ},
+                ParseCase{"SevenBytes", WavBytes{'R', 'I', 'F', 'F', 0, 0, 0}, SF_ERR_READ},
+                ParseCase{"NoFormType", WavBytes{'R', 'I', 'F', 'F', 4, 0, 0, 0}, SF_ERR_READ},
+                ParseCase{"Empty", WavBytes{}, SF_ERR_READ}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct LoopCase {
@@ -237,7 +248,8 @@ WavBytes expectedChannel(const WavBytes &data, const ConvertCase &c, int channel
 TEST_P(WavConverters, WriteEachChannelAfterTheHeader) {
   const ConvertCase &c = GetParam();
   WavBytes data(c.bytes);
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<unsigned char>(i * 7 + i / 251);
   open(WavBuilder().format(1, c.channels, 32000, c.bits).data(data).build());
   WavDescription desc;
   const SFErr parsed = wavParse(file, &desc);
@@ -255,7 +267,9 @@ TEST_P(WavConverters, WriteEachChannelAfterTheHeader) {
     EXPECT_EQ(s->shdr.start, 0u);
     EXPECT_EQ(s->shdr.end, c.points);
     EXPECT_EQ(s->shdr.sampleRate, 32000u);
-    EXPECT_EQ(s->shdr.sampleType, channels == 1 ? kSampleMono : ch == 0 ? kSampleLeft : kSampleRight);
+    EXPECT_EQ(s->shdr.sampleType, channels == 1 ? kSampleMono
+                                  : ch == 0     ? kSampleLeft
+                                                : kSampleRight);
     EXPECT_EQ(s->linked, channels == 1 ? nullptr : records[1 - ch]);
     EXPECT_EQ(s->bitSize, c.sampleBits);
     EXPECT_EQ(s->dataOffset, 28u);
@@ -277,17 +291,16 @@ TEST_P(WavConverters, WriteEachChannelAfterTheHeader) {
   EXPECT_EQ(liveBlocks(), blocks);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WavConverters,
-    ::testing::Values(ConvertCase{"Mono8", 1, 8, 70001, 70001, 16},
-                      ConvertCase{"Stereo8", 2, 8, 70003, 35001, 16},
-                      ConvertCase{"Mono16", 1, 16, 200001, 100000, 16},
-                      ConvertCase{"Stereo16", 2, 16, 262146, 65536, 16},
-                      ConvertCase{"Mono24", 1, 24, 100003, 33334, 24},
-                      ConvertCase{"Stereo24", 2, 24, 300005, 50000, 24},
-                      ConvertCase{"ZeroChannelsIsMono", 0, 16, 10, 5, 16},
-                      ConvertCase{"EmptyData", 1, 16, 0, 0, 16}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WavConverters,
+                         ::testing::Values(ConvertCase{"Mono8", 1, 8, 70001, 70001, 16},
+                                           ConvertCase{"Stereo8", 2, 8, 70003, 35001, 16},
+                                           ConvertCase{"Mono16", 1, 16, 200001, 100000, 16},
+                                           ConvertCase{"Stereo16", 2, 16, 262146, 65536, 16},
+                                           ConvertCase{"Mono24", 1, 24, 100003, 33334, 24},
+                                           ConvertCase{"Stereo24", 2, 24, 300005, 50000, 24},
+                                           ConvertCase{"ZeroChannelsIsMono", 0, 16, 10, 5, 16},
+                                           ConvertCase{"EmptyData", 1, 16, 0, 0, 16}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WavFileTest, EightBitBytesBecomeSixteenBitPoints) {
   open(WavBuilder().format(1, 1, 8000, 8).data({0x80, 0x00, 0xFF, 0x81}).build());
@@ -331,18 +344,17 @@ TEST_P(WavCreateFailures, GiveTheCodeOfTheirKindAndLeaveNothing) {
   EXPECT_EQ(liveBlocks(), blocks);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WavCreateFailures,
-    ::testing::Values(CreateFailCase{"Mono8", 1, 8, 1, SF_ERR_OPEN},
-                      CreateFailCase{"Stereo8Left", 2, 8, 1, SF_ERR_CREATE},
-                      CreateFailCase{"Stereo8Right", 2, 8, 2, SF_ERR_CREATE},
-                      CreateFailCase{"Mono16", 1, 16, 1, SF_ERR_CREATE},
-                      CreateFailCase{"Stereo16Left", 2, 16, 1, SF_ERR_CREATE},
-                      CreateFailCase{"Stereo16Right", 2, 16, 2, SF_ERR_OPEN},
-                      CreateFailCase{"Mono24", 1, 24, 1, SF_ERR_CREATE},
-                      CreateFailCase{"Stereo24Left", 2, 24, 1, SF_ERR_CREATE},
-                      CreateFailCase{"Stereo24Right", 2, 24, 2, SF_ERR_OPEN}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WavCreateFailures,
+                         ::testing::Values(CreateFailCase{"Mono8", 1, 8, 1, SF_ERR_OPEN},
+                                           CreateFailCase{"Stereo8Left", 2, 8, 1, SF_ERR_CREATE},
+                                           CreateFailCase{"Stereo8Right", 2, 8, 2, SF_ERR_CREATE},
+                                           CreateFailCase{"Mono16", 1, 16, 1, SF_ERR_CREATE},
+                                           CreateFailCase{"Stereo16Left", 2, 16, 1, SF_ERR_CREATE},
+                                           CreateFailCase{"Stereo16Right", 2, 16, 2, SF_ERR_OPEN},
+                                           CreateFailCase{"Mono24", 1, 24, 1, SF_ERR_CREATE},
+                                           CreateFailCase{"Stereo24Left", 2, 24, 1, SF_ERR_CREATE},
+                                           CreateFailCase{"Stereo24Right", 2, 24, 2, SF_ERR_OPEN}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A data chunk that claims 4 GB in a small file makes no file of that size: it is refused with 2
 // before any point is written, and nothing is left.
@@ -350,13 +362,14 @@ TEST_F(WavFileTest, DataClaimingMoreThanTheFileHoldsIsRefusedBeforeAnythingIsWri
   WavBytes bytes = WavBuilder().format(1, 2, 8000, 16).data(WavBytes(40, 1)).build();
   const WavView v = WavView::parse(bytes);
   for (std::uint32_t claim : {0xFFFFFFF0u, 41u}) {
-    for (int i = 0; i < 4; ++i) bytes[v.dataAt - 4 + i] = static_cast<unsigned char>(claim >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      bytes[v.dataAt - 4 + i] = static_cast<unsigned char>(claim >> (8 * i));
     open(bytes);
     WavDescription desc;
     ASSERT_EQ(wavParse(file, &desc), SF_OK);
     EXPECT_EQ(desc.dataSize, claim);
     const std::string a = nameField("a"), b = nameField("b");
-  const char *names[2] = {a.c_str(), b.c_str()};
+    const char *names[2] = {a.c_str(), b.c_str()};
     WavSamples made;
     EXPECT_EQ(wavConvert(file, desc, names, &made), SF_ERR_READ);
     EXPECT_TRUE(tmp.entries().empty());

@@ -1,8 +1,7 @@
 // TARVO32.dll as a Windows host sees it: every listed name is found by GetProcAddress, and
 // unloading the library with live banks releases them (their source files are closed).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fstream>
 #include <string>
@@ -48,8 +47,9 @@ TEST_F(Dll, UnloadReleasesLiveBanks) {
   for (int i = 0; i < 3; ++i) {
     SFBankHandle bank = nullptr;
     ASSERT_EQ(newBank(&bank), SF_OK);
-    const std::string &path = paths[i] = std::string(dir) + "tarvo-unload-" + std::to_string(::GetCurrentProcessId()) +
-                             "-" + std::to_string(i);
+    const std::string &path = paths[i] = std::string(dir) + "tarvo-unload-" +
+                                         std::to_string(::GetCurrentProcessId()) + "-" +
+                                         std::to_string(i);
     // Deleted when its last handle is closed: the file's absence shows the close (a handle
     // value alone may be reused at once).
     const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
@@ -62,7 +62,8 @@ TEST_F(Dll, UnloadReleasesLiveBanks) {
   ASSERT_NE(::FreeLibrary(lib), 0);
   lib = nullptr;
   for (const std::string &path : paths) {
-    EXPECT_EQ(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << path << " is still open";
+    EXPECT_EQ(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES)
+        << path << " is still open";
   }
 }
 

@@ -28,8 +28,9 @@ Bytes processBank(int k) {
   b.version(2, 4).name("Bank " + std::to_string(k));
   std::vector<std::int32_t> points(kPoints);
   for (std::uint32_t i = 0; i < kPoints; ++i) {
-    points[i] = static_cast<std::int32_t>(((i * 7919u + static_cast<std::uint32_t>(k) * 104729u) &
-                                           0xFFFFFFu)) - 0x800000;
+    points[i] = static_cast<std::int32_t>(
+                    ((i * 7919u + static_cast<std::uint32_t>(k) * 104729u) & 0xFFFFFFu)) -
+                0x800000;
   }
   const int s = b.sample24("Wave", points);
   const int i = b.instrument("Inst").zone().sampleId(s);
@@ -103,8 +104,9 @@ TEST(ConcurrentSave, ProcessesNeverShareTemporaryFiles) {
     ASSERT_EQ(::waitpid(children[k], &status, 0), children[k]);
     ASSERT_TRUE(WIFEXITED(status)) << "process " << k;
     EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "process " << k << (WEXITSTATUS(status) == 1 ? ": result differs from the save made alone"
-                                                         : ": the engine failed");
+        << "process " << k
+        << (WEXITSTATUS(status) == 1 ? ": result differs from the save made alone"
+                                     : ": the engine failed");
   }
   EXPECT_TRUE(tmp.entries().empty()) << "temporary files are left behind";
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
 #include "model/bank.h"
+#include "platform/memory.h"
 #include "tarvo.h"
 #include "writer_fixture.h"
 
@@ -22,12 +22,13 @@ constexpr const char *kTimGM = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // A type 0 MIDI file: program `program` on channel 0, then middle C for half a second.
 Bytes noteFile(std::uint8_t program) {
-  Bytes track = {0x00, 0xC0, program,       // program change
-                 0x00, 0x90, 60,   100,     // note on
-                 0x60, 0x80, 60,   0,       // note off after 96 ticks
-                 0x00, 0xFF, 0x2F, 0x00};   // end of track
-  Bytes midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
-                static_cast<unsigned char>(track.size())};
+  Bytes track = {0x00, 0xC0, program,         // program change
+                 0x00, 0x90, 60,      100,    // note on
+                 0x60, 0x80, 60,      0,      // note off after 96 ticks
+                 0x00, 0xFF, 0x2F,    0x00};  // end of track
+  Bytes midi = {
+      'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+      1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, static_cast<unsigned char>(track.size())};
   for (unsigned char byte : track) midi.push_back(byte);
   return midi;
 }

@@ -69,8 +69,8 @@ class KilledSave : public ::testing::TestWithParam<KillCase> {
       SFBankHandle bank = nullptr;
       int status = sfOpen(source().c_str(), &bank) == SF_OK && sfLoadFile(bank) == SF_OK ? 0 : 1;
       if (status == 0) {
-        status = sfSaveAsToOrg(bank, target().c_str(), keepBackup() ? 1 : 0,
-                               SF_SAVE_VERSION_201) == SF_OK
+        status = sfSaveAsToOrg(bank, target().c_str(), keepBackup() ? 1 : 0, SF_SAVE_VERSION_201) ==
+                         SF_OK
                      ? 0
                      : 2;
       }

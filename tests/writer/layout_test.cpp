@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
 #include "model/info_items.h"
-#include "tarvo.h"
+#include "platform/memory.h"
 #include "sf2_builder.h"
+#include "tarvo.h"
 #include "writer_fixture.h"
 
 namespace {
@@ -59,12 +59,12 @@ TEST_F(Layout, NewBankAs201) {
   EXPECT_EQ(data("INFO/ISFT"), textBytes(std::string("TARVO v1.36:\0\0", 14)));
   EXPECT_EQ(riff_.at("sdta")->ids(), (std::vector<std::string>{"smpl"}));
   EXPECT_EQ(size("sdta/smpl"), 0u);
-  EXPECT_EQ(riff_.at("pdta")->ids(), (std::vector<std::string>{"phdr", "pbag", "pmod", "pgen",
-                                                                "inst", "ibag", "imod", "igen",
-                                                                "shdr"}));
+  EXPECT_EQ(riff_.at("pdta")->ids(),
+            (std::vector<std::string>{"phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod",
+                                      "igen", "shdr"}));
   const std::vector<std::pair<const char *, std::uint32_t>> terminals = {
-      {"pdta/phdr", 38}, {"pdta/pbag", 4}, {"pdta/pmod", 10}, {"pdta/pgen", 4}, {"pdta/inst", 22},
-      {"pdta/ibag", 4},  {"pdta/imod", 10}, {"pdta/igen", 4}, {"pdta/shdr", 46}};
+      {"pdta/phdr", 38}, {"pdta/pbag", 4},  {"pdta/pmod", 10}, {"pdta/pgen", 4}, {"pdta/inst", 22},
+      {"pdta/ibag", 4},  {"pdta/imod", 10}, {"pdta/igen", 4},  {"pdta/shdr", 46}};
   for (const auto &[path, bytes] : terminals) EXPECT_EQ(size(path), bytes) << path;
   const auto eop = phdrs(bytes_, riff_).at(0);
   EXPECT_EQ(nameText(eop.name), "EOP");
@@ -157,9 +157,9 @@ TEST_F(Layout, InfoOrderWithRomSamples) {
   f.bank()->iver = {1, 7};
   ASSERT_EQ(save(f.bank()), SF_OK);
   // Without ROM samples there is no irom or iver.
-  EXPECT_EQ(riff_.at("INFO")->ids(), (std::vector<std::string>{"ifil", "INAM", "isng", "IPRD",
-                                                                "IENG", "ISFT", "ICRD", "ICMT",
-                                                                "ICOP"}));
+  EXPECT_EQ(riff_.at("INFO")->ids(),
+            (std::vector<std::string>{"ifil", "INAM", "isng", "IPRD", "IENG", "ISFT", "ICRD",
+                                      "ICMT", "ICOP"}));
   SFSmpl *rom = f.sample("Rom");
   rom->shdr.sampleType = tarvo::kSampleMono | kSampleRom;
   f.bank()->lastRomSmpl = rom;
@@ -227,13 +227,16 @@ TEST_F(Layout, ZonesGeneratorsAndModulators) {
     return true;
   };
   // igen: global split (34), then keyRange, velRange, 8, 17, sampleID 0; then I1's splits.
-  const std::vector<SFGenRec> igen = {
-      gen(34, static_cast<std::uint16_t>(-1000)),
-      gen(43, 36 | (60 << 8)), gen(44, 1 | (100 << 8)), gen(8, 5000),
-      gen(17, static_cast<std::uint16_t>(-250)), gen(53, 0),
-      gen(53, 1),
-      gen(44, 0 | (99 << 8)), gen(53, 0),
-      gen(0, 0)};
+  const std::vector<SFGenRec> igen = {gen(34, static_cast<std::uint16_t>(-1000)),
+                                      gen(43, 36 | (60 << 8)),
+                                      gen(44, 1 | (100 << 8)),
+                                      gen(8, 5000),
+                                      gen(17, static_cast<std::uint16_t>(-250)),
+                                      gen(53, 0),
+                                      gen(53, 1),
+                                      gen(44, 0 | (99 << 8)),
+                                      gen(53, 0),
+                                      gen(0, 0)};
   EXPECT_TRUE(same(gens(bytes_, riff_, "igen"), igen));
   const auto ib = bags(bytes_, riff_, "ibag");
   ASSERT_EQ(ib.size(), 5u);
@@ -321,9 +324,9 @@ TEST_F(Layout, SampleLinksFromListPositions) {
 
 struct CountCase {
   const char *name;
-  int gens;      // generators in one global split
-  int mods;      // modulators in one global layer
-  int splits;    // extra global-less splits (no generators)
+  int gens;    // generators in one global split
+  int mods;    // modulators in one global layer
+  int splits;  // extra global-less splits (no generators)
   SFErr result;
   friend void PrintTo(const CountCase &c, std::ostream *os) { *os << c.name; }
 };
@@ -344,15 +347,14 @@ TEST_P(CountLimits, SixteenBitIndices) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, CountLimits,
-    ::testing::Values(CountCase{"Gens65535", 65535, 0, 0, SF_OK},
-                      CountCase{"Gens65536", 65536, 0, 0, SF_ERR_TOO_MANY},
-                      CountCase{"Mods65535", 0, 65535, 0, SF_OK},
-                      CountCase{"Mods65536", 0, 65536, 0, SF_ERR_TOO_MANY},
-                      CountCase{"Splits65535", 0, 0, 65534, SF_OK},
-                      CountCase{"Splits65536", 0, 0, 65535, SF_ERR_TOO_MANY}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Counts, CountLimits,
+                         ::testing::Values(CountCase{"Gens65535", 65535, 0, 0, SF_OK},
+                                           CountCase{"Gens65536", 65536, 0, 0, SF_ERR_TOO_MANY},
+                                           CountCase{"Mods65535", 0, 65535, 0, SF_OK},
+                                           CountCase{"Mods65536", 0, 65536, 0, SF_ERR_TOO_MANY},
+                                           CountCase{"Splits65535", 0, 0, 65534, SF_OK},
+                                           CountCase{"Splits65536", 0, 0, 65535, SF_ERR_TOO_MANY}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Layout, ForeignChunksAreCopiedBack) {
   BankFixture f;
@@ -381,8 +383,8 @@ TEST_F(Layout, ForeignChunksAreCopiedBack) {
   writeFile(src, source);
   f.bank()->srcPath = tarvo::heapStrDup(src.c_str());
   ASSERT_EQ(save(f.bank()), SF_OK);
-  EXPECT_EQ(riff_.at("INFO")->ids(), (std::vector<std::string>{"ifil", "INAM", "ISFT", "IXYZ",
-                                                                "ISBJ"}));
+  EXPECT_EQ(riff_.at("INFO")->ids(),
+            (std::vector<std::string>{"ifil", "INAM", "ISFT", "IXYZ", "ISBJ"}));
   EXPECT_EQ(data("INFO/ISBJ"), odd);
   EXPECT_EQ(size("INFO/ISBJ"), 3u);  // its pad byte is not counted
   EXPECT_EQ(data("INFO/IXYZ"), even);

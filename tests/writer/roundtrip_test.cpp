@@ -50,8 +50,8 @@ int positionOf(const Node *head, const void *node) {
 }
 
 void describeZone(std::ostringstream &out, const SFZone *z, int target) {
-  out << "  zone keys " << int{z->keyLo} << "-" << int{z->keyHi} << " vel " << int{z->velLo}
-      << "-" << int{z->velHi} << " target " << target << "\n";
+  out << "  zone keys " << int{z->keyLo} << "-" << int{z->keyHi} << " vel " << int{z->velLo} << "-"
+      << int{z->velHi} << " target " << target << "\n";
   for (const SFGen *g = z->currGens->gens; g != nullptr; g = g->next) {
     out << "   gen " << g->rec.oper << "=" << g->rec.amount.wAmount << "\n";
   }
@@ -156,9 +156,18 @@ Sf2Builder richBank(bool deep) {
   const int d = deep ? int(b.sample24("Deep", deepWave)) : int(b.sample("Flat", {1, 2, 3}));
   const int rom = b.romSample("Rom", 1000, 5000);
   const int i0 = b.instrument("Strings")
-                     .globalZone().gen(34, -1000).mod({0x0502, 48, 960, 0, 0})
-                     .zone().keyRange(0, 63).gen(8, 5000).sampleId(left)
-                     .zone().keyRange(64, 127).velRange(10, 100).gen(17, -250).sampleId(right);
+                     .globalZone()
+                     .gen(34, -1000)
+                     .mod({0x0502, 48, 960, 0, 0})
+                     .zone()
+                     .keyRange(0, 63)
+                     .gen(8, 5000)
+                     .sampleId(left)
+                     .zone()
+                     .keyRange(64, 127)
+                     .velRange(10, 100)
+                     .gen(17, -250)
+                     .sampleId(right);
   const int i1 = b.instrument("Other").zone().gen(51, 7).sampleId(d).zone().sampleId(rom);
   b.preset("Ensemble", 0, 48).globalZone().gen(51, -2).zone().keyRange(0, 90).instrumentId(i0);
   b.preset("Mixed", 128, 0).zone().instrumentId(i1).mod({2, 3, 4, 5, 6}).zone().instrumentId(i0);

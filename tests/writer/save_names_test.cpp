@@ -1,9 +1,9 @@
 // The temporary save file and backup names, and the path comparison of a save.
+#include "writer/save_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "writer/save_names.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ const std::string kDir250 = std::string(246, 'd') + "/";  // 247 characters
 INSTANTIATE_TEST_SUITE_P(
     Paths, SaveNames,
     ::testing::Values(
-        NameCase{"WindowsPath", "C:\\Banks\\piano.sf2", "C:\\Banks\\~iano.tmp", "C:\\Banks\\piano.bak"},
+        NameCase{"WindowsPath", "C:\\Banks\\piano.sf2", "C:\\Banks\\~iano.tmp",
+                 "C:\\Banks\\piano.bak"},
         NameCase{"SlashPath", "/banks/piano.sf2", "/banks/~iano.tmp", "/banks/piano.bak"},
         NameCase{"OneLetter", "c:\\B\\X.SF2", "c:\\B\\~.tmp", "c:\\B\\X.bak"},
         NameCase{"MixedSeparators", "a\\b/c\\d.sf2", "a\\b/c\\~.tmp", "a\\b/c\\d.bak"},

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/info_items.h"
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "platform/memory.h"
 #include "samples/sample_reader.h"
 #include "tarvo.h"
 #include "writer_fixture.h"
@@ -243,8 +243,8 @@ TEST(SavePipeline, SavingTwiceKeepsForeignChunksAndPoints) {
   EXPECT_EQ(chunkData(bytes, riff.at("sdta/xtra")), (Bytes{'d', 'e', 'f', 'g'}));
   EXPECT_EQ(chunkData(bytes, riff.at("pdta/pext")), (Bytes{'h', 'i'}));
   EXPECT_EQ(chunkData(bytes, riff.at("JUNK")), (Bytes{'c', 'd', 'e', 'f', 'g'}));
-  for (const SFChunkRef *r : {s.bank()->infoExtra, s.bank()->sdtaExtra, s.bank()->pdtaExtra,
-                              s.bank()->riffExtra}) {
+  for (const SFChunkRef *r :
+       {s.bank()->infoExtra, s.bank()->sdtaExtra, s.bank()->pdtaExtra, s.bank()->riffExtra}) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(tarvo::getU32LE(&bytes[r->offset - 8]), r->id);
     EXPECT_EQ(tarvo::getU32LE(&bytes[r->offset - 4]), r->size);
@@ -273,8 +273,7 @@ TEST(SavePipeline, CopyLeavesTheBankAsItWasBound) {
   const std::string isft(reinterpret_cast<const char *>(s.bank()->info[tarvo::kInfoISFT].text));
   ASSERT_EQ(sfSetINFO(s.bank(), 8, "Other:Tool"), SF_OK);
   EXPECT_EQ(sfSaveToTempFile(s.bank(), s.path().c_str(), 1, SF_SAVE_VERSION_201), SF_ERR_FAILED);
-  EXPECT_STREQ(reinterpret_cast<const char *>(s.bank()->info[tarvo::kInfoISFT].text),
-               "Other:Tool");
+  EXPECT_STREQ(reinterpret_cast<const char *>(s.bank()->info[tarvo::kInfoISFT].text), "Other:Tool");
   EXPECT_EQ(readFile(s.path()), s.original());
 }
 
@@ -458,7 +457,7 @@ TEST(SavePipeline, FinishingFailureWithoutWayBackKeepsBothCopies) {
 // One failing call of one file operation at a time, for every call a save over the source
 // makes, until a run makes no failing call.
 std::string opName(const ::testing::TestParamInfo<FileOp> &info) {
-  static const char *const kNames[] = {"Open", "Create", "Close", "Seek",  "Tell",  "Length",
+  static const char *const kNames[] = {"Open", "Create", "Close", "Seek",   "Tell",   "Length",
                                        "Read", "Write",  "Sync",  "Remove", "Rename", "Link"};
   return kNames[static_cast<int>(info.param)];
 }
@@ -468,16 +467,26 @@ std::string opName(const ::testing::TestParamInfo<FileOp> &info) {
 // reading the new file back 50, the renames 51 and 50.
 std::set<SFErr> expectedCodes(FileOp op) {
   switch (op) {
-    case FileOp::Create: return {SF_ERR_CREATE};
-    case FileOp::Write: return {SF_ERR_WRITE};
-    case FileOp::Seek: return {SF_ERR_READ, SF_ERR_WRITE, SF_ERR_SAVE_FINISH};
-    case FileOp::Tell: return {SF_ERR_WRITE};
-    case FileOp::Rename: return {SF_ERR_SAVE_BACKUP, SF_ERR_SAVE_FINISH};
-    case FileOp::Sync: return {SF_ERR_WRITE};
-    case FileOp::Open: return {SF_ERR_OPEN};
-    case FileOp::Read: return {SF_ERR_READ, SF_ERR_SAVE_FINISH};
-    case FileOp::Length: return {SF_ERR_READ};
-    default: return {};
+    case FileOp::Create:
+      return {SF_ERR_CREATE};
+    case FileOp::Write:
+      return {SF_ERR_WRITE};
+    case FileOp::Seek:
+      return {SF_ERR_READ, SF_ERR_WRITE, SF_ERR_SAVE_FINISH};
+    case FileOp::Tell:
+      return {SF_ERR_WRITE};
+    case FileOp::Rename:
+      return {SF_ERR_SAVE_BACKUP, SF_ERR_SAVE_FINISH};
+    case FileOp::Sync:
+      return {SF_ERR_WRITE};
+    case FileOp::Open:
+      return {SF_ERR_OPEN};
+    case FileOp::Read:
+      return {SF_ERR_READ, SF_ERR_SAVE_FINISH};
+    case FileOp::Length:
+      return {SF_ERR_READ};
+    default:
+      return {};
   }
 }
 
@@ -576,9 +585,8 @@ TEST_P(OtherPathFaults, LeaveNoPartialFile) {
 
 INSTANTIATE_TEST_SUITE_P(Ops, OtherPathFaults,
                          ::testing::Values(FileOp::Create, FileOp::Write, FileOp::Seek,
-                                           FileOp::Tell, FileOp::Remove, FileOp::Open,
-                                           FileOp::Read, FileOp::Length, FileOp::Sync,
-                                           FileOp::Rename),
+                                           FileOp::Tell, FileOp::Remove, FileOp::Open, FileOp::Read,
+                                           FileOp::Length, FileOp::Sync, FileOp::Rename),
                          opName);
 
 // A save onto an existing file that is not the bank's source: whatever fails on the way (a

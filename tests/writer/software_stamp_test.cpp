@@ -1,4 +1,6 @@
 // Merging the software stamp into ISFT.
+#include "writer/software_stamp.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 
 #include "model/info_items.h"
 #include "tarvo.h"
-#include "writer/software_stamp.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory.h"
 #include "model/file_records.h"
 #include "model/records.h"
 #include "model_fixture.h"
 #include "platform/byte_order.h"
+#include "platform/memory.h"
 #include "test_support.h"
 
 namespace tarvo::test {
@@ -24,9 +24,9 @@ using Bytes = std::vector<unsigned char>;
 
 struct RiffChunk {
   std::string id;
-  std::string type;       // form type of RIFF and LIST chunks
+  std::string type;  // form type of RIFF and LIST chunks
   std::uint32_t size = 0;
-  std::size_t data = 0;   // offset of the data (after the header; a list's type included)
+  std::size_t data = 0;  // offset of the data (after the header; a list's type included)
   std::vector<RiffChunk> kids;
 
   // The first sub-chunk with this id, or for lists this type; null when absent.

@@ -23,7 +23,7 @@ class ParsedArgs {
   std::vector<std::string> values(const std::string &option) const;
   const std::vector<std::string> &operands() const { return operands_; }
 
-  std::map<std::string, std::string> options_;  // the last value of each option
+  std::map<std::string, std::string> options_;              // the last value of each option
   std::vector<std::pair<std::string, std::string>> given_;  // every option in order
   std::vector<std::string> operands_;
 };

@@ -5,8 +5,8 @@
 #include "commands.h"
 #include "errors.h"
 #include "json.h"
-#include "text.h"
 #include "tarvo.h"
+#include "text.h"
 
 namespace tarvo::cli {
 namespace {
@@ -40,7 +40,8 @@ DeviceRow describe(std::uint16_t number) {
   info.sndEngineSize = sizeof engine;
   check(sfDrvGetDevInfoEx(number, &info), format("cannot describe device %u", number));
   std::uint32_t bytes = 0;
-  check(sfDrvGetDRAMSize(number, &bytes), format("cannot read the memory size of device %u", number));
+  check(sfDrvGetDRAMSize(number, &bytes),
+        format("cannot read the memory size of device %u", number));
   return {number, name, romName, info.romVer, engine, info.attr, info.verA, info.verB, bytes};
 }
 
@@ -50,8 +51,9 @@ std::string devicesText(const std::vector<DeviceRow> &rows) {
   for (const DeviceRow &d : rows) {
     out += format("%u  ", d.number) + forTerminal(d.name) + "\n";
     out += "   ROM " + forTerminal(d.romName) + " version " + versionText(d.romVersion) +
-           ", sound engine " + forTerminal(d.soundEngine) + ", memory " + humanBytes(d.memoryBytes) +
-           ", versions " + versionText(d.versionA) + " and " + versionText(d.versionB) + "\n";
+           ", sound engine " + forTerminal(d.soundEngine) + ", memory " +
+           humanBytes(d.memoryBytes) + ", versions " + versionText(d.versionA) + " and " +
+           versionText(d.versionB) + "\n";
   }
   return out;
 }

@@ -70,8 +70,9 @@ void refuseRom(SFSmplHandle sample, const std::string &label, const std::string 
 std::string safeFileName(const std::string &name) {
   std::string out;
   for (unsigned char c : name) {
-    const bool bad = c < 0x20 || c == 0x7F || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) !=
-                                                  std::string_view::npos;
+    const bool bad =
+        c < 0x20 || c == 0x7F ||
+        std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos;
     out += bad ? '_' : static_cast<char>(c);
   }
   while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
@@ -170,7 +171,8 @@ int runExport(const ParsedArgs &args) {
   const auto all = args.value("all");
   if (all) {
     expectOperands(args, 1, 1, "export");
-    if (args.has("pair")) throw UsageError("--all writes pairs as stereo files already; drop --pair");
+    if (args.has("pair"))
+      throw UsageError("--all writes pairs as stereo files already; drop --pair");
   } else {
     expectOperands(args, 3, 3, "export");
   }
@@ -209,8 +211,9 @@ int runExport(const ParsedArgs &args) {
   }
   progress.phase("exporting " + forTerminal(label), out);
   exportTo(bank, sample, pair, out, label);
-  progress.done("exported " + forTerminal(label) + (pair && partnerOf(sample) ? " with its partner" : "") +
-                " to " + out + " (" + humanBytes(fileSize(out)) + ")");
+  progress.done("exported " + forTerminal(label) +
+                (pair && partnerOf(sample) ? " with its partner" : "") + " to " + out + " (" +
+                humanBytes(fileSize(out)) + ")");
   return kExitOk;
 }
 

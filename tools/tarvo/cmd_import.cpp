@@ -88,10 +88,11 @@ class TempWav {
  public:
   TempWav() {
     const char *dir = std::getenv("TMPDIR");
-    std::string tmpl = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
-                       "/tarvo-import-XXXXXX.wav";
+    std::string tmpl =
+        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/tarvo-import-XXXXXX.wav";
     const int fd = ::mkstemps(tmpl.data(), 4);
-    if (fd < 0) throw ToolError("cannot make a temporary file for a conversion: " + systemError(errno));
+    if (fd < 0)
+      throw ToolError("cannot make a temporary file for a conversion: " + systemError(errno));
     ::close(fd);
     path_ = tmpl;
   }
@@ -184,7 +185,8 @@ int runImport(const ParsedArgs &args) {
   Progress progress;
   progress.phase("reading " + path);
   const Bank bank = Bank::open(path);
-  if (args.has("no-duplicates")) check(sfCheckDuplicateSmpl(bank.handle(), 1), "cannot set the duplicate check");
+  if (args.has("no-duplicates"))
+    check(sfCheckDuplicateSmpl(bank.handle(), 1), "cannot set the duplicate check");
   std::vector<std::string> made;
   for (const std::string &file : files) {
     progress.phase("importing " + file);

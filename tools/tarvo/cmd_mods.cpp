@@ -53,8 +53,8 @@ std::vector<Entry> readPairs(const ModZones &z, const std::string &what) {
   Entry e{};
   SFPairViewHandle state = nullptr;
   const auto count = static_cast<std::uint16_t>(z.chosen.size());
-  SFErr err = sfSplitGetFirstPairModEx(z.global, z.chosen.data(), count, &e.mod, &e.amount,
-                                       &e.kind, &state);
+  SFErr err = sfSplitGetFirstPairModEx(z.global, z.chosen.data(), count, &e.mod, &e.amount, &e.kind,
+                                       &state);
   while (err == SF_OK) {
     out.push_back(e);
     err = sfSplitGetNextPairModEx(z.global, z.chosen.data(), count, &e.mod, &e.amount, &e.kind);
@@ -89,8 +89,8 @@ std::string viewText(const ModZones &z, const std::vector<Entry> &entries, bool 
     out += pairs ? "no sample-offset modulators\n" : "no modulators\n";
     return out;
   }
-  out += pairs ? format("%-8s %11s  %-10s %-22s %-22s %s\n", "kind", "amount", "offset",
-                        "source", "amount source", "transform")
+  out += pairs ? format("%-8s %11s  %-10s %-22s %-22s %s\n", "kind", "amount", "offset", "source",
+                        "amount source", "transform")
                : format("%-8s %6s  %-22s %-22s %-22s %s\n", "kind", "amount", "source",
                         "destination", "amount source", "transform");
   for (const Entry &e : entries) {

@@ -10,12 +10,12 @@
 #include "text.h"
 
 // The option lines of the modulator fields, shared by both commands' help.
-#define TARVO_MOD_FIELD_HELP                                                                  \
-  "  --source S         the source: NAME [bipolar] [[-]CURVE] (default none), e.g. cc1,\n"    \
-  "                     \"velocity -concave\", \"pitchwheel bipolar\", or its number; see\n" \
-  "                     'tarvo mods --help' for the words\n"                                 \
+#define TARVO_MOD_FIELD_HELP                                                                     \
+  "  --source S         the source: NAME [bipolar] [[-]CURVE] (default none), e.g. cc1,\n"       \
+  "                     \"velocity -concave\", \"pitchwheel bipolar\", or its number; see\n"     \
+  "                     'tarvo mods --help' for the words\n"                                     \
   "  --dest D           the generator it acts on: a name such as initialFilterFc, or a number\n" \
-  "  --amount-source S  the source that scales the amount (default none)\n"                  \
+  "  --amount-source S  the source that scales the amount (default none)\n"                      \
   "  --transform T      linear (default), abs, or a number\n"
 
 namespace tarvo::cli {
@@ -28,8 +28,7 @@ std::uint16_t fieldOption(const ParsedArgs &args, const char *option, const char
                           const std::string &command) {
   const std::optional<std::string> text = args.value(option);
   if (!text && fallback == nullptr) {
-    throw UsageError(std::string("--") + option + " is needed; see 'tarvo " + command +
-                     " --help'");
+    throw UsageError(std::string("--") + option + " is needed; see 'tarvo " + command + " --help'");
   }
   const std::optional<std::uint16_t> v = parse(text ? *text : fallback);
   if (!v) {
@@ -106,9 +105,8 @@ void editSetMod(const Bank &bank, const ParsedArgs &args) {
   checkSetOptions(args);
   const std::optional<std::uint16_t> offset = offsetOption(args);
   SFModRec m = recordOf(args, "set-mod", !offset);
-  const std::int64_t amount =
-      offset ? amountOption(args, INT32_MIN, INT32_MAX, "set-mod")
-             : amountOption(args, INT16_MIN, INT16_MAX, "set-mod");
+  const std::int64_t amount = offset ? amountOption(args, INT32_MIN, INT32_MAX, "set-mod")
+                                     : amountOption(args, INT16_MIN, INT16_MAX, "set-mod");
   const ModZones zones = chooseModZones(bank, args, 1, "set-mod", false, true);
   const auto count = static_cast<std::uint16_t>(zones.chosen.size());
   if (offset) {
@@ -128,8 +126,9 @@ void editSetMod(const Bank &bank, const ParsedArgs &args) {
       err = zones.layers ? sfLayerSetModEx(zones.chosen.data(), count, &m)
                          : sfSplitSetModEx(zones.chosen.data(), count, &m);
       if (err == SF_ERR_FAILED) {
-        throw ToolError(what + ": every zone must hold it already, not all with amount 0, and "
-                               "the shifted amounts must stay within -32768 to 32767");
+        throw ToolError(what +
+                        ": every zone must hold it already, not all with amount 0, and "
+                        "the shifted amounts must stay within -32768 to 32767");
       }
     }
     check(err, what);
@@ -141,8 +140,8 @@ bool holds(SFZone *zone, const SFModRec &m) {
   SFModRec rec;
   for (SFErr err = sfLayerGetFirstMod(zone, &rec); err == SF_OK;
        err = sfLayerGetNextMod(zone, &rec)) {
-    if (rec.srcOper == m.srcOper && rec.destOper == m.destOper &&
-        rec.amtSrcOper == m.amtSrcOper && rec.transOper == m.transOper) {
+    if (rec.srcOper == m.srcOper && rec.destOper == m.destOper && rec.amtSrcOper == m.amtSrcOper &&
+        rec.transOper == m.transOper) {
       return true;
     }
   }
@@ -157,11 +156,10 @@ void editDelMod(const Bank &bank, const ParsedArgs &args) {
   // Every zone must hold it before any is changed.
   for (std::size_t i = 0; i < zones.chosen.size(); ++i) {
     if (!holds(zones.chosen[i], m)) {
-      throw EngineError(SF_ERR_MOD_NOT_FOUND,
-                        "cannot remove modulator " + describe(m) + ": " +
-                            (zones.layers ? "layer " : "split ") +
-                            std::to_string(zones.numbers[i]) + " of " + zones.label +
-                            " has none");
+      throw EngineError(SF_ERR_MOD_NOT_FOUND, "cannot remove modulator " + describe(m) + ": " +
+                                                  (zones.layers ? "layer " : "split ") +
+                                                  std::to_string(zones.numbers[i]) + " of " +
+                                                  zones.label + " has none");
     }
   }
   for (SFZone *zone : zones.chosen) {
@@ -179,7 +177,8 @@ const Command kSetModCommand = {
     "set-mod",
     "set a modulator on zones of a preset or an instrument",
     "tarvo set-mod BANK preset B:P|instrument NAME --zone N [--zone N]... --dest D --amount A\n"
-    "       [--source S] [--amount-source S] [--transform T] [--offset O] [--dry-run] [--output OUT]",
+    "       [--source S] [--amount-source S] [--transform T] [--offset O] [--dry-run] [--output "
+    "OUT]",
     "Sets one modulator on the chosen zones and writes BANK back. A zone's modulator is the\n"
     "one with the same source, destination, amount source and transform: setting it again\n"
     "changes its amount; otherwise a new modulator is added. Zones are numbered as 'tarvo show'\n"
@@ -195,8 +194,8 @@ const Command kSetModCommand = {
     "  --global           the global zone, alone or with others\n"
     "  --amount A         -32768 to 32767; with --offset a 32-bit amount whose coarse part\n"
     "                     fits in 16 bits (-1073774591 to 1073741823)\n"
-    "  --offset O         start, end, loopstart or loopend, in place of --dest\n"
-    TARVO_MOD_FIELD_HELP,
+    "  --offset O         start, end, loopstart or loopend, in place of "
+    "--dest\n" TARVO_MOD_FIELD_HELP,
     writeBackOptions({{"zone", "N"},
                       {"global", nullptr},
                       {"source", "S"},
@@ -220,8 +219,7 @@ const Command kDelModCommand = {
     "\n"
     "options:\n"
     "  --zone N           a zone to change (repeat for several)\n"
-    "  --global           the global zone, alone or with others\n"
-    TARVO_MOD_FIELD_HELP,
+    "  --global           the global zone, alone or with others\n" TARVO_MOD_FIELD_HELP,
     writeBackOptions({{"zone", "N"},
                       {"global", nullptr},
                       {"source", "S"},

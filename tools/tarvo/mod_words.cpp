@@ -21,7 +21,7 @@ struct GeneralName {
   const char *word;
 };
 // The general controllers SoundFont 2 defines (controller flag 0).
-constexpr GeneralName kGeneral[] = {{0, "none"},          {2, "velocity"}, {3, "key"},
+constexpr GeneralName kGeneral[] = {{0, "none"},          {2, "velocity"},  {3, "key"},
                                     {10, "polypressure"}, {13, "pressure"}, {14, "pitchwheel"},
                                     {16, "wheelrange"},   {127, "link"}};
 constexpr const char *kCurves[] = {"linear", "concave", "convex", "switch"};
@@ -38,7 +38,8 @@ std::optional<unsigned long> parseNumber(const std::string &text, unsigned long 
   const std::string digits = hex ? text.substr(2) : text;
   if (digits.empty()) return std::nullopt;
   for (char c : digits) {
-    if (hex ? !std::isxdigit(static_cast<unsigned char>(c)) : !std::isdigit(static_cast<unsigned char>(c))) {
+    if (hex ? !std::isxdigit(static_cast<unsigned char>(c))
+            : !std::isdigit(static_cast<unsigned char>(c))) {
       return std::nullopt;
     }
   }
@@ -166,7 +167,8 @@ std::optional<std::uint16_t> parseModDest(const std::string &text) {
     if (lower(info->name) == word) return oper;
   }
   if (auto gen = suffixNumber(word, "gen", 0x7FFF)) return static_cast<std::uint16_t>(*gen);
-  if (auto mod = suffixNumber(word, "mod", 0x7FFF)) return static_cast<std::uint16_t>(0x8000 | *mod);
+  if (auto mod = suffixNumber(word, "mod", 0x7FFF))
+    return static_cast<std::uint16_t>(0x8000 | *mod);
   return std::nullopt;
 }
 

@@ -13,16 +13,17 @@ namespace tarvo::cli {
 namespace {
 
 std::size_t zoneNumber(const std::string &text, const ZoneOwner &owner, std::size_t count) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos ||
+  if (text.empty() || text.size() > 5 ||
+      text.find_first_not_of("0123456789") != std::string::npos ||
       std::strtoul(text.c_str(), nullptr, 10) == 0) {
     throw UsageError("--zone takes a zone number from 1, as 'tarvo show' numbers them, not '" +
                      forTerminal(text) + "'");
   }
   const unsigned long n = std::strtoul(text.c_str(), nullptr, 10);
   if (n > count) {
-    throw ToolError(format("%s has no %s %lu: it has ", owner.label.c_str(),
-                           owner.calls->zoneWord, n) +
-                    countOf(count, owner.calls->zoneWord, owner.calls->zonesWord));
+    throw ToolError(
+        format("%s has no %s %lu: it has ", owner.label.c_str(), owner.calls->zoneWord, n) +
+        countOf(count, owner.calls->zoneWord, owner.calls->zonesWord));
   }
   return n;
 }
@@ -73,16 +74,20 @@ ModZones chooseModZones(const Bank &bank, const ParsedArgs &args, std::size_t fi
   }
   if (args.has("global")) {
     if (!globalChoosable) {
-      throw UsageError("the global " + kind + "'s modulators show in the global part of every "
-                       "view; choose the other " + kind + "s with --zone N");
+      throw UsageError("the global " + kind +
+                       "'s modulators show in the global part of every "
+                       "view; choose the other " +
+                       kind + "s with --zone N");
     }
     if (out.global == nullptr) throw ToolError(owner.label + " has no global " + kind);
     numbers.push_back(out.globalNumber);
   }
   if (numbers.empty()) {
     if (!allWhenNone) {
-      throw UsageError("choose the " + kind + "s with --zone N (as 'tarvo show' numbers them) "
-                       "or --global; see 'tarvo " + command + " --help'");
+      throw UsageError("choose the " + kind +
+                       "s with --zone N (as 'tarvo show' numbers them) "
+                       "or --global; see 'tarvo " +
+                       command + " --help'");
     }
     for (std::size_t i = 0; i < zones.size(); ++i) {
       if (zones[i] != out.global) numbers.push_back(i + 1);

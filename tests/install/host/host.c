@@ -34,7 +34,8 @@ int main(int argc, char **argv) {
   printf("version %s\n", TARVO_VERSION);
   err = openBank(argv[1], &bank);
   if (err != SF_OK) return fail("open", err);
-  for (err = sfPresetGetFirst(bank, &preset); err == SF_OK; err = sfPresetGetNext(preset, &preset)) {
+  for (err = sfPresetGetFirst(bank, &preset); err == SF_OK;
+       err = sfPresetGetNext(preset, &preset)) {
     char name[21] = {0};
     uint16_t bankNum = 0, presetNum = 0;
     if (sfPresetGetName(preset, name) != SF_OK || sfPresetGetBankID(preset, &bankNum) != SF_OK ||

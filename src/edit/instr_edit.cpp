@@ -1,10 +1,11 @@
 // Creating, copying, renaming and deleting instruments. A display name names at most one
 // instrument; an instrument that layers still use cannot be deleted.
-#include "model/list_copy.h"
 #include "edit/zone_edit.h"
-#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/display_name.h"
+#include "model/list_copy.h"
+#include "model/owner_list.h"
+#include "platform/memory.h"
 #include "tarvo/edit.h"
 
 namespace tarvo {
@@ -27,11 +28,6 @@ namespace {
   return instr;
 }
 
-void instrLinkHead(SFBank *bank, SFInstr *instr) {
-  instr->next = bank->instrs;
-  bank->instrs = instr;
-}
-
 [[nodiscard]] SFErr instrNew(SFBank *bank, const char name[kNameSize], SFSmpl *sample,
                              SFInstr **outInstr) {
   if (const SFErr err = instrNameFree(bank, name); err != SF_OK) return err;
@@ -44,7 +40,7 @@ void instrLinkHead(SFBank *bank, SFInstr *instr) {
       return SF_ERR_NOMEM;
     }
   }
-  instrLinkHead(bank, instr);
+  ownerLinkHead<SplitTraits>(bank, instr);
   *outInstr = instr;
   return SF_OK;
 }
@@ -58,21 +54,16 @@ void instrLinkHead(SFBank *bank, SFInstr *instr) {
     instrFree(instr);
     return SF_ERR_NOMEM;
   }
-  instrLinkHead(bank, instr);
+  ownerLinkHead<SplitTraits>(bank, instr);
   *outInstr = instr;
   return SF_OK;
 }
 
 [[nodiscard]] SFErr instrDelete(SFBank *bank, SFInstr *instr) {
   if (instr->useCount != 0) return SF_ERR_INSTR_IN_USE;
-  for (SFInstr **link = &bank->instrs; *link != nullptr; link = &(*link)->next) {
-    if (*link == instr) {
-      *link = instr->next;
-      instrFree(instr);
-      return SF_OK;
-    }
-  }
-  return SF_ERR_INSTR_NOT_FOUND;
+  if (!ownerUnlink<SplitTraits>(bank, instr)) return SF_ERR_INSTR_NOT_FOUND;
+  instrFree(instr);
+  return SF_OK;
 }
 
 [[nodiscard]] SFErr instrSetName(SFBank *bank, SFInstr *instr, const char name[kNameSize]) {

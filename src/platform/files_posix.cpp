@@ -67,8 +67,16 @@ bool writeAll(FileHandle h, const void *buffer, std::uint32_t count) {
 int fileOpenRead(const char *path, FileHandle *out) {
   *out = kNoFile;
   if (injectedFault(FileOp::Open)) return 1;
-  const int fd = ::open(path, O_RDONLY | O_BINARY | O_CLOEXEC);
+  // Only plain files are read. A directory, a device or a FIFO is refused at once: opening
+  // without blocking keeps a FIFO that has no writer from holding the open.
+  const int fd = ::open(path, O_RDONLY | O_BINARY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return 1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return 1;
+  }
   *out = fd;
   return 0;
 }

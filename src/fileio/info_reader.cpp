@@ -21,14 +21,12 @@ namespace {
 
 // The sub-chunk's data becomes the slot's block, replacing an earlier one. The walk has already
 // checked that the data lies inside the file, so the block is never larger than the file.
+// A sub-chunk of size 0 is a present, empty item (written back as it was): a block of its own
+// with length 0.
 [[nodiscard]] SFErr readText(SFBank *bank, int slot, const ChunkInfo &chunk) {
-  if (chunk.size == 0) {
-    infoClear(bank, slot);
-    return SF_OK;
-  }
-  auto *block = static_cast<unsigned char *>(memAlloc(chunk.size));
+  auto *block = static_cast<unsigned char *>(memAlloc(chunk.size != 0 ? chunk.size : 1));
   if (block == nullptr) return SF_ERR_NOMEM;
-  if (platform::fileRead(bank->srcFile, block, chunk.size) != 0) {
+  if (chunk.size != 0 && platform::fileRead(bank->srcFile, block, chunk.size) != 0) {
     memFree(block);
     return SF_ERR_READ;
   }

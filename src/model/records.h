@@ -171,7 +171,7 @@ struct SFVersion {
 
 struct SFInfoItem {
   std::uint32_t length;  // every byte of the block, terminator and padding included
-  unsigned char *text;   // null when absent
+  unsigned char *text;   // null when absent; a present, empty item has a block and length 0
 };
 
 struct SFChunkHead {

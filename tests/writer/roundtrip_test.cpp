@@ -200,6 +200,32 @@ TEST_F(RoundTrip, BuiltBankReloadsTheSame) {
   }
 }
 
+// An INFO text sub-chunk of size 0 is a present, empty item: it is written back, as empty.
+TEST_F(RoundTrip, EmptyInfoTextsAreWrittenBack) {
+  Sf2Builder b;
+  b.version(2, 1).name("Empty texts");
+  b.infoChunk("IENG", {}).infoChunk("ICMT", {}).infoChunk("ICOP", textBytes("c"));
+  b.sample("S", std::vector<std::int16_t>(10, 1));
+  const std::string src = dir_.file("empty.sf2");
+  b.write(src);
+  const std::string out = dir_.file("out.sf2");
+  {
+    Loaded bank(src);
+    std::uint32_t size = 7;
+    ASSERT_EQ(sfGetINFOSize(bank.get(), 10, &size), SF_OK);
+    EXPECT_EQ(size, 0u);
+    ASSERT_EQ(sfSaveAsToOrg(bank.get(), out.c_str(), 1, SF_SAVE_VERSION_201), SF_OK);
+  }
+  const RiffChunk riff = parseRiff(readFile(out));
+  const RiffChunk *info = riff.find("INFO");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->ids(), (std::vector<std::string>{"ifil", "INAM", "IENG", "ISFT", "ICMT", "ICOP"}));
+  for (const char *id : {"IENG", "ICMT"}) {
+    ASSERT_NE(info->find(id), nullptr) << id;
+    EXPECT_EQ(info->find(id)->size, 0u) << id;
+  }
+}
+
 TEST_F(RoundTrip, TwentyFourBitDataThroughA201Save) {
   const std::string src = dir_.file("rich24.sf2");
   richBank(true).write(src);

@@ -40,7 +40,7 @@ struct Load {
     } else if (chunk.id == fourcc("sm24")) {
       bank->sm24Offset = static_cast<std::uint32_t>(chunk.dataOffset);
     } else {
-      err = foreignChunkKeep(&bank->sdtaExtra, chunk, &walk);
+      err = foreignChunkKeep(&bank->sdtaExtra, chunk);
     }
     if (err == SF_OK) err = chunkWalkSeekNext(walk);
   }
@@ -62,7 +62,7 @@ struct Load {
     if (err != SF_OK || done) break;
     bool isRecordChunk;
     err = recordChunkRead(bank->srcFile, chunk, load->buffer, &load->lists, &isRecordChunk);
-    if (err == SF_OK && !isRecordChunk) err = foreignChunkKeep(&bank->pdtaExtra, chunk, &walk);
+    if (err == SF_OK && !isRecordChunk) err = foreignChunkKeep(&bank->pdtaExtra, chunk);
     if (err == SF_OK) err = chunkWalkSeekNext(walk);
   }
   if (err == SF_OK) err = hydraBuild(bank, &load->lists);
@@ -101,7 +101,7 @@ struct Load {
     if (chunk.id == fourcc("LIST")) {
       err = readList(load, chunk);
     } else {
-      err = foreignChunkKeep(&bank->riffExtra, chunk, &walk);
+      err = foreignChunkKeep(&bank->riffExtra, chunk);
     }
     if (err == SF_OK) err = chunkWalkSeekNext(walk);
     if (err != SF_OK) return err;

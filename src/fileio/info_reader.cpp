@@ -36,12 +36,12 @@ namespace {
   return SF_OK;
 }
 
-[[nodiscard]] SFErr readSubChunk(SFBank *bank, const ChunkInfo &chunk, ChunkWalk *walk) {
+[[nodiscard]] SFErr readSubChunk(SFBank *bank, const ChunkInfo &chunk) {
   if (chunk.id == fourcc("ifil")) return readVersion(bank->srcFile, chunk, &bank->ifil);
   if (chunk.id == fourcc("iver")) return readVersion(bank->srcFile, chunk, &bank->iver);
   const int slot = infoSlotOfId(chunk.id);
   if (slot >= 0) return readText(bank, slot, chunk);
-  return foreignChunkKeep(&bank->infoExtra, chunk, walk);
+  return foreignChunkKeep(&bank->infoExtra, chunk);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ SFErr infoListRead(SFBank *bank, const ChunkInfo &list) {
     err = chunkWalkNext(&walk, &chunk, &done);
     if (err != SF_OK) return err;
     if (done) break;
-    err = readSubChunk(bank, chunk, &walk);
+    err = readSubChunk(bank, chunk);
     if (err == SF_OK) err = chunkWalkSeekNext(walk);
     if (err != SF_OK) return err;
   }
@@ -81,8 +81,6 @@ SFErr infoLoad(SFBank *bank) {
       std::uint32_t type;
       if (platform::fileReadId(bank->srcFile, &type) != 0) return SF_ERR_READ;
       if (type == fourcc("INFO")) return infoListRead(bank, chunk);
-    } else {
-      chunkWalkSkipPad(&walk, chunk);
     }
     err = chunkWalkSeekNext(walk);
     if (err != SF_OK) return err;

@@ -187,6 +187,7 @@ struct SFBank {
   std::uint32_t smplOffset;  // absolute offset of the smpl data; 0 when none
   std::uint32_t smplSize;    // bytes
   std::uint32_t sm24Offset;  // absolute offset of the sm24 data; 0 when none
+  std::uint32_t sm24Size;    // bytes of sm24 data: low bytes of the first sm24Size points
   std::uint32_t infoLoaded;
   SFVersion ifil;
   SFVersion iver;

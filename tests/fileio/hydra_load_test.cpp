@@ -214,11 +214,23 @@ TEST_P(BitSize, TwentyFourOnlyForVersion204WithSm24) {
   SFBankHandle bank = nullptr;
   ASSERT_EQ(load(b, &bank), SF_OK);
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) EXPECT_EQ(s->bitSize, GetParam().bits);
-  if (GetParam().sm24) {
+  // The sm24 chunk of a file of another version than 2.04 means nothing and is not read.
+  if (GetParam().bits == 24) {
     EXPECT_EQ(bank->sm24Offset, b.offsetOf("sm24") + 8);
   } else {
     EXPECT_EQ(bank->sm24Offset, 0u);
   }
+  // Every reader takes the points in the width the sample reports: the extraction's header
+  // says so and holds that many bytes per point.
+  char *extracted = nullptr;
+  ASSERT_EQ(sfSmplExtract(bank, bank->smpls, &extracted), SF_OK);
+  const Bytes file = readFile(extracted);
+  std::remove(extracted);
+  std::free(extracted);
+  ASSERT_GE(file.size(), 28u);
+  EXPECT_EQ(getU32LE(&file[12]), GetParam().bits);
+  EXPECT_EQ(file.size(), 28u + 10 * GetParam().bits / 8);
+  EXPECT_EQ(file[28], GetParam().bits == 24 ? 0x56 : 0x34);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, BitSize,

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Runs each fuzz target for a bounded time: `bash fuzz/run.sh BUILD_DIR SECONDS` (SECONDS per
 # target). load_fuzz reads arbitrary bytes and walks every query; save_fuzz saves what loads and
-# requires the saved file to load again. The seed corpus is made fresh by make_corpus; new
-# inputs collect in BUILD_DIR/fuzz/corpus-TARGET, crashing inputs in BUILD_DIR/fuzz/artifacts.
+# requires the saved file to load again; wav_fuzz imports arbitrary bytes as a WAV file, exports
+# what imports and imports the export again. The seed corpora are made fresh by make_corpus and
+# make_wav_corpus; new inputs collect in BUILD_DIR/fuzz/corpus-TARGET, crashing inputs in
+# BUILD_DIR/fuzz/artifacts.
 # Exits non-zero on any crash, leak, sanitizer report or failed check.
 set -euo pipefail
 build=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS}
 seconds=${2:?usage: fuzz/run.sh BUILD_DIR SECONDS}
 work=$build/fuzz
-mkdir -p "$work/seeds" "$work/artifacts"
+mkdir -p "$work/seeds" "$work/seeds-wav" "$work/artifacts"
 "$work/make_corpus" "$work/seeds"
+"$work/make_wav_corpus" "$work/seeds-wav"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for target in load_fuzz save_fuzz; do
+for target in load_fuzz save_fuzz wav_fuzz; do
+  seeds=$work/seeds
+  [ "$target" = wav_fuzz ] && seeds=$work/seeds-wav
   mkdir -p "$work/corpus-$target"
   echo "== $target for ${seconds}s"
   "$work/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus-$target" "$work/seeds"
+    -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus-$target" "$seeds"
 done

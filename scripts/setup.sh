@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tarvo needs: the toolchain, GoogleTest, Google Benchmark,
 # the real General MIDI banks used by tests and benchmarks, and FluidSynth as an independent
-# reader, and python3, whose json module checks the tool's JSON output in the tests; help2man
-# for the tool's man page and pkg-config for the install test; sox and libsndfile, independent
-# writers and readers of the WAV files the engine imports and exports. As root it installs with apt-get;
+# reader, and python3, whose json module checks the tool's JSON output in the tests, with pytest
+# for the Python binding's tests; help2man for the tool's man page and pkg-config for the install
+# test; sox and libsndfile, independent writers and readers of the WAV files the engine imports
+# and exports. As root it installs with apt-get;
 # otherwise it prints the command to run.
 set -euo pipefail
 
@@ -15,6 +16,7 @@ packages=(
   libasound2-dev
   python3
   help2man pkg-config
+  python3-pytest
   sox libsndfile1-dev
 )
 

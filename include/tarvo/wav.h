@@ -11,7 +11,8 @@ TARVO_EXTERN_C_BEGIN
  * number of points is followed by one zero byte, counted in the chunk size) and a 60-byte
  * sampler chunk with the original pitch as unity note and one forward loop from loop start to
  * loop end - 1, counted from the sample's start. An existing file is replaced. 600 when the
- * sample is not one of the bank's samples after its ROM samples; 5 when the file cannot be
+ * sample is not one of the bank's samples or is a ROM sample (its data is in the device's ROM,
+ * not in the bank); 5 when the file cannot be
  * created; 3 when the sample's data cannot be opened; 2 on a failed read or positioning; 4 on a
  * failed write; 11 when memory runs out. A failed export leaves no file behind. */
 TARVO_API SFErr sfSmplExport2Wave(SFBankHandle bank, SFSmplHandle sample, const char *path);

@@ -103,8 +103,8 @@ template <class Traits>
 // One modulator changed across a selection of zones: what the change needs, worked out before
 // anything is changed.
 struct ModExPlan {
-  std::int32_t average = 0;  // the selection's present average; 0 for a single zone
-  bool single = false;       // one zone: the amount is set as given
+  std::int32_t average = 0;    // the selection's present average; 0 for a single zone
+  bool single = false;         // one zone: the amount is set as given
   std::uint32_t newNodes = 0;  // at most this many zones lack the exact identity
 };
 
@@ -149,8 +149,8 @@ template <class Traits>
 
 // Carries out a plan; the pool holds enough nodes for it.
 template <class Traits>
-void modExApply(SFZone *const *zones, std::uint16_t count, const SFModRec &m,
-                const ModExPlan &plan, NodePool *pool) {
+void modExApply(SFZone *const *zones, std::uint16_t count, const SFModRec &m, const ModExPlan &plan,
+                NodePool *pool) {
   for (std::uint16_t i = 0; i < count; ++i) {
     SFModRec rec = m;
     if (!plan.single) {

@@ -25,7 +25,8 @@ inline constexpr std::uint16_t kModDestReserved = 42;  // generator number Sound
 
 [[nodiscard]] inline bool modInstrumentMatch(const SFModRec &a, const SFModRec &b) {
   return a.destOper == b.destOper && a.transOper == b.transOper &&
-         modSourceLooseMatch(a.srcOper, b.srcOper) && modSourceLooseMatch(a.amtSrcOper, b.amtSrcOper);
+         modSourceLooseMatch(a.srcOper, b.srcOper) &&
+         modSourceLooseMatch(a.amtSrcOper, b.amtSrcOper);
 }
 
 // A modulator with amount 0 does nothing and is hidden from the merged views, unless its

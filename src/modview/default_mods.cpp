@@ -11,16 +11,16 @@ namespace {
 // Sources: index in bits 0 to 6, controller flag bit 7, direction bit 8 (negative), polarity
 // bit 9 (bipolar), type in bits 10 to 15 (0 linear, 1 concave, 3 switch).
 constexpr SFModRec kDefaultMods[kDefaultModCount] = {
-    {0x0502, 48, 960, 0, 0},        // velocity, negative concave -> initialAttenuation
-    {0x0102, 8, -2400, 0x0D02, 0},  // velocity, negative -> initialFilterFc, scaled by a switch
-    {0x000D, 6, 50, 0, 0},          // channel pressure -> vibLfoToPitch
-    {0x0081, 6, 50, 0, 0},          // CC1 modulation wheel -> vibLfoToPitch
-    {0x0587, 48, 960, 0, 0},        // CC7 volume, negative concave -> initialAttenuation
-    {0x028A, 17, 500, 0, 0},        // CC10 pan, bipolar -> pan
-    {0x058B, 48, 960, 0, 0},        // CC11 expression, negative concave -> initialAttenuation
-    {0x00DB, 16, 200, 0, 0},        // CC91 -> reverbEffectsSend
-    {0x00DD, 15, 200, 0, 0},        // CC93 -> chorusEffectsSend
-    {0x020E, 52, 12700, 0x0010, 0}, // pitch wheel, bipolar -> fineTune, by the wheel's range
+    {0x0502, 48, 960, 0, 0},         // velocity, negative concave -> initialAttenuation
+    {0x0102, 8, -2400, 0x0D02, 0},   // velocity, negative -> initialFilterFc, scaled by a switch
+    {0x000D, 6, 50, 0, 0},           // channel pressure -> vibLfoToPitch
+    {0x0081, 6, 50, 0, 0},           // CC1 modulation wheel -> vibLfoToPitch
+    {0x0587, 48, 960, 0, 0},         // CC7 volume, negative concave -> initialAttenuation
+    {0x028A, 17, 500, 0, 0},         // CC10 pan, bipolar -> pan
+    {0x058B, 48, 960, 0, 0},         // CC11 expression, negative concave -> initialAttenuation
+    {0x00DB, 16, 200, 0, 0},         // CC91 -> reverbEffectsSend
+    {0x00DD, 15, 200, 0, 0},         // CC93 -> chorusEffectsSend
+    {0x020E, 52, 12700, 0x0010, 0},  // pitch wheel, bipolar -> fineTune, by the wheel's range
 };
 
 }  // namespace

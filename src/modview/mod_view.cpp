@@ -110,7 +110,8 @@ template <class Traits>
       for (std::uint16_t e = st.field; e < kDefaultModCount; ++e) {
         const SFModRec &entry = defaultMod(e);
         std::int16_t amount;
-        if (zoneModFind<Traits>(sel.global, entry, &amount) || anySelectedHolds<Traits>(sel, entry)) {
+        if (zoneModFind<Traits>(sel.global, entry, &amount) ||
+            anySelectedHolds<Traits>(sel, entry)) {
           continue;
         }
         *out = entry;

@@ -33,13 +33,13 @@ bool inPair(std::uint16_t dest, std::uint16_t pair) {
 // inline marks cover views of up to 256 such entries and a longer view takes a block from the
 // heap, held until the enumeration ends or the next first-call.
 struct SFPairViewState {
-  SFModViewHandle view;               // the split-view state used for the inner walks
-  std::uint32_t counts[kPairCount];   // sample-offset entries per pair index
-  std::uint16_t pair;                 // pair index worked on; 4 or more: the end
-  std::uint32_t markCount;            // sample-offset entries the marks cover
+  SFModViewHandle view;              // the split-view state used for the inner walks
+  std::uint32_t counts[kPairCount];  // sample-offset entries per pair index
+  std::uint16_t pair;                // pair index worked on; 4 or more: the end
+  std::uint32_t markCount;           // sample-offset entries the marks cover
   bool inlineTaken[kInlineMarks];
   bool *heapTaken;
-  bool *taken;                        // inlineTaken or heapTaken
+  bool *taken;  // inlineTaken or heapTaken
 };
 
 namespace tarvo {
@@ -147,14 +147,14 @@ template <class Visit>
   for (std::uint32_t &c : st.counts) c = 0;
   st.pair = 0;
   std::uint32_t total = 0;
-  SFErr err = walkOffsets(st, sel, outMod, outKind,
-                          [&](const SFModRec &r, std::uint32_t, std::uint32_t) {
-                            for (std::uint16_t i = 0; i < kPairCount; ++i) {
-                              if (inPair(r.destOper, i)) ++st.counts[i];
-                            }
-                            ++total;
-                            return false;
-                          });
+  SFErr err =
+      walkOffsets(st, sel, outMod, outKind, [&](const SFModRec &r, std::uint32_t, std::uint32_t) {
+        for (std::uint16_t i = 0; i < kPairCount; ++i) {
+          if (inPair(r.destOper, i)) ++st.counts[i];
+        }
+        ++total;
+        return false;
+      });
   if (err != SF_OK) return err;
   if (total > kInlineMarks) {
     st.heapTaken = static_cast<bool *>(memAlloc(total * sizeof(bool)));

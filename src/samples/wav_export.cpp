@@ -12,12 +12,12 @@
 namespace tarvo {
 namespace {
 
-// True when `sample` is one of the bank's samples after the ROM samples: the ones whose data
-// the bank holds.
+// True when `sample` is one of the bank's samples and not a ROM sample: the ones whose data the
+// bank holds. ROM samples normally come first, up to lastRomSmpl, but a loaded file may put one
+// after RAM samples, so the list is searched whole and the type decides.
 bool exportable(const SFBank *bank, const SFSmpl *sample) {
-  const SFSmpl *s = bank->lastRomSmpl != nullptr ? bank->lastRomSmpl->next : bank->smpls;
-  for (; s != nullptr; s = s->next) {
-    if (s == sample) return true;
+  for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
+    if (s == sample) return (s->shdr.sampleType & kSampleRom) == 0;
   }
   return false;
 }

@@ -2,6 +2,9 @@
 // only on a terminal.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "cli_fixture.h"
@@ -96,10 +99,14 @@ TEST_F(CliTest, FailedSaveLeavesAnExistingTargetAlone) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"bad.sf2", "out.sf2", "ref.sf2", "tmp"}));
 }
 
-TEST_F(CliTest, SaveReplacesAnExistingTarget) {
+TEST_F(CliTest, SaveReplacesAnExistingTargetOnlyWhenForced) {
   const std::string out = dir_.file("out.sf2");
   writeFile(out, textBytes("old content"));
-  const ProcessResult r = runTarvo({"save", bank_, out});
+  const ProcessResult refused = runTarvo({"save", bank_, out});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "tarvo: cannot write " + out + ": it exists already (--force replaces it)\n");
+  EXPECT_EQ(readFile(out), textBytes("old content"));
+  const ProcessResult r = runTarvo({"save", bank_, out, "--force"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(lsOf(out), lsOf(bank_));
   EXPECT_EQ(entries(), (std::vector<std::string>{"out.sf2", "ref.sf2", "tmp"}));
@@ -121,6 +128,7 @@ TEST_F(CliTest, NewMakesAnEmptyNamedBank) {
   EXPECT_EQ(jsonQuery(info, "[d['version'], d['presets'], d['instruments'], d['samples']]"),
             R"(["2.01", 0, 0, 0])");
   EXPECT_EQ(jsonQuery(info, "d['info']['ISFT'].startswith('TARVO v')"), "true");
+  EXPECT_EQ(jsonQuery(info, "d['info']['isng']"), "EMU8000");
 
   // An existing file is not replaced unless asked.
   const auto before = readFile(out);
@@ -226,6 +234,33 @@ TEST_F(CliTest, ExtractWritesTheSampleDataFile) {
   }
 }
 
+TEST_F(CliTest, NewNamesTheSoundEngineAsAsked) {
+  const std::string awe = dir_.file("awe.sf2");
+  ASSERT_EQ(runTarvo({"new", awe, "--engine", "E-mu 10K1"}).exitCode, 0);
+  EXPECT_EQ(jsonQuery(infoJson(awe), "d['info']['isng']"), "E-mu 10K1");
+  const std::string none = dir_.file("none.sf2");
+  ASSERT_EQ(runTarvo({"new", none, "--engine", ""}).exitCode, 0);
+  EXPECT_EQ(jsonQuery(infoJson(none), "'isng' in d['info']"), "false");
+}
+
+TEST_F(CliTest, ExtractToStandardOutputAndOnlyForcedOverAFile) {
+  const ProcessResult piped = runTarvo({"extract", bank_, "Piano C4", "-"});
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  const std::string out = dir_.file("piano.raw");
+  ASSERT_EQ(runTarvo({"extract", bank_, "Piano C4", out}).exitCode, 0);
+  const Bytes file = readFile(out);
+  EXPECT_EQ(Bytes(piped.out.begin(), piped.out.end()), file);
+  EXPECT_TRUE(tmpEntries().empty());
+
+  writeFile(out, textBytes("keep"));
+  const ProcessResult refused = runTarvo({"extract", bank_, "#2", out});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "tarvo: cannot write " + out + ": it exists already (--force replaces it)\n");
+  EXPECT_EQ(readFile(out), textBytes("keep"));
+  ASSERT_EQ(runTarvo({"extract", bank_, "#2", out, "--force"}).exitCode, 0);
+  EXPECT_EQ(readFile(out).size(), 28u + 80u);
+}
+
 TEST_F(CliTest, ExtractOfARomSampleIsRefused) {
   Sf2Builder b;
   b.infoChunk("irom", textBytes(std::string("1MGM\0\0", 6)));
@@ -265,7 +300,8 @@ TEST_F(CliTest, ProgressOnlyOnATerminal) {
   EXPECT_NE(r.err.find("tarvo: saved " + out + " ("), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(", version 2.01) in "), std::string::npos) << r.err;
   // A failure on a terminal is still one plain error line at the end.
-  const ProcessResult bad = runTarvoOnTerminal({"save", dir_.file("missing.sf2"), out});
+  const ProcessResult bad =
+      runTarvoOnTerminal({"save", dir_.file("missing.sf2"), dir_.file("other.sf2")});
   EXPECT_EQ(bad.exitCode, 1);
   const std::size_t lastLine = bad.err.rfind("tarvo: cannot open ");
   ASSERT_NE(lastLine, std::string::npos) << bad.err;
@@ -283,6 +319,17 @@ TEST_F(CliTest, WritingBackKeepsPermissionsAndWritesThroughALink) {
   EXPECT_EQ(fs::status(bank_).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(entries(), (std::vector<std::string>{"link.sf2", "ref.sf2", "tmp"}));
+
+  // The owner and group stay where the user may keep them (here: as root, any).
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(bank_.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(runTarvo({"rename", link, "preset", "0:0", "Owned"}).exitCode, 0);
+    struct stat st {};
+    ASSERT_EQ(stat(bank_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
 
   // The backup lies beside the file the link leads to, and holds the old content.
   const auto before = readFile(bank_);

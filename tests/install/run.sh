@@ -65,7 +65,7 @@ check "completion of 'tarvo s' lists save, set-info, show (got '$got')" \
   bash -c 'case " $1" in *" save "*" set-info "*" show "*) exit 0;; esac; exit 1' _ "$got"
 check "completion of 'tarvo s' is what the help lists (got '$got', help '$want')" test "$got" = "$want"
 got=$(complete_words tarvo save a.sf2 --)
-check "completion of 'tarvo save a.sf2 --' (got '$got')" test "$got" = "--help --no-backup --version "
+check "completion of 'tarvo save a.sf2 --' (got '$got')" test "$got" = "--force --help --no-backup --version "
 got=$(complete_words tarvo save a.sf2 --version 2.0)
 check "completion of 'tarvo save --version 2.0' (got '$got')" test "$got" = "2.00 2.01 2.04 "
 mkdir -p "$work/empty"
@@ -112,6 +112,12 @@ else
   echo "FAILED: the pkg-config compile" >&2
   failed=1
 fi
+
+# The Python binding of the prefix finds the library of the same prefix by itself.
+py_lib=$(env -u TARVO_LIBRARY PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+  python3 -c 'import tarvo, sys; b = tarvo.open(sys.argv[1]); print(tarvo.library_path, len(b.presets)); b.close()' "$bank")
+check "installed binding loads the prefix's library (got '$py_lib')" \
+  test "$py_lib" = "$(cd "$libdir" && pwd)/libTARVO32.so.$major $(grep -cE '(^|[ #0-9])[0-9]{3}:[0-9]{3} ' "$work/tool-presets.txt")"
 
 if [ "$failed" -ne 0 ]; then
   exit 1

@@ -249,6 +249,15 @@ TEST_F(WavExport, RefusalsLeaveNoFile) {
             std::vector<unsigned char>(200, 0));
 }
 
+TEST_F(WavExport, SampleListedBeforeAROMSampleExports) {
+  // A loaded file may list a ROM sample after RAM samples; lastRomSmpl is then the last one.
+  source(signal(1, 10), false);
+  SFSmpl *ram = bank.sample("ram", 0, 10);
+  SFSmpl *rom = bank.sample("rom", 0, 10, kSampleRom | kSampleMono);
+  EXPECT_EQ(bank->lastRomSmpl, rom);
+  EXPECT_EQ(exportBytes(ram).size(), 44u + 20u + 68u);
+}
+
 TEST_F(WavExport, ReplacesAnExistingFile) {
   source(signal(1, 10), false);
   writeFile(dir.file("out.wav"), std::vector<unsigned char>(5000, 0xAB));

@@ -2,12 +2,14 @@
 // zones of one preset or instrument.
 #include "bank.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
 
 #include "errors.h"
+#include "file_probe.h"
 #include "text.h"
 
 namespace tarvo::cli {
@@ -163,7 +165,7 @@ ZoneView zoneView(Z zone, GetTarget getTarget, SFErr noTarget, GetKey getKey, Ge
                   FirstGen firstGen, NextGen nextGen, SFErr noGen, SFErr genEnd, FirstMod firstMod,
                   NextMod nextMod, SFErr noMod, SFErr modEnd, const std::string &what) {
   ZoneView v{};
-  const SFErr err = getTarget(zone, &v.target);
+  const SFErr err = getTarget(zone, &v);
   v.global = err == noTarget;
   if (!v.global) check(err, what);
   SFGenRec range{};
@@ -179,10 +181,13 @@ ZoneView zoneView(Z zone, GetTarget getTarget, SFErr noTarget, GetKey getKey, Ge
 }
 
 ZoneView layerView(SFLayerHandle layer, const std::string &path) {
-  auto target = [&](SFLayerHandle l, std::string *name) {
+  auto target = [&](SFLayerHandle l, ZoneView *v) {
     SFInstrHandle instr = nullptr;
     const SFErr err = sfLayerGetInstrument(l, &instr);
-    if (err == SF_OK) *name = instrName(instr, path);
+    if (err == SF_OK) {
+      v->target = instrName(instr, path);
+      v->targetHandle = instr;
+    }
     return err;
   };
   return zoneView(layer, target, SF_ERR_INSTR_NOT_FOUND, sfLayerGetKeyRange, sfLayerGetVelRange,
@@ -192,10 +197,13 @@ ZoneView layerView(SFLayerHandle layer, const std::string &path) {
 }
 
 ZoneView splitView(SFSplitHandle split, const std::string &path) {
-  auto target = [&](SFSplitHandle s, std::string *name) {
+  auto target = [&](SFSplitHandle s, ZoneView *v) {
     SFSmplHandle sample = nullptr;
     const SFErr err = sfSplitGetSample(s, &sample);
-    if (err == SF_OK) *name = sampleName(sample, path);
+    if (err == SF_OK) {
+      v->target = sampleName(sample, path);
+      v->targetHandle = sample;
+    }
     return err;
   };
   return zoneView(split, target, SF_ERR_SMPL_NOT_FOUND, sfSplitGetKeyRange, sfSplitGetVelRange,
@@ -333,16 +341,29 @@ std::string presetLabel(SFPresetHandle preset, const std::string &bankPath) {
          quoted(row.name);
 }
 
+namespace {
+
+// A failed open or load, with what the file's own bytes tell about the failure.
+void checkLoad(SFErr code, const std::string &what, const std::string &path) {
+  if (code == SF_OK) return;
+  std::string reason;
+  if (code == SF_ERR_FORMAT || code == SF_ERR_READ) reason = loadFailureReason(path);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  throw EngineError(code, what, reason);
+}
+
+}  // namespace
+
 Bank Bank::open(const std::string &path) {
   SFBankHandle h = nullptr;
-  check(sfOpen(path.c_str(), &h), "cannot open " + path);
+  checkLoad(sfOpen(path.c_str(), &h), "cannot open " + path, path);
   Bank bank(h, path);
   // The INFO list first, on its own, to learn the version the file states before loading
   // normalises it. A failure here is not final: the full load reads INFO again and decides.
   if (sfLoadInfo(h) == SF_OK) {
     check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + path);
   }
-  check(sfLoadFile(h), "cannot read " + path);
+  checkLoad(sfLoadFile(h), "cannot read " + path, path);
   return bank;
 }
 

@@ -25,6 +25,14 @@ std::optional<std::string> ParsedArgs::value(const std::string &option) const {
   return it->second;
 }
 
+std::vector<std::string> ParsedArgs::values(const std::string &option) const {
+  std::vector<std::string> out;
+  for (const auto &[name, value] : given_) {
+    if (name == option) out.push_back(value);
+  }
+  return out;
+}
+
 ParsedArgs parseArgs(int argc, char **argv, int first, const std::vector<OptionSpec> &specs,
                      const std::string &command) {
   ParsedArgs args;
@@ -74,6 +82,7 @@ ParsedArgs parseArgs(int argc, char **argv, int first, const std::vector<OptionS
       inlineValue = argv[++i];
     }
     args.options_[name] = *inlineValue;
+    args.given_.emplace_back(name, *inlineValue);
   }
   return args;
 }

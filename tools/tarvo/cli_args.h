@@ -19,9 +19,12 @@ class ParsedArgs {
  public:
   bool has(const std::string &option) const { return options_.count(option) != 0; }
   std::optional<std::string> value(const std::string &option) const;
+  // Every value given to an option that may be repeated ("--zone 1 --zone 3"), in order.
+  std::vector<std::string> values(const std::string &option) const;
   const std::vector<std::string> &operands() const { return operands_; }
 
-  std::map<std::string, std::string> options_;
+  std::map<std::string, std::string> options_;  // the last value of each option
+  std::vector<std::pair<std::string, std::string>> given_;  // every option in order
   std::vector<std::string> operands_;
 };
 

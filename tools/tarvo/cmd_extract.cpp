@@ -16,6 +16,10 @@ int runExtract(const ParsedArgs &args) {
   const std::string &path = args.operands()[0];
   const std::string &name = args.operands()[1];
   const std::string &out = args.operands()[2];
+  const bool toStdout = out == "-";
+  if (!toStdout && pathExists(out) && !args.has("force")) {
+    throw ToolError("cannot write " + out + ": it exists already (--force replaces it)");
+  }
   Progress progress;
   progress.phase("reading " + path);
   const Bank bank = Bank::open(path);
@@ -36,6 +40,12 @@ int runExtract(const ParsedArgs &args) {
   const std::string tempPath = temp;
   std::free(temp);
   try {
+    if (toStdout) {
+      progress.clear();
+      copyToStdout(tempPath);
+      removeQuietly(tempPath);
+      return kExitOk;
+    }
     moveFile(tempPath, out);
   } catch (...) {
     removeQuietly(tempPath);
@@ -51,13 +61,18 @@ int runExtract(const ParsedArgs &args) {
 const Command kExtractCommand = {
     "extract",
     "write one sample's data to a sample data file",
-    "tarvo extract BANK SAMPLE OUT",
+    "tarvo extract BANK SAMPLE OUT [--force]",
     "Writes the data points of the sample named SAMPLE (as 'tarvo ls BANK samples' lists it) to\n"
     "OUT as a sample data file, the form in which the engine keeps imported sample data: a\n"
     "28-byte header of little-endian 32-bit words (0, number of points, sample rate, bits per\n"
     "point, original pitch, pitch correction, 0), then the points, 2 bytes each for 16-bit and\n"
-    "3 bytes each for 24-bit samples (a final odd byte is padded with a zero).\n",
-    {},
+    "3 bytes each for 24-bit samples (a final odd byte is padded with a zero).\n"
+    "OUT '-' writes the file to standard output. SAMPLE is chosen by name or position as\n"
+    "'tarvo show' chooses it.\n"
+    "\n"
+    "options:\n"
+    "  --force   replace OUT when it exists\n",
+    {{"force", nullptr}},
     runExtract,
 };
 

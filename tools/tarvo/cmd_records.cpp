@@ -118,13 +118,35 @@ void copyInstrument(const Bank &bank, const ParsedArgs &args) {
   copyWithFreeName(srcName, tryName, SF_ERR_INSTR_NAME_USED, what);
 }
 
+// A mono sample is copied under the name given (or a free one made from its own); a stereo
+// sample is copied with its partner as a new pair, named base(L) and base(R) by the engine.
+void copySample(const Bank &bank, const ParsedArgs &args) {
+  expectOperands(args, 3, 4, "copy");
+  const auto &ops = args.operands();
+  const SFSmplHandle src = selectSample(bank, ops[2]);
+  const std::string srcName = sampleNameOf(src, bank.path());
+  const std::string what = "cannot copy sample " + quotedName(srcName) + " in " + bank.path();
+  SFSmplHandle copy = nullptr;
+  auto tryName = [&](const char field[20]) {
+    return sfSampleCopy(bank.handle(), src, field, &copy);
+  };
+  if (ops.size() == 4) {
+    char field[20];
+    nameField(ops[3], field);
+    check(tryName(field), what);
+    return;
+  }
+  copyWithFreeName(srcName, tryName, SF_ERR_SMPL_NAME_USED, what);
+}
+
 void editCopy(const Bank &bank, const ParsedArgs &args) {
   if (args.operands().size() < 2) throw UsageError("too few arguments; see 'tarvo copy --help'");
   const std::string &kind = args.operands()[1];
   if (kind == "preset") return copyPreset(bank, args);
   if (kind == "instrument") return copyInstrument(bank, args);
+  if (kind == "sample") return copySample(bank, args);
   throw UsageError("unknown record kind '" + kind +
-                   "' (expected preset or instrument); see 'tarvo copy --help'");
+                   "' (expected preset, instrument or sample); see 'tarvo copy --help'");
 }
 
 void editDelete(const Bank &bank, const ParsedArgs &args) {
@@ -152,7 +174,7 @@ void editDelete(const Bank &bank, const ParsedArgs &args) {
         "cannot delete sample " + quotedName(sampleNameOf(s, bank.path())) + " in " + bank.path();
     const SFErr err = args.has("pair") ? sfSPSmplDelete(bank.handle(), s)
                                        : sfSmplDelete(bank.handle(), s);
-    if (err == SF_ERR_SMPL_IN_USE) {
+    if (err == SF_ERR_SMPL_IN_USE || err == SF_ERR_SMPL_PAIR_IN_USE) {
       throw EngineError(err, what + " (splits play it: 'tarvo show BANK sample NAME' names the "
                                     "instruments)");
     }
@@ -291,12 +313,14 @@ const Command kNewInstrumentCommand = {
 
 const Command kCopyCommand = {
     "copy",
-    "copy a preset or an instrument within the bank",
-    "tarvo copy BANK preset B:P B2:P2 [NAME] | instrument NAME [NEWNAME]",
-    "Copies a preset to the numbers B2:P2, or an instrument, within BANK and writes BANK back.\n"
-    "The copy holds copies of the zones (the current generators and modulators of each); a\n"
-    "preset's copy plays the same instruments, an instrument's the same samples. Without a new\n"
-    "name the copy is named after its source with 1, 2, ... appended, the first that is free.\n"
+    "copy a preset, an instrument or a sample within the bank",
+    "tarvo copy BANK preset B:P B2:P2 [NAME] | instrument NAME [NEWNAME] | sample NAME [NEWNAME]",
+    "Copies a preset to the numbers B2:P2, an instrument or a sample, within BANK and writes\n"
+    "BANK back. A preset's or an instrument's copy holds copies of the zones (the current\n"
+    "generators and modulators of each) and plays the same instruments or samples; a sample's\n"
+    "copy holds a copy of its points. Without a new name the copy is named after its source\n"
+    "with 1, 2, ... appended, the first that is free. A stereo sample is copied with its\n"
+    "partner as a new pair named after the left sample with (L) and (R) appended.\n"
     "\n"
     "options:\n",
     writeBackOptions(),

@@ -53,6 +53,11 @@ int runSave(const ParsedArgs &args) {
   Progress progress;
   progress.phase("reading " + in);
   const Bank bank = Bank::open(in);
+  // Saving over the bank itself is what the command is for; any other existing file is kept
+  // unless asked.
+  if (pathExists(out) && !sameFile(in, out) && !args.has("force")) {
+    throw ToolError("cannot write " + out + ": it exists already (--force replaces it)");
+  }
   const std::uint32_t code = asked ? *asked : keptVersionCode(bank);
   saveBank(bank, out, sameFile(in, out) && !args.has("no-backup"), code, progress);
   progress.done(savedLine(out, code));
@@ -68,8 +73,12 @@ int runNew(const ParsedArgs &args) {
   if (pathExists(out) && !args.has("force")) {
     throw ToolError("cannot make " + out + ": it exists already (--force replaces it)");
   }
+  const std::string engine = args.value("engine").value_or("EMU8000");
+  checkTextFits(*findInfoItem("isng"), engine);
   const Bank bank = Bank::create();
   if (name) setTextItem(bank, *findInfoItem("INAM"), *name);
+  // The sound engine an ordinary SoundFont 2 bank names; players read an empty one as it.
+  if (!engine.empty()) setTextItem(bank, *findInfoItem("isng"), engine);
   Progress progress;
   saveBank(bank, out, false, code, progress);
   progress.done(savedLine(out, code));
@@ -168,7 +177,7 @@ int runSetInfo(const ParsedArgs &args) {
 const Command kSaveCommand = {
     "save",
     "write a bank to a file, in SoundFont version 2.00, 2.01 or 2.04",
-    "tarvo save BANK OUT [--version 2.00|2.01|2.04] [--no-backup]",
+    "tarvo save BANK OUT [--version 2.00|2.01|2.04] [--no-backup] [--force]",
     "Reads BANK and writes it to OUT. Without --version the bank keeps its version: 2.04 for a\n"
     "2.04 bank or one with 24-bit samples, else 2.01 (a 2.00 bank is brought up to 2.01).\n"
     "Version 2.00 has no modulators: saving as 2.00 drops every modulator. 2.01 writes 16-bit\n"
@@ -176,28 +185,34 @@ const Command kSaveCommand = {
     "item.\n"
     "\n"
     "OUT is written under a temporary name beside it and put in place when complete, so a failed\n"
-    "save leaves an existing OUT as it was. When OUT is BANK itself, the old file is kept as\n"
-    "BANK's name with the extension .bak.\n"
+    "save leaves an existing OUT as it was; an existing OUT other than BANK is replaced only\n"
+    "with --force. When OUT is BANK itself, the old file is kept as BANK's name with the\n"
+    "extension .bak. A file replaced keeps its permissions, and a symbolic link stays a link to\n"
+    "the file written.\n"
     "\n"
     "options:\n"
     "  --version V   the SoundFont version to write: 2.00, 2.01 or 2.04\n"
-    "  --no-backup   when OUT is BANK, do not keep the old file as .bak\n",
-    {{"version", "V"}, {"no-backup", nullptr}},
+    "  --no-backup   when OUT is BANK, do not keep the old file as .bak\n"
+    "  --force       replace OUT when it exists\n",
+    {{"version", "V"}, {"no-backup", nullptr}, {"force", nullptr}},
     runSave,
 };
 
 const Command kNewCommand = {
     "new",
     "make an empty bank",
-    "tarvo new OUT [--name TEXT] [--version 2.00|2.01|2.04] [--force]",
+    "tarvo new OUT [--name TEXT] [--engine TEXT] [--version 2.00|2.01|2.04] [--force]",
     "Writes a new bank without presets, instruments or samples to OUT. Its INAM is \"User Bank\"\n"
-    "unless --name gives another (at most 255 bytes).\n"
+    "unless --name gives another (at most 255 bytes); its isng (the sound engine it is made\n"
+    "for) is \"EMU8000\", that of an ordinary SoundFont 2 bank, unless --engine gives another\n"
+    "(an empty text leaves the item out).\n"
     "\n"
     "options:\n"
     "  --name TEXT   the bank's name (INAM)\n"
+    "  --engine TEXT the sound engine (isng)\n"
     "  --version V   the SoundFont version to write (default 2.01)\n"
     "  --force       replace OUT when it exists\n",
-    {{"name", "TEXT"}, {"version", "V"}, {"force", nullptr}},
+    {{"name", "TEXT"}, {"engine", "TEXT"}, {"version", "V"}, {"force", nullptr}},
     runNew,
 };
 

@@ -39,6 +39,8 @@ extern const Command kInfoCommand;
 extern const Command kLsCommand;
 extern const Command kShowCommand;
 extern const Command kDiffCommand;
+extern const Command kCheckCommand;
+extern const Command kModsCommand;
 // editing
 extern const Command kSaveCommand;
 extern const Command kNewCommand;
@@ -56,8 +58,12 @@ extern const Command kDeleteCommand;
 extern const Command kMoveCommand;
 extern const Command kBankCommand;
 extern const Command kEditCommand;
+extern const Command kSetModCommand;
+extern const Command kDelModCommand;
 // samples
 extern const Command kExtractCommand;
+extern const Command kExportCommand;
+extern const Command kImportCommand;
 // devices
 
 // Writes text to standard output; throws ToolError when standard output cannot take it.

@@ -61,7 +61,9 @@ int reportFailure(const std::string &prefix) {
   try {
     throw;
   } catch (const EngineError &e) {
-    std::fprintf(stderr, "%s: %s: %s\n", prefix.c_str(), e.what(), describeError(e.code()).c_str());
+    std::string line = describeError(e.code());
+    if (!e.detail().empty()) line += " " + e.detail() + ".";
+    std::fprintf(stderr, "%s: %s: %s\n", prefix.c_str(), e.what(), line.c_str());
     return kExitFailure;
   } catch (const UsageError &e) {
     std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.what());

@@ -23,11 +23,16 @@ std::string describeError(SFErr code);
 // An engine operation failed. `what` says what the tool was doing ("cannot open bank.sf2").
 class EngineError : public std::runtime_error {
  public:
-  EngineError(SFErr code, const std::string &what) : std::runtime_error(what), code_(code) {}
+  EngineError(SFErr code, const std::string &what, std::string detail = {})
+      : std::runtime_error(what), code_(code), detail_(std::move(detail)) {}
   SFErr code() const { return code_; }
+  // What the tool could tell beyond the code ("SoundFont 3 (compressed samples) is not
+  // supported"); printed after the code's sentence.
+  const std::string &detail() const { return detail_; }
 
  private:
   SFErr code_;
+  std::string detail_;
 };
 
 // The command line cannot be used; the message says why and how to get help.

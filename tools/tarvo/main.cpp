@@ -24,9 +24,13 @@ const CommandRow kCommands[] = {
     {CommandGroup::kReading, &kLsCommand},
     {CommandGroup::kReading, &kShowCommand},
     {CommandGroup::kReading, &kDiffCommand},
+    {CommandGroup::kReading, &kCheckCommand},
+    {CommandGroup::kReading, &kModsCommand},
     {CommandGroup::kEditing, &kRenameCommand},
     {CommandGroup::kEditing, &kSetGenCommand},
     {CommandGroup::kEditing, &kDelGenCommand},
+    {CommandGroup::kEditing, &kSetModCommand},
+    {CommandGroup::kEditing, &kDelModCommand},
     {CommandGroup::kEditing, &kSetRangeCommand},
     {CommandGroup::kEditing, &kAddZoneCommand},
     {CommandGroup::kEditing, &kDelZoneCommand},
@@ -41,6 +45,8 @@ const CommandRow kCommands[] = {
     {CommandGroup::kEditing, &kSaveCommand},
     {CommandGroup::kEditing, &kNewCommand},
     {CommandGroup::kSamples, &kExtractCommand},
+    {CommandGroup::kSamples, &kExportCommand},
+    {CommandGroup::kSamples, &kImportCommand},
 };
 
 struct GroupTitle {

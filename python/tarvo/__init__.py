@@ -1,0 +1,796 @@
+"""tarvo: SoundFont 2 banks through the TARVO32 engine, from Python.
+
+    import tarvo
+    with tarvo.open("bank.sf2") as bank:
+        for preset in bank.presets:
+            print(preset.bank_number, preset.preset_number, preset.name)
+        bank.save("copy.sf2", version="2.04")
+
+A pure-Python layer over the library's C interface (ctypes). Every result code other than 0
+(and the end of a walk) is raised as TarvoError, which carries the code and its SF_ERR_ name.
+Records (presets, instruments, samples, zones) are views into a live bank: once the bank is
+closed, touching them raises ValueError.
+"""
+
+import ctypes
+from collections import namedtuple
+from collections.abc import Mapping, MutableMapping
+
+from . import _lib
+from ._codes import CODES, WALK_END
+
+__all__ = [
+    "TarvoError", "NotFound", "open", "new", "Bank", "Preset", "Instrument", "Sample", "Layer",
+    "Split", "Modulator", "GENERATORS", "INFO_ITEMS", "SAVE_VERSIONS", "library_path",
+]
+
+_c, library_path = _lib.load()
+_free = _lib.c_free()
+
+
+class TarvoError(Exception):
+    """A result code of the engine other than 0: `code` (int), `name` ("SF_ERR_..."), and the
+    code's meaning as the message."""
+
+    def __init__(self, code, operation=None):
+        self.code = int(code)
+        self.name, self.meaning = CODES.get(self.code, (f"SF_ERR_{self.code}", "Unknown result code."))
+        self.operation = operation
+        where = f"{operation}: " if operation else ""
+        super().__init__(f"{where}{self.meaning} ({self.code} {self.name})")
+
+
+class NotFound(TarvoError, KeyError):
+    """A record looked up by name or number is not in the bank (250, 400, 600)."""
+
+    def __str__(self):
+        return Exception.__str__(self)
+
+
+_NOT_FOUND = {250, 300, 400, 450, 600}
+
+
+def _call(name, *args):
+    code = getattr(_c, name)(*args)
+    if code != 0:
+        raise (NotFound if code in _NOT_FOUND else TarvoError)(code, name)
+
+
+def _walk(first, nxt, first_args, make, out_type=ctypes.c_void_p, empty_codes=()):
+    """Runs a GetFirst/GetNext walk to its end and returns what it gave, as a list: the walks
+    keep their position in the engine, so a walk is never left half-done. `empty_codes` are the
+    codes by which GetFirst says there is nothing to walk."""
+    out = out_type()
+    code = getattr(_c, first)(*first_args, ctypes.byref(out))
+    if code in empty_codes or code in WALK_END:
+        return []
+    if code != 0:
+        raise TarvoError(code, first)
+    items = [make(out)]
+    while True:
+        handle_or_rec = out.value if isinstance(out, ctypes.c_void_p) else out
+        nxt_args = (handle_or_rec,) if nxt[1] is None else nxt[1](handle_or_rec)
+        fresh = out_type()
+        code = getattr(_c, nxt[0])(*nxt_args, ctypes.byref(fresh))
+        if code in WALK_END:
+            return items
+        if code != 0:
+            raise TarvoError(code, nxt[0])
+        out = fresh
+        items.append(make(out))
+
+
+def _name_bytes(name):
+    """A record name as the engine's 20-byte field: UTF-8, at most 20 bytes, zero-padded."""
+    raw = name.encode("utf-8") if isinstance(name, str) else bytes(name)
+    if len(raw) > 20:
+        raise ValueError(f"name {name!r} is longer than 20 bytes")
+    if b"\0" in raw:
+        raise ValueError("a name cannot hold a zero byte")
+    return ctypes.create_string_buffer(raw, 20)
+
+
+def _text(raw):
+    """8-bit text from a bank: valid UTF-8 is kept, any other byte stands for its Latin-1
+    character."""
+    raw = raw.split(b"\0", 1)[0]
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return raw.decode("latin-1")
+
+
+def _name_of(getter, handle):
+    buf = ctypes.create_string_buffer(21)
+    code = getattr(_c, getter)(handle, buf)
+    if code not in (0, 1):  # 1: the copy number is above 999; the stored name is given
+        raise TarvoError(code, getter)
+    return _text(buf.raw[:20])
+
+
+def _u16(fn, *args):
+    out = ctypes.c_uint16()
+    _call(fn, *args, ctypes.byref(out))
+    return out.value
+
+
+# ---- generators and modulators -------------------------------------------------------------
+
+GENERATORS = (
+    "startAddrsOffset", "endAddrsOffset", "startloopAddrsOffset", "endloopAddrsOffset",
+    "startAddrsCoarseOffset", "modLfoToPitch", "vibLfoToPitch", "modEnvToPitch", "initialFilterFc",
+    "initialFilterQ", "modLfoToFilterFc", "modEnvToFilterFc", "endAddrsCoarseOffset",
+    "modLfoToVolume", "unused1", "chorusEffectsSend", "reverbEffectsSend", "pan", "unused2",
+    "unused3", "unused4", "delayModLFO", "freqModLFO", "delayVibLFO", "freqVibLFO", "delayModEnv",
+    "attackModEnv", "holdModEnv", "decayModEnv", "sustainModEnv", "releaseModEnv",
+    "keynumToModEnvHold", "keynumToModEnvDecay", "delayVolEnv", "attackVolEnv", "holdVolEnv",
+    "decayVolEnv", "sustainVolEnv", "releaseVolEnv", "keynumToVolEnvHold", "keynumToVolEnvDecay",
+    "instrument", "reserved1", "keyRange", "velRange", "startloopAddrsCoarseOffset", "keynum",
+    "velocity", "initialAttenuation", "reserved2", "endloopAddrsCoarseOffset", "coarseTune",
+    "fineTune", "sampleID", "sampleModes", "reserved3", "scaleTuning", "exclusiveClass",
+    "overridingRootKey", "unused5", "endOper",
+)
+_GEN_NUMBER = {name: i for i, name in enumerate(GENERATORS)}
+_RANGE_GENS = {43, 44}
+_INDEX_GENS = {41, 53}
+
+
+def _gen_number(key):
+    if isinstance(key, str):
+        try:
+            return _GEN_NUMBER[key]
+        except KeyError:
+            raise KeyError(f"no SoundFont 2 generator is called {key!r}") from None
+    if isinstance(key, int) and 0 <= key <= 0xFFFF:
+        return key
+    raise KeyError(key)
+
+
+def _gen_key(number):
+    return GENERATORS[number] if number < len(GENERATORS) else number
+
+
+def _gen_value(rec):
+    if rec.oper in _RANGE_GENS:
+        return (rec.amount & 0xFF, rec.amount >> 8)
+    if rec.oper in _INDEX_GENS:
+        return rec.amount
+    return rec.amount - 0x10000 if rec.amount & 0x8000 else rec.amount
+
+
+def _gen_amount(number, value):
+    if number in _RANGE_GENS:
+        lo, hi = value
+        return (int(lo) & 0xFF) | ((int(hi) & 0xFF) << 8)
+    value = int(value)
+    if not -0x8000 <= value <= 0xFFFF:
+        raise ValueError(f"generator amount {value} does not fit in 16 bits")
+    return value & 0xFFFF
+
+
+Modulator = namedtuple("Modulator", "source destination amount amount_source transform")
+Modulator.__doc__ = "A SoundFont 2 modulator record: 16-bit operators and a signed amount."
+
+
+class Generators(MutableMapping):
+    """A zone's generators by SoundFont 2 name ("initialFilterFc"; operators without a name by
+    number). Amounts are signed ints, ranges (low, high) tuples. Setting replaces the amount in
+    place or adds the generator; the ranges and the zone's target have their own properties."""
+
+    def __init__(self, zone):
+        self._zone = zone
+
+    def _records(self):
+        z = self._zone
+        h = z._h()
+        kind = z._kind
+        return _walk(f"sf{kind}GetFirstGen", (f"sf{kind}GetNextGen", lambda _rec: (h,)), (h,),
+                     lambda r: (r.oper, _gen_value(r)), out_type=_lib.GenRec, empty_codes=(552,))
+
+    def __getitem__(self, key):
+        number = _gen_number(key)
+        for oper, value in self._records():
+            if oper == number:
+                return value
+        raise KeyError(key)
+
+    def __iter__(self):
+        return iter([_gen_key(oper) for oper, _ in self._records()])
+
+    def __len__(self):
+        return len(self._records())
+
+    def __setitem__(self, key, value):
+        number = _gen_number(key)
+        rec = _lib.GenRec(number, _gen_amount(number, value))
+        _call(f"sf{self._zone._kind}SetGen", self._zone._h(), ctypes.byref(rec))
+
+    def __delitem__(self, key):
+        number = ctypes.c_uint16(_gen_number(key))
+        code = getattr(_c, f"sf{self._zone._kind}DelGen")(self._zone._h(), ctypes.byref(number))
+        if code == 552:
+            raise KeyError(key)
+        if code != 0:
+            raise TarvoError(code, f"sf{self._zone._kind}DelGen")
+
+    def __repr__(self):
+        return f"Generators({dict(self.items())!r})"
+
+
+# ---- records ------------------------------------------------------------------------------
+
+class _Record:
+    """A view of one record of a live bank, by its handle."""
+
+    __slots__ = ("_bank", "_handle")
+
+    def __init__(self, bank, handle):
+        self._bank = bank
+        self._handle = handle
+
+    def _h(self):
+        self._bank._b()  # raises once the bank is closed
+        return self._handle
+
+    def __eq__(self, other):
+        return type(other) is type(self) and other._handle == self._handle
+
+    def __hash__(self):
+        return hash((type(self), self._handle))
+
+
+class _Zone(_Record):
+    """A layer or a split: key and velocity ranges, generators, modulators and a target."""
+
+    __slots__ = ("owner",)
+    _kind = ""
+
+    def __init__(self, bank, handle, owner):
+        super().__init__(bank, handle)
+        self.owner = owner
+
+    def _range(self, which):
+        rec = _lib.GenRec()
+        _call(f"sf{self._kind}Get{which}Range", self._h(), ctypes.byref(rec))
+        return (rec.amount & 0xFF, rec.amount >> 8)
+
+    def _set_range(self, which, value):
+        lo, hi = value
+        if not (0 <= lo <= 255 and 0 <= hi <= 255):
+            raise ValueError(f"range {value!r} is not two numbers from 0 to 127")
+        rec = _lib.GenRec(43 if which == "Key" else 44, lo | (hi << 8))
+        _call(f"sf{self._kind}Set{which}Range", self._h(), ctypes.byref(rec))
+
+    key_range = property(lambda self: self._range("Key"), lambda self, v: self._set_range("Key", v),
+                         doc="(low key, high key); (0, 127) without a range")
+    vel_range = property(lambda self: self._range("Vel"), lambda self, v: self._set_range("Vel", v),
+                         doc="(low velocity, high velocity)")
+
+    @property
+    def generators(self):
+        return Generators(self)
+
+    @property
+    def modulators(self):
+        h = self._h()
+        kind = self._kind
+        return _walk(f"sf{kind}GetFirstMod", (f"sf{kind}GetNextMod", lambda _rec: (h,)), (h,),
+                     lambda m: Modulator(m.srcOper, m.destOper, m.amount, m.amtSrcOper, m.transOper),
+                     out_type=_lib.ModRec, empty_codes=(702,))
+
+    @property
+    def is_global(self):
+        return self.target is None
+
+    def delete(self):
+        _call(f"sf{self._kind}Delete", self.owner._h(), self._h())
+
+    def __repr__(self):
+        target = self.target
+        what = "global" if target is None else repr(target.name)
+        return f"<{type(self).__name__} {what} keys {self.key_range} vel {self.vel_range}>"
+
+
+class Layer(_Zone):
+    """A preset zone; its target is an Instrument (None for the global layer)."""
+
+    __slots__ = ()
+    _kind = "Layer"
+
+    @property
+    def target(self):
+        out = ctypes.c_void_p()
+        code = _c.sfLayerGetInstrument(self._h(), ctypes.byref(out))
+        if code == 400:
+            return None
+        if code != 0:
+            raise TarvoError(code, "sfLayerGetInstrument")
+        return Instrument(self._bank, out.value)
+
+    @target.setter
+    def target(self, instrument):
+        _call("sfLayerChangeInstrument", self._h(), instrument._h())
+
+    instrument = target
+
+    def copy_to(self, preset):
+        out = ctypes.c_void_p()
+        fn = "sfLayerCopy" if self.target is not None else "sfLayerCopyGlobal"
+        _call(fn, self._h(), preset._h(), ctypes.byref(out))
+        return Layer(self._bank, out.value, preset)
+
+
+class Split(_Zone):
+    """An instrument zone; its target is a Sample (None for the global split)."""
+
+    __slots__ = ()
+    _kind = "Split"
+
+    @property
+    def target(self):
+        out = ctypes.c_void_p()
+        code = _c.sfSplitGetSample(self._h(), ctypes.byref(out))
+        if code == 600:
+            return None
+        if code != 0:
+            raise TarvoError(code, "sfSplitGetSample")
+        return Sample(self._bank, out.value)
+
+    @target.setter
+    def target(self, sample):
+        _call("sfSplitChangeSample", self._h(), sample._h())
+
+    sample = target
+
+    def copy_to(self, instrument):
+        out = ctypes.c_void_p()
+        fn = "sfSplitCopy" if self.target is not None else "sfSplitCopyGlobal"
+        _call(fn, self._h(), instrument._h(), ctypes.byref(out))
+        return Split(self._bank, out.value, instrument)
+
+
+class _ZoneOwner(_Record):
+    """A preset (with layers) or an instrument (with splits)."""
+
+    __slots__ = ()
+    _noun = ""
+    _zone = None
+
+    def _zones(self):
+        kind = self._zone._kind
+        h = self._h()
+        first_empty = 300 if kind == "Layer" else 450
+        return _walk(f"sf{kind}GetFirst", (f"sf{kind}GetNext", None), (h,),
+                     lambda out: self._zone(self._bank, out.value, self), empty_codes=(first_empty,))
+
+    @property
+    def name(self):
+        return _name_of(f"sf{self._noun}GetName", self._h())
+
+    @name.setter
+    def name(self, value):
+        _call(f"sf{self._noun}SetName", self._bank._b(), self._h(), _name_bytes(value))
+
+    @property
+    def samples(self):
+        """Every sample this record plays, once (for a preset: through its instruments)."""
+        bank = self._bank._b()
+        h = self._h()
+        first_empty = (300,) if self._noun == "Preset" else (450,)
+        return _walk(f"sf{self._noun}GetSmplFirst",
+                     (f"sf{self._noun}GetSmplNext", lambda _h: (bank, h)), (bank, h),
+                     lambda out: Sample(self._bank, out.value), empty_codes=first_empty)
+
+    def delete(self):
+        _call(f"sf{self._noun}Delete", self._bank._b(), self._h())
+
+    def new_global_zone(self):
+        out = ctypes.c_void_p()
+        _call(f"sf{self._zone._kind}NewGlobal", self._h(), ctypes.byref(out))
+        return self._zone(self._bank, out.value, self)
+
+    @property
+    def global_zone(self):
+        zones = self._zones()
+        return zones[0] if zones and zones[0].target is None else None
+
+    def __repr__(self):
+        return f"<{type(self).__name__} {self.name!r}>"
+
+
+class Preset(_ZoneOwner):
+    __slots__ = ()
+    _noun = "Preset"
+    _zone = Layer
+
+    layers = property(lambda self: self._zones(), doc="the layers, the global one first")
+    global_layer = property(lambda self: self.global_zone)
+    new_global_layer = _ZoneOwner.new_global_zone
+
+    @property
+    def bank_number(self):
+        return _u16("sfPresetGetBankID", self._h())
+
+    @bank_number.setter
+    def bank_number(self, value):
+        _call("sfPresetSetBankID", self._bank._b(), self._h(), int(value))
+
+    @property
+    def preset_number(self):
+        return _u16("sfPresetGetPresetID", self._h())
+
+    @preset_number.setter
+    def preset_number(self, value):
+        _call("sfPresetSetPresetID", self._bank._b(), self._h(), int(value))
+
+    @property
+    def number(self):
+        """(bank number, preset number)"""
+        return (self.bank_number, self.preset_number)
+
+    def new_layer(self, instrument):
+        out = ctypes.c_void_p()
+        _call("sfLayerNew", self._h(), instrument._h(), ctypes.byref(out))
+        return Layer(self._bank, out.value, self)
+
+    def copy(self, name, bank_number, preset_number):
+        out = ctypes.c_void_p()
+        _call("sfPresetCopy", self._bank._b(), self._h(), bank_number, preset_number,
+              _name_bytes(name), ctypes.byref(out))
+        return Preset(self._bank, out.value)
+
+    def __repr__(self):
+        return f"<Preset {self.bank_number:03d}:{self.preset_number:03d} {self.name!r}>"
+
+
+class Instrument(_ZoneOwner):
+    __slots__ = ()
+    _noun = "Instr"
+    _zone = Split
+
+    splits = property(lambda self: self._zones(), doc="the splits, the global one first")
+    global_split = property(lambda self: self.global_zone)
+    new_global_split = _ZoneOwner.new_global_zone
+
+    def new_split(self, sample):
+        out = ctypes.c_void_p()
+        _call("sfSplitNew", self._h(), sample._h(), ctypes.byref(out))
+        return Split(self._bank, out.value, self)
+
+    def copy(self, name):
+        out = ctypes.c_void_p()
+        _call("sfInstrCopy", self._bank._b(), self._h(), _name_bytes(name), ctypes.byref(out))
+        return Instrument(self._bank, out.value)
+
+    @property
+    def presets(self):
+        """The presets with a layer on this instrument."""
+        return [p for p in self._bank.presets if any(l.target == self for l in p.layers)]
+
+
+# Sample header items: number, ctypes type.
+_SAMPLE_ITEMS = {
+    "start": (2, ctypes.c_uint32), "end": (3, ctypes.c_uint32),
+    "loop_start": (4, ctypes.c_uint32), "loop_end": (5, ctypes.c_uint32),
+    "rate": (6, ctypes.c_uint32), "pitch": (7, ctypes.c_uint8), "correction": (8, ctypes.c_int8),
+    "link": (9, ctypes.c_uint16), "type": (10, ctypes.c_uint16),
+}
+
+
+def _sample_item(attr):
+    item, ctype = _SAMPLE_ITEMS[attr]
+
+    def get(self):
+        v = ctype()
+        _call("sfSmplGetData", self._h(), item, ctypes.sizeof(v), ctypes.byref(v))
+        return v.value
+
+    def put(self, value):
+        v = ctype(int(value))
+        _call("sfSmplSetData", self._bank._b(), self._h(), item, ctypes.byref(v))
+
+    return property(get, put)
+
+
+class Sample(_Record):
+    """A sample header. Positions are the bank's own (start, end and loop points counted from
+    the beginning of its sample data); type: 1 mono, 2 right, 4 left, 8 linked, 0x8000 ROM."""
+
+    __slots__ = ()
+    MONO, RIGHT, LEFT, LINKED, ROM = 1, 2, 4, 8, 0x8000
+
+    for _attr in _SAMPLE_ITEMS:
+        locals()[_attr] = _sample_item(_attr)
+    del _attr
+
+    @property
+    def name(self):
+        buf = ctypes.create_string_buffer(21)
+        _call("sfSmplGetData", self._h(), 1, 20, buf)
+        return _text(buf.raw[:20])
+
+    @name.setter
+    def name(self, value):
+        _call("sfSmplSetData", self._bank._b(), self._h(), 1, _name_bytes(value))
+
+    @property
+    def length(self):
+        return self.end - self.start
+
+    @property
+    def is_rom(self):
+        return bool(self.type & Sample.ROM)
+
+    @property
+    def bits(self):
+        out = ctypes.c_uint32()
+        _call("sfGetSmplBitSize", self._h(), ctypes.byref(out))
+        return out.value
+
+    @property
+    def linked(self):
+        """The partner of a stereo or linked pair, or None."""
+        out = ctypes.c_void_p()
+        code = _c.sfSmplGetLinkedSmpl(self._h(), ctypes.byref(out))
+        if code == 600:
+            return None
+        if code != 0:
+            raise TarvoError(code, "sfSmplGetLinkedSmpl")
+        return Sample(self._bank, out.value)
+
+    def link(self, right):
+        """Makes this sample the left and `right` the right half of a stereo pair."""
+        _call("sfSmplLink", self._bank._b(), self._h(), right._h())
+
+    def unlink(self):
+        partner = self.linked
+        if partner is None:
+            raise TarvoError(602, "sfSmplUnLink")
+        _call("sfSmplUnLink", self._h(), partner._h())
+
+    def delete(self, with_partner=False):
+        _call("sfSPSmplDelete" if with_partner else "sfSmplDelete", self._bank._b(), self._h())
+
+    def extract(self):
+        """Writes the points to a new sample data file (a 28-byte header, then the points) and
+        returns its path; the file is the caller's."""
+        out = ctypes.c_void_p()
+        _call("sfSmplExtract", self._bank._b(), self._h(), ctypes.byref(out))
+        try:
+            return ctypes.string_at(out.value).decode("utf-8", "surrogateescape")
+        finally:
+            _free(out.value)
+
+    @property
+    def instruments(self):
+        """The instruments with a split on this sample."""
+        return [i for i in self._bank.instruments if any(s.target == self for s in i.splits)]
+
+    def __repr__(self):
+        return f"<Sample {self.name!r} {self.length} points at {self.rate} Hz>"
+
+
+# ---- the bank ---------------------------------------------------------------------------
+
+INFO_ITEMS = {"ifil": 1, "irom": 2, "iver": 3, "isng": 4, "INAM": 5, "IPRD": 6, "IENG": 7,
+              "ISFT": 8, "ICRD": 9, "ICMT": 10, "ICOP": 11}
+_VERSION_ITEMS = {1, 3}
+SAVE_VERSIONS = {"2.00": 0x20000, "2.01": 0x20001, "2.04": 0x20004}
+
+
+class Info(MutableMapping):
+    """The bank's INFO items by id ("INAM", "ICMT", ...): texts as str, the versions ifil and
+    iver as (major, minor). Only the items the bank holds are listed."""
+
+    def __init__(self, bank):
+        self._bank = bank
+
+    @staticmethod
+    def _item(key):
+        try:
+            return INFO_ITEMS[key]
+        except KeyError:
+            raise KeyError(f"no INFO item is called {key!r}") from None
+
+    def __getitem__(self, key):
+        item = self._item(key)
+        b = self._bank._b()
+        size = ctypes.c_uint32()
+        _call("sfGetINFOSize", b, item, ctypes.byref(size))
+        if size.value == 0:
+            raise KeyError(key)
+        buf = ctypes.create_string_buffer(size.value)
+        _call("sfGetINFO", b, item, size.value, buf)
+        if item in _VERSION_ITEMS:
+            major, minor = (ctypes.c_uint16 * 2).from_buffer_copy(buf.raw[:4])
+            return (major, minor)
+        return _text(buf.raw)
+
+    def __setitem__(self, key, value):
+        item = self._item(key)
+        if item in _VERSION_ITEMS:
+            major, minor = value
+            raw = (ctypes.c_uint16 * 2)(major, minor)
+        else:
+            raw = ctypes.create_string_buffer(str(value).encode("utf-8"))
+        _call("sfSetINFO", self._bank._b(), item, raw)
+
+    def __delitem__(self, key):
+        raise TypeError("INFO items cannot be removed, only set")
+
+    def __iter__(self):
+        return iter([k for k in INFO_ITEMS if k in self])
+
+    def __contains__(self, key):
+        if key not in INFO_ITEMS:
+            return False
+        size = ctypes.c_uint32()
+        _call("sfGetINFOSize", self._bank._b(), INFO_ITEMS[key], ctypes.byref(size))
+        return size.value != 0
+
+    def __len__(self):
+        return len(list(iter(self)))
+
+    def __repr__(self):
+        return f"Info({dict(self.items())!r})"
+
+
+class _Records(Mapping):
+    """A bank's presets, instruments or samples in bank order: iterate, count, or look one up."""
+
+    def __init__(self, bank, cls, noun, empty_code):
+        self._bank, self._cls, self._noun, self._empty = bank, cls, noun, empty_code
+
+    def __iter__(self):
+        b = self._bank._b()
+        return iter(_walk(f"sf{self._noun}GetFirst", (f"sf{self._noun}GetNext", None), (b,),
+                          lambda out: self._cls(self._bank, out.value), empty_codes=(self._empty,)))
+
+    def __len__(self):
+        return _u16(f"sf{self._noun}Count", self._bank._b())
+
+    def __getitem__(self, key):
+        out = ctypes.c_void_p()
+        if self._noun == "Preset":
+            bank_number, preset_number = key
+            _call("sfPresetGet", self._bank._b(), bank_number, preset_number, ctypes.byref(out))
+        else:
+            _call(f"sf{self._noun}Get", self._bank._b(), _name_bytes(key), ctypes.byref(out))
+        return self._cls(self._bank, out.value)
+
+    def __repr__(self):
+        return f"[{', '.join(repr(r) for r in self)}]"
+
+
+class Bank:
+    """A bank held by the engine. Use it as a context manager, or call close()."""
+
+    def __init__(self, handle, path=None):
+        self._handle = handle
+        self.path = path
+        self.info = Info(self)
+        self.presets = _Records(self, Preset, "Preset", 250)
+        self.instruments = _Records(self, Instrument, "Instr", 400)
+        self.samples = _Records(self, Sample, "Smpl", 600)
+
+    def _b(self):
+        if self._handle is None:
+            raise ValueError("the bank is closed")
+        return self._handle
+
+    @property
+    def closed(self):
+        return self._handle is None
+
+    def close(self):
+        """Releases the bank and everything in it; its records are dead afterwards."""
+        if self._handle is not None:
+            handle, self._handle = self._handle, None
+            _call("sfRelease", handle)
+
+    def close_file(self):
+        """Closes the bank's source file; the engine opens it again when it needs its data."""
+        _call("sfClose", self._b())
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def __del__(self):
+        try:
+            self.close()
+        except Exception:
+            pass
+
+    @property
+    def version(self):
+        return self.info["ifil"]
+
+    def sample_memory(self, bits=16):
+        out = ctypes.c_uint32()
+        _call("sfGetSFBankSize", self._b(), bits, ctypes.byref(out))
+        return out.value
+
+    def save(self, path, version=None, backup=True):
+        """Writes the bank to `path` and binds it to the written file. Over the bank's own file
+        the old one is kept as .bak unless backup is False. version: "2.00", "2.01" or "2.04";
+        by default 2.04 for a bank with 24-bit samples or of version 2.04, else 2.01."""
+        _call("sfSaveAsToOrg", self._b(), _path(path), 1 if backup else 0, self._save_version(version))
+        self.path = str(path)
+
+    def save_copy(self, path, version=None):
+        """Writes a copy to `path`; the bank stays bound to its source."""
+        _call("sfSaveToTempFile", self._b(), _path(path), 0, self._save_version(version))
+
+    def _save_version(self, version):
+        if version is None:
+            wide = self.version >= (2, 4) or any(s.bits == 24 for s in self.samples)
+            return SAVE_VERSIONS["2.04" if wide else "2.01"]
+        try:
+            return SAVE_VERSIONS[str(version)]
+        except KeyError:
+            raise ValueError(f"version {version!r} is not one of {', '.join(SAVE_VERSIONS)}") from None
+
+    def new_preset(self, name, bank_number, preset_number, instrument=None):
+        out = ctypes.c_void_p()
+        _call("sfPresetNew", self._b(), _name_bytes(name), bank_number, preset_number,
+              instrument._h() if instrument is not None else None, ctypes.byref(out))
+        return Preset(self, out.value)
+
+    def new_instrument(self, name, sample=None):
+        out = ctypes.c_void_p()
+        _call("sfInstrNew", self._b(), _name_bytes(name),
+              sample._h() if sample is not None else None, ctypes.byref(out))
+        return Instrument(self, out.value)
+
+    def new_rom_sample(self, name, start, loop_start, loop_end, end):
+        out = ctypes.c_void_p()
+        _call("sfSmplNewROM", self._b(), _name_bytes(name), start, loop_start, loop_end, end,
+              ctypes.byref(out))
+        return Sample(self, out.value)
+
+    @property
+    def bank_numbers(self):
+        """The bank numbers the presets use, sorted."""
+        return sorted({p.bank_number for p in self.presets})
+
+    def delete_bank_number(self, number):
+        _call("sfBankDelete", self._b(), number)
+
+    def copy_bank_number(self, source, target):
+        _call("sfBankCopy", self._b(), source, target)
+
+    def __repr__(self):
+        if self.closed:
+            return "<Bank closed>"
+        return f"<Bank {self.path or 'new'}: {len(self.presets)} presets>"
+
+
+def _path(path):
+    import os
+    return os.fsencode(path)
+
+
+def open(path, info_only=False):
+    """Opens and loads a SoundFont 2 bank (only its INFO list with info_only)."""
+    handle = ctypes.c_void_p()
+    _call("sfOpen", _path(path), ctypes.byref(handle))
+    bank = Bank(handle.value, str(path))
+    try:
+        _call("sfLoadInfo" if info_only else "sfLoadFile", handle.value)
+    except BaseException:
+        bank.close()
+        raise
+    return bank
+
+
+def new(name=None):
+    """An empty bank (version 2.01, INAM "User Bank" unless a name is given)."""
+    handle = ctypes.c_void_p()
+    _call("sfNew", ctypes.byref(handle))
+    bank = Bank(handle.value)
+    if name is not None:
+        bank.info["INAM"] = name
+    return bank

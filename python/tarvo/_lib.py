@@ -1,0 +1,183 @@
+"""Finding and loading TARVO32, and the C signatures of the operations the binding calls."""
+
+import ctypes
+import ctypes.util
+import os
+from pathlib import Path
+
+c_u16 = ctypes.c_uint16
+c_u32 = ctypes.c_uint32
+c_handle = ctypes.c_void_p
+P = ctypes.POINTER
+
+
+class GenRec(ctypes.Structure):
+    """The 4-byte SoundFont 2 generator record; the amount is kept as its raw 16 bits."""
+
+    _fields_ = [("oper", c_u16), ("amount", c_u16)]
+
+
+class ModRec(ctypes.Structure):
+    """The 10-byte SoundFont 2 modulator record."""
+
+    _fields_ = [
+        ("srcOper", c_u16),
+        ("destOper", c_u16),
+        ("amount", ctypes.c_int16),
+        ("amtSrcOper", c_u16),
+        ("transOper", c_u16),
+    ]
+
+
+H = c_handle
+PH = P(c_handle)
+NAME = ctypes.c_char_p  # a 20-byte name buffer
+GEN = P(GenRec)
+MOD = P(ModRec)
+
+# name: argument types. Every operation returns a 32-bit SFErr.
+SIGNATURES = {
+    "sfNew": (PH,),
+    "sfOpen": (ctypes.c_char_p, PH),
+    "sfClose": (H,),
+    "sfRelease": (H,),
+    "sfLoadInfo": (H,),
+    "sfLoadFile": (H,),
+    "sfGetINFOSize": (H, c_u32, P(c_u32)),
+    "sfGetINFO": (H, c_u32, c_u32, ctypes.c_void_p),
+    "sfSetINFO": (H, c_u32, ctypes.c_void_p),
+    "sfGetSFBankSize": (H, c_u16, P(c_u32)),
+    "sfSaveAsToOrg": (H, ctypes.c_char_p, c_u32, c_u32),
+    "sfSaveToTempFile": (H, ctypes.c_char_p, c_u32, c_u32),
+    "sfPresetCount": (H, P(c_u16)),
+    "sfPresetGet": (H, c_u16, c_u16, PH),
+    "sfPresetGetFirst": (H, PH),
+    "sfPresetGetNext": (H, PH),
+    "sfPresetGetName": (H, NAME),
+    "sfPresetGetBankID": (H, P(c_u16)),
+    "sfPresetGetPresetID": (H, P(c_u16)),
+    "sfPresetGetSmplFirst": (H, H, PH),
+    "sfPresetGetSmplNext": (H, H, PH),
+    "sfPresetNew": (H, NAME, c_u16, c_u16, H, PH),
+    "sfPresetCopy": (H, H, c_u16, c_u16, NAME, PH),
+    "sfPresetDelete": (H, H),
+    "sfPresetSetName": (H, H, NAME),
+    "sfPresetSetBankID": (H, H, c_u16),
+    "sfPresetSetPresetID": (H, H, c_u16),
+    "sfInstrCount": (H, P(c_u16)),
+    "sfInstrGet": (H, NAME, PH),
+    "sfInstrGetFirst": (H, PH),
+    "sfInstrGetNext": (H, PH),
+    "sfInstrGetName": (H, NAME),
+    "sfInstrGetSmplFirst": (H, H, PH),
+    "sfInstrGetSmplNext": (H, H, PH),
+    "sfInstrNew": (H, NAME, H, PH),
+    "sfInstrCopy": (H, H, NAME, PH),
+    "sfInstrDelete": (H, H),
+    "sfInstrSetName": (H, H, NAME),
+    "sfSmplCount": (H, P(c_u16)),
+    "sfSmplGet": (H, NAME, PH),
+    "sfSmplGetFirst": (H, PH),
+    "sfSmplGetNext": (H, PH),
+    "sfSmplGetLinkedSmpl": (H, PH),
+    "sfGetSmplBitSize": (H, P(c_u32)),
+    "sfSmplGetData": (H, c_u32, c_u32, ctypes.c_void_p),
+    "sfSmplSetData": (H, H, c_u32, ctypes.c_void_p),
+    "sfSmplNewROM": (H, NAME, c_u32, c_u32, c_u32, c_u32, PH),
+    "sfSmplDelete": (H, H),
+    "sfSPSmplDelete": (H, H),
+    "sfSmplLink": (H, H, H),
+    "sfSmplUnLink": (H, H),
+    "sfSmplExtract": (H, H, P(ctypes.c_void_p)),
+    "sfBankIDCount": (H, P(c_u16)),
+    "sfBankDelete": (H, c_u16),
+    "sfBankCopy": (H, c_u16, c_u16),
+}
+
+# The zone twins: the same calls for layers (preset zones) and splits (instrument zones).
+for _zone in ("Layer", "Split"):
+    SIGNATURES.update({
+        f"sf{_zone}GetFirst": (H, PH),
+        f"sf{_zone}GetNext": (H, PH),
+        f"sf{_zone}GetKeyRange": (H, GEN),
+        f"sf{_zone}GetVelRange": (H, GEN),
+        f"sf{_zone}GetFirstGen": (H, GEN),
+        f"sf{_zone}GetNextGen": (H, GEN),
+        f"sf{_zone}GetFirstMod": (H, MOD),
+        f"sf{_zone}GetNextMod": (H, MOD),
+        f"sf{_zone}New": (H, H, PH),
+        f"sf{_zone}NewGlobal": (H, PH),
+        f"sf{_zone}Delete": (H, H),
+        f"sf{_zone}SetKeyRange": (H, GEN),
+        f"sf{_zone}SetVelRange": (H, GEN),
+        f"sf{_zone}SetGen": (H, GEN),
+        f"sf{_zone}DelGen": (H, P(c_u16)),
+        f"sf{_zone}Copy": (H, H, PH),
+        f"sf{_zone}CopyGlobal": (H, H, PH),
+    })
+SIGNATURES.update({
+    "sfLayerGetInstrument": (H, PH),
+    "sfSplitGetSample": (H, PH),
+    "sfLayerChangeInstrument": (H, H),
+    "sfSplitChangeSample": (H, H),
+})
+
+
+def _library_names():
+    if os.name == "nt":
+        return ["TARVO32.dll"]
+    return ["libTARVO32.so.1", "libTARVO32.so"]
+
+
+def candidates():
+    """Where the library is looked for, in order: TARVO_LIBRARY (a path), beside an installed
+    package (its prefix's library directory), a build directory of the source tree this package
+    lies in, then the system's own search."""
+    explicit = os.environ.get("TARVO_LIBRARY")
+    if explicit:
+        return [explicit]
+    here = Path(__file__).resolve().parent
+    found = []
+    try:
+        from . import _install  # written by `cmake --install`
+        found += [os.path.normpath(here / _install.LIBDIR / n) for n in _library_names()]
+    except ImportError:
+        pass
+    repo = here.parent.parent
+    if (repo / "CMakeLists.txt").is_file():
+        for build in sorted(repo.glob("build*")):
+            found += [str(build / n) for n in _library_names()]
+    system = ctypes.util.find_library("TARVO32")
+    if system:
+        found.append(system)
+    return found + _library_names()
+
+
+def load():
+    tried = []
+    for path in candidates():
+        if os.sep in path and not os.path.exists(path):
+            continue
+        try:
+            lib = ctypes.CDLL(path)
+        except OSError as e:
+            tried.append(f"{path}: {e}")
+            continue
+        for name, args in SIGNATURES.items():
+            fn = getattr(lib, name)
+            fn.argtypes = args
+            fn.restype = c_u32
+        return lib, path
+    raise OSError("TARVO32 not found; set TARVO_LIBRARY to its path. Tried: " + "; ".join(tried or candidates()))
+
+
+def c_free():
+    """The C runtime's free, the one the library's malloc'ed results (sample data file paths)
+    are returned with."""
+    if os.name == "nt":
+        fn = ctypes.cdll.msvcrt.free
+    else:
+        fn = ctypes.CDLL(None).free
+    fn.argtypes = (ctypes.c_void_p,)
+    fn.restype = None
+    return fn

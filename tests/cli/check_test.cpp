@@ -1,0 +1,222 @@
+// tarvo check: a table of small flawed banks, each named by its warning, and files that do not
+// load said in words.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "cli_fixture.h"
+
+namespace tarvo::test {
+namespace {
+
+std::vector<std::int16_t> wave(std::size_t n) { return std::vector<std::int16_t>(n, 1000); }
+
+// What a case changes in the clean bank: INFO and extra samples before the instrument, then
+// the instrument's and the preset's zones.
+struct Shape {
+  bool isng = true;
+  std::function<void(Sf2Builder &)> samples = [](Sf2Builder &) {};  // after "Wave" (index 0)
+  std::vector<int> played = {0};                 // the samples the instrument "Lead" plays
+  std::uint16_t loopMode = 1;                    // sampleModes of its splits
+  std::vector<std::pair<std::uint16_t, std::int16_t>> splitGens, layerGens;
+  std::function<void(Sf2Builder &)> more = [](Sf2Builder &) {};  // after the preset
+};
+
+// A bank without flaws in its plain shape: preset "Lead" plays instrument "Lead", whose splits
+// play the looped sample "Wave" (200 points, loop 20-180).
+Sf2Builder bankOf(const Shape &shape) {
+  Sf2Builder b;
+  if (shape.isng) b.infoChunk("isng", textBytes(std::string("EMU8000\0", 8)));
+  b.sample("Wave", wave(200)).loop(20, 180);
+  shape.samples(b);
+  auto lead = b.instrument("Lead");
+  for (int s : shape.played) {
+    lead.zone().gen(54, static_cast<std::int16_t>(shape.loopMode));
+    for (const auto &[oper, amount] : shape.splitGens) lead.gen(oper, amount);
+    lead.sampleId(s);
+  }
+  auto preset = b.preset("Lead", 0, 0);
+  preset.zone();
+  for (const auto &[oper, amount] : shape.layerGens) preset.gen(oper, amount);
+  preset.instrumentId(0);
+  shape.more(b);
+  return b;
+}
+
+struct CheckCase {
+  const char *name;
+  Shape shape;
+  const char *warnings;  // what check prints
+};
+
+class Check : public CliTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(Check, NamesEachFlaw) {
+  const std::string path = dir_.file("bank.sf2");
+  bankOf(GetParam().shape).write(path);
+  const ProcessResult r = runTarvo({"check", path});
+  const bool clean = std::string(GetParam().warnings).empty();
+  EXPECT_EQ(r.exitCode, clean ? 0 : 1) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, GetParam().warnings);
+  const ProcessResult json = runTarvo({"check", path, "--json"});
+  EXPECT_EQ(jsonQuery(json.out, "[d['clean'], len(d['warnings'])]"),
+            std::string("[") + (clean ? "true" : "false") + ", " +
+                std::to_string(lineCount(GetParam().warnings)) + "]");
+}
+
+Shape withSamples(std::function<void(Sf2Builder &)> samples, std::vector<int> played) {
+  Shape s;
+  s.samples = std::move(samples);
+  s.played = std::move(played);
+  return s;
+}
+
+const CheckCase kCheckCases[] = {
+    {"Clean", Shape{}, ""},
+    {"LinkNotMutual",
+     withSamples(
+         [](Sf2Builder &b) {
+           b.sample("Pad L", wave(100)).type(4).link(2);
+           b.sample("Pad R", wave(100)).type(2).link(3);
+           b.sample("Pad L2", wave(100)).type(4).link(2);
+         },
+         {0, 1, 2, 3}),
+     "sample \"Pad L\": sample link: links to \"Pad R\", which links to \"Pad L2\"\n"},
+    {"LinkToMono",
+     withSamples([](Sf2Builder &b) { b.sample("Pad L", wave(100)).type(4).link(0); }, {0, 1}),
+     "sample \"Pad L\": sample link: links to \"Wave\", a mono sample\n"},
+    {"LinkToNoSample",
+     withSamples([](Sf2Builder &b) { b.sample("Pad R", wave(100)).type(2).link(99); }, {0, 1}),
+     "sample \"Pad R\": sample link: a right sample without a partner (link 99)\n"},
+    {"LoopOutside",
+     withSamples([](Sf2Builder &b) { b.sample("Long", wave(100)).loop(50, 120); }, {0, 1}),
+     "sample \"Long\": loop: 50-120 lies outside the sample (0-100)\n"},
+    {"ShortLoopPlayedLooped",
+     withSamples([](Sf2Builder &b) { b.sample("Short", wave(100)).loop(10, 30); }, {0, 1}),
+     "sample \"Short\": loop: 20 points long, shorter than 32 points\n"},
+    {"ShortLoopNotPlayedLooped",
+     [] {
+       Shape s = withSamples([](Sf2Builder &b) { b.sample("Short", wave(100)).loop(10, 30); },
+                             {0, 1});
+       s.loopMode = 0;
+       return s;
+     }(),
+     ""},
+    {"PresetOnlyGenerator",
+     [] {
+       Shape s;
+       s.layerGens = {{57, 1}};
+       return s;
+     }(),
+     "preset 000:000 \"Lead\" layer 1: exclusiveClass: allowed only in instrument zones; "
+     "players ignore it in a preset\n"},
+    {"NotAGenerator",
+     [] {
+       Shape s;
+       s.splitGens = {{14, 5}};
+       return s;
+     }(),
+     "instrument \"Lead\" split 1: unused1: operator 14 is not a SoundFont 2 generator\n"},
+    {"UnusedSample",
+     withSamples([](Sf2Builder &b) { b.sample("Spare", wave(100)); }, {0}),
+     "sample \"Spare\": no instrument plays it\n"},
+    {"UnusedInstrument",
+     [] {
+       Shape s;
+       s.more = [](Sf2Builder &b) { b.instrument("Extra").zone().sampleId(0); };
+       return s;
+     }(),
+     "instrument \"Extra\": no preset plays it\n"},
+    {"MissingIsng",
+     [] {
+       Shape s;
+       s.isng = false;
+       return s;
+     }(),
+     "INFO: isng: missing: SoundFont 2 asks for the sound engine; players assume EMU8000\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Check, ::testing::ValuesIn(kCheckCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct UnloadableCase {
+  const char *name;
+  std::function<Bytes()> file;
+  const char *found;   // the line check prints for it
+  const char *reason;  // the words the error line gives beyond the code
+};
+
+class Unloadable : public CliTest, public ::testing::WithParamInterface<UnloadableCase> {};
+
+TEST_P(Unloadable, SaysWhy) {
+  const std::string path = dir_.file("bad.sf2");
+  writeFile(path, GetParam().file());
+  const ProcessResult r = runTarvo({"check", path});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, std::string(GetParam().found) + "\n");
+  EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+  EXPECT_NE(r.err.find(GetParam().reason), std::string::npos) << r.err;
+  // Every command that reads the bank gives the same words.
+  const ProcessResult info = runTarvo({"info", path});
+  EXPECT_NE(info.err.find(GetParam().reason), std::string::npos) << info.err;
+}
+
+const UnloadableCase kUnloadableCases[] = {
+    {"SamplePastTheData",
+     [] {
+       Shape s;
+       Sf2Builder b = bankOf(s);
+       b.sample("Far", wave(10)).positions(300, 5000, 310, 400);
+       return b.build();
+     },
+     "sample \"Far\": ends at point 5000, past the sample data (302 points)",
+     "Sample \"Far\" ends at point 5000, past the sample data"},
+    {"SplitOnAMissingSample",
+     [] {
+       Shape s;
+       s.played = {0, 7};
+       return bankOf(s).build();
+     },
+     "instrument \"Lead\" split 2: plays sample 7, which does not exist (the bank has 1)",
+     "Instrument \"Lead\" split 2 plays sample 7, which does not exist"},
+    {"LayerOnAMissingInstrument",
+     [] {
+       Shape s;
+       s.more = [](Sf2Builder &b) { b.preset("Ghost", 0, 1).zone().instrumentId(4); };
+       return bankOf(s).build();
+     },
+     "preset 000:001 \"Ghost\" layer 1: plays instrument 4, which does not exist (the bank has 1)",
+     "does not exist"},
+    {"SoundFont3",
+     [] {
+       Shape s;
+       Sf2Builder b = bankOf(s);
+       b.version(3, 1);
+       return b.build();
+     },
+     "file: SoundFont 3 (compressed samples) is not supported; this tool reads SoundFont 2",
+     "SoundFont 3 (compressed samples) is not supported"},
+    {"OtherRiffKind",
+     [] {
+       Sf2Builder b = bankOf(Shape{});
+       b.formType("WAVE");
+       return b.build();
+     },
+     "file: a RIFF file of another kind (form type 'WAVE'), not a SoundFont bank",
+     "A RIFF file of another kind (form type 'WAVE')"},
+    {"CutShort",
+     [] {
+       Bytes all = bankOf(Shape{}).build();
+       all.resize(all.size() / 2);
+       return all;
+     },
+     "file: cut short: its RIFF header counts 916 bytes, the file holds 458",
+     "Cut short: its RIFF header counts 916 bytes"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Unloadable, ::testing::ValuesIn(kUnloadableCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvo::test

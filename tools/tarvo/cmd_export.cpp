@@ -1,0 +1,227 @@
+// tarvo export: samples written as WAV files, one sample, a stereo pair, or every sample of a
+// bank into a directory.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bank.h"
+#include "commands.h"
+#include "errors.h"
+#include "file_ops.h"
+#include "progress.h"
+#include "records_out.h"
+#include "text.h"
+
+namespace tarvo::cli {
+namespace {
+
+constexpr std::uint16_t kTypeRight = 2;
+constexpr std::uint16_t kTypeLeft = 4;
+constexpr std::uint16_t kTypeRom = 0x8000;
+
+std::uint16_t typeOf(SFSmplHandle sample) {
+  std::uint16_t type = 0;
+  check(sfSmplGetData(sample, 10, sizeof type, &type), "cannot read a sample header");
+  return type;
+}
+
+// The partner when the sample is one half of a pair whose halves name each other.
+SFSmplHandle partnerOf(SFSmplHandle sample) {
+  const std::uint16_t type = typeOf(sample);
+  if ((type & (kTypeLeft | kTypeRight)) == 0) return nullptr;
+  SFSmplHandle partner = nullptr;
+  if (sfSmplGetLinkedSmpl(sample, &partner) != SF_OK || partner == nullptr) return nullptr;
+  SFSmplHandle back = nullptr;
+  if (sfSmplGetLinkedSmpl(partner, &back) != SF_OK || back != sample) return nullptr;
+  return partner;
+}
+
+// Writes the WAV file under a temporary name beside `out` and puts it in place when complete, so
+// a failed export leaves an existing file as it was (the engine itself truncates and removes).
+void exportTo(const Bank &bank, SFSmplHandle sample, bool pair, const std::string &out,
+              const std::string &label) {
+  const std::string temp = makeTempBeside(out);
+  try {
+    const SFErr err = pair ? sfSPSmplExport2Wave(bank.handle(), sample, temp.c_str())
+                           : sfSmplExport2Wave(bank.handle(), sample, temp.c_str());
+    check(err, "cannot export " + label + " to " + out);
+    moveFile(temp, out);
+  } catch (...) {
+    removeQuietly(temp);
+    throw;
+  }
+}
+
+void refuseRom(SFSmplHandle sample, const std::string &label, const std::string &path) {
+  if ((typeOf(sample) & kTypeRom) != 0) {
+    throw ToolError("cannot export " + label + " from " + path +
+                    ": it is a ROM sample, whose data lies in the synthesizer's ROM, not in the "
+                    "bank");
+  }
+}
+
+// A file name from a sample name: every byte that a file system or a shell would take for
+// something else (separators, the characters Windows refuses, control bytes) becomes '_'; a
+// name of dots alone, or none, becomes "_".
+std::string safeFileName(const std::string &name) {
+  std::string out;
+  for (unsigned char c : name) {
+    const bool bad = c < 0x20 || c == 0x7F || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) !=
+                                                  std::string_view::npos;
+    out += bad ? '_' : static_cast<char>(c);
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == '.')) out.pop_back();
+  if (out.find_first_not_of('.') == std::string::npos) out = "_";
+  return out;
+}
+
+// The name of a stereo file: the halves' common name, without the L and R that tell them apart
+// ("Piano(L)" and "Piano(R)" give "Piano", "Str L" and "Str R" give "Str"); the left name when
+// they differ otherwise.
+std::string pairName(const std::string &left, const std::string &right) {
+  if (left.size() != right.size()) return left;
+  std::size_t at = std::string::npos;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    if (left[i] == right[i]) continue;
+    if (at != std::string::npos || (left[i] != 'L' && left[i] != 'l') ||
+        (right[i] != 'R' && right[i] != 'r')) {
+      return left;
+    }
+    at = i;
+  }
+  if (at == std::string::npos) return left;
+  std::string base = left.substr(0, at) + left.substr(at + 1);
+  // "Piano()" -> "Piano"; "Str " / "Str_" / "Str-" -> "Str".
+  const std::size_t paren = base.rfind("()");
+  if (paren != std::string::npos && paren == at - 1) base.erase(paren, 2);
+  while (!base.empty() && (base.back() == ' ' || base.back() == '_' || base.back() == '-')) {
+    base.pop_back();
+  }
+  return base.empty() ? left : base;
+}
+
+void makeDirectory(const std::string &dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) throw ToolError(dir + " exists and is not a directory");
+    return;
+  }
+  if (::mkdir(dir.c_str(), 0777) != 0) {
+    throw ToolError("cannot make the directory " + dir + ": " + systemError(errno));
+  }
+}
+
+int exportAll(const Bank &bank, const std::string &dir, Progress &progress) {
+  makeDirectory(dir);
+  const std::vector<SampleRow> rows = listSamples(bank);
+  struct Job {
+    SFSmplHandle sample;
+    bool pair;
+    std::string label, file;
+  };
+  std::vector<Job> jobs;
+  std::set<SFSmplHandle> done;
+  std::set<std::string> taken;
+  std::size_t roms = 0;
+  for (const SampleRow &row : rows) {
+    if (done.count(row.handle) != 0) continue;
+    if ((row.type & kTypeRom) != 0) {
+      ++roms;
+      continue;
+    }
+    SFSmplHandle partner = partnerOf(row.handle);
+    std::string name = row.name;
+    std::string label = "sample " + quotedName(row.name);
+    if (partner != nullptr) {
+      done.insert(partner);
+      const std::string other = sampleNameOf(partner, bank.path());
+      const bool isLeft = (row.type & kTypeLeft) != 0;
+      name = isLeft ? pairName(row.name, other) : pairName(other, row.name);
+      label = "pair " + quotedName(isLeft ? row.name : other) + " + " +
+              quotedName(isLeft ? other : row.name);
+    }
+    // Names that come out alike after cleaning get " (2)", " (3)", ...
+    const std::string base = safeFileName(name);
+    std::string file = base;
+    for (int n = 2; taken.count(file) != 0; ++n) file = base + " (" + std::to_string(n) + ")";
+    taken.insert(file);
+    jobs.push_back({row.handle, partner != nullptr, label, dir + "/" + file + ".wav"});
+  }
+  std::size_t pairs = 0;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const Job &j = jobs[i];
+    progress.phase(format("exporting %zu/%zu: ", i + 1, jobs.size()) + forTerminal(j.label),
+                   j.file);
+    exportTo(bank, j.sample, j.pair, j.file, j.label);
+    if (j.pair) ++pairs;
+  }
+  std::string line = "exported " + countOf(jobs.size(), "file", "files") + " to " + dir + " (" +
+                     countOf(pairs, "stereo pair", "stereo pairs") + ")";
+  if (roms != 0) line += "; " + countOf(roms, "ROM sample", "ROM samples") + " left out";
+  progress.done(line);
+  return kExitOk;
+}
+
+int runExport(const ParsedArgs &args) {
+  const auto all = args.value("all");
+  if (all) {
+    expectOperands(args, 1, 1, "export");
+    if (args.has("pair")) throw UsageError("--all writes pairs as stereo files already; drop --pair");
+  } else {
+    expectOperands(args, 3, 3, "export");
+  }
+  const std::string &path = args.operands()[0];
+  Progress progress;
+  progress.phase("reading " + path);
+  const Bank bank = Bank::open(path);
+  if (all) return exportAll(bank, *all, progress);
+
+  const std::string &which = args.operands()[1];
+  const std::string &out = args.operands()[2];
+  const SFSmplHandle sample = selectSample(bank, which);
+  const std::string label = "sample " + quotedName(which);
+  refuseRom(sample, label, path);
+  const bool pair = args.has("pair");
+  if (pair && (typeOf(sample) & (kTypeLeft | kTypeRight)) != 0 && partnerOf(sample) == nullptr) {
+    throw ToolError("cannot export " + label + " as a pair: it has no partner that links back");
+  }
+  progress.phase("exporting " + forTerminal(label), out);
+  exportTo(bank, sample, pair, out, label);
+  progress.done("exported " + forTerminal(label) + (pair && partnerOf(sample) ? " with its partner" : "") +
+                " to " + out + " (" + humanBytes(fileSize(out)) + ")");
+  return kExitOk;
+}
+
+}  // namespace
+
+const Command kExportCommand = {
+    "export",
+    "write samples as WAV files: one, a stereo pair, or all of a bank",
+    "tarvo export BANK SAMPLE OUT.wav [--pair] | tarvo export BANK --all DIR",
+    "Writes the sample SAMPLE of BANK (chosen as 'tarvo show' chooses it: a name, or a position\n"
+    "such as \"#12\") to OUT.wav: PCM in the sample's own depth (16 or 24 bits), and a sampler\n"
+    "chunk with the original pitch as unity note and the sample's loop. With --pair a left or\n"
+    "right sample is written together with its partner as one two-channel file, left channel\n"
+    "first; the unity note and loop then come from the right sample.\n"
+    "\n"
+    "With --all DIR every sample of BANK is written to DIR (made when missing), pairs as stereo\n"
+    "files named after the halves' common name ('Piano(L)' and 'Piano(R)' give 'Piano.wav').\n"
+    "File names are the sample names with '/', '\\', control bytes and the characters ':*?\"<>|'\n"
+    "turned into '_'; names that come out alike get ' (2)', ' (3)', .... Existing files of those\n"
+    "names are replaced. ROM samples have no data in the bank and are left out.\n"
+    "\n"
+    "Each file is written under a temporary name beside its target and put in place when\n"
+    "complete, so a failed export leaves an existing file as it was. On a terminal a long export\n"
+    "shows its progress.\n"
+    "\n"
+    "options:\n"
+    "  --pair      write a left or right sample together with its partner\n"
+    "  --all DIR   write every sample of BANK into DIR\n",
+    {{"pair", nullptr}, {"all", "DIR"}},
+    runExport,
+};
+
+}  // namespace tarvo::cli

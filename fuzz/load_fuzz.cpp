@@ -1,6 +1,6 @@
 // libFuzzer target for reading SoundFont 2 files: the input is written to a file, opened, its INFO
 // list read and handed out, the bank loaded and every record walked through the exported
-// queries, then released. Anything the sanitizers see, and any heap block the release leaves
+// queries and the merged modulator views, then released. Anything the sanitizers see, and any heap block the release leaves
 // behind, fails the run.
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/heap.h"
 #include "tarvo.h"
@@ -47,6 +48,29 @@ void walkZoneRecords(SFZone *zone, bool layer) {
   }
 }
 
+// The merged views (and for splits the paired view) of each zone alone and of all the zones of
+// one preset or instrument together, each run to its end.
+void walkViews(SFZone *global, const std::vector<SFZone *> &zones, bool layer) {
+  SFModRec m;
+  std::uint32_t kind;
+  std::int32_t amount;
+  auto run = [&](SFZone *const *selected, std::uint16_t count) {
+    SFModViewHandle view = nullptr;
+    auto first = layer ? sfLayerGetFirstModEx : sfSplitGetFirstModEx;
+    auto next = layer ? sfLayerGetNextModEx : sfSplitGetNextModEx;
+    for (SFErr e = first(global, selected, count, &m, &kind, &view); e == SF_OK;
+         e = next(global, selected, count, &m, &kind, view)) {
+    }
+    if (layer) return;
+    SFPairViewHandle pairs = nullptr;
+    for (SFErr e = sfSplitGetFirstPairModEx(global, selected, count, &m, &amount, &kind, &pairs);
+         e == SF_OK; e = sfSplitGetNextPairModEx(global, selected, count, &m, &amount, &kind)) {
+    }
+  };
+  for (SFZone *z : zones) run(&z, 1);
+  run(zones.data(), static_cast<std::uint16_t>(zones.size()));
+}
+
 // Walks every record, whatever the load left (a failed load keeps what it built).
 void walkBank(SFBankHandle bank) {
   char name[20];
@@ -66,11 +90,16 @@ void walkBank(SFBankHandle bank) {
     (void)sfInstrGetName(in, name);
     (void)sfInstrSplitCount(in, &n16);
     SFSplitHandle z = nullptr;
+    SFSplitHandle global = nullptr;
+    (void)sfSplitGetGlobal(in, &global);
+    std::vector<SFZone *> splits;
     for (SFErr ze = sfSplitGetFirst(in, &z); ze == SF_OK; ze = sfSplitGetNext(z, &z)) {
       SFSmplHandle target;
       if (sfSplitGetSample(z, &target) == SF_OK) (void)sfGetSmplBitSize(target, &n32);
       walkZoneRecords(z, false);
+      if (z != global) splits.push_back(z);
     }
+    walkViews(global, splits, false);
     SFSmplHandle used = nullptr;
     for (SFErr ue = sfInstrGetSmplFirst(bank, in, &used); ue == SF_OK;
          ue = sfInstrGetSmplNext(bank, in, &used)) {
@@ -83,11 +112,16 @@ void walkBank(SFBankHandle bank) {
     (void)sfPresetGetPresetID(p, &n16);
     (void)sfPresetLayerCount(p, &n16);
     SFLayerHandle z = nullptr;
+    SFLayerHandle global = nullptr;
+    (void)sfLayerGetGlobal(p, &global);
+    std::vector<SFZone *> layers;
     for (SFErr ze = sfLayerGetFirst(p, &z); ze == SF_OK; ze = sfLayerGetNext(z, &z)) {
       SFInstrHandle target;
       if (sfLayerGetInstrument(z, &target) == SF_OK) (void)sfInstrGetName(target, name);
       walkZoneRecords(z, true);
+      if (z != global) layers.push_back(z);
     }
+    walkViews(global, layers, true);
     SFSmplHandle used = nullptr;
     for (SFErr ue = sfPresetGetSmplFirst(bank, p, &used); ue == SF_OK;
          ue = sfPresetGetSmplNext(bank, p, &used)) {

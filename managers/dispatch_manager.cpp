@@ -3,6 +3,7 @@
 // (entry Qor5530Manager, configuration TARVO_Q5530_CONFIG); MANAGER_TAG, MANAGER_ENTRY and
 // MANAGER_CONFIG_ENV name the build.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "substitute.h"
@@ -80,6 +81,27 @@ std::uint32_t getCaps(std::uint32_t handle, std::uintptr_t index, MgrDevCaps *ca
   return 0;
 }
 
+// Writes the ROM points from start to end into a sample data file at the request's path: the
+// 28-byte header (0, points, rate 44100, 16 bits, pitch 60, correction 0, 0) and the points.
+std::uint32_t romExtract(const MgrRomRequest &request) {
+  const char *end = static_cast<const char *>(std::memchr(request.path, '\0', sizeof request.path));
+  if (request.marker != 0xFFFF || end == nullptr || request.end < request.start) return 1;
+  std::FILE *rom = std::fopen(mgr().romImage.c_str(), "rb");
+  if (rom == nullptr) return 1;
+  std::vector<unsigned char> points(static_cast<std::size_t>(request.end - request.start) * 2);
+  const bool read = std::fseek(rom, static_cast<long>(request.start) * 2, SEEK_SET) == 0 &&
+                    std::fread(points.data(), 1, points.size(), rom) == points.size();
+  std::fclose(rom);
+  if (!read) return 1;
+  std::FILE *out = std::fopen(request.path, "wb");
+  if (out == nullptr) return MGR_ANSWER_CREATE;
+  const std::uint32_t header[7] = {0, request.end - request.start, 44100, 16, 60, 0, 0};
+  const bool written = std::fwrite(header, sizeof header, 1, out) == 1 &&
+                       std::fwrite(points.data(), 1, points.size(), out) == points.size();
+  const bool closed = std::fclose(out) == 0;
+  return written && closed ? 0 : MGR_ANSWER_WRITE;
+}
+
 std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t p1, std::uintptr_t p2) {
   DispatchState &s = state();
   Device *d = byHandle(handle);
@@ -124,6 +146,9 @@ std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t
     case MGR_PITCH_BEND:
     case MGR_CHN_PRESSURE:
       return d != nullptr ? 0 : 1;
+    case MGR_ROM_EXTRACT:
+      if (d == nullptr) return 1;
+      return romExtract(*reinterpret_cast<const MgrRomRequest *>(p1));
     default:
       // Sample memory, hydra images, playback and ROM extraction are not served yet.
       return 1;

@@ -58,6 +58,8 @@ void readConfig(Manager &m, const char *path) {
       m.grants.clear();
       std::string v;
       while (words >> v) m.grants.push_back(number(v));
+    } else if (key == "rom-image") {
+      m.romImage = restOf(words);
     } else if (key == "log") {
       m.logPath = restOf(words);
     } else if (key == "fail") {

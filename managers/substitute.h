@@ -45,6 +45,7 @@ struct Manager {
   std::uint16_t versionMinor = 44;
   std::vector<std::uint32_t> grants;  // KORVA: interface versions granted
   std::string logPath;
+  std::string romImage;               // dispatch: raw 16-bit ROM points for MGR_ROM_EXTRACT
   std::vector<Failure> failures;
   std::vector<Device> devices;
   std::uint32_t nextSampleHandle = 1;

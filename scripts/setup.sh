@@ -4,7 +4,8 @@
 # reader, and python3, whose json module checks the tool's JSON output in the tests, with pytest
 # for the Python binding's tests; help2man for the tool's man page and pkg-config for the install
 # test; sox and libsndfile, independent writers and readers of the WAV files the engine imports
-# and exports. As root it installs with apt-get;
+# and exports; the MinGW-w64 cross compiler and wine (32-bit) for the Windows build and its
+# tests. As root it installs with apt-get;
 # otherwise it prints the command to run.
 set -euo pipefail
 
@@ -18,7 +19,11 @@ packages=(
   help2man pkg-config
   python3-pytest
   sox libsndfile1-dev
+  g++-mingw-w64-i686 wine wine32:i386
 )
+# wine32 pulls in the JACK 2 libraries, which conflict with the JACK 1 development files that
+# libfluidsynth-dev would otherwise bring: name the JACK 2 ones, so that apt keeps both.
+packages+=(libjack-jackd2-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -31,13 +36,25 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+# wine32 is an i386 package: the architecture must be known to dpkg first.
+need_i386=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  need_i386=1
+fi
+
 if [ "$(id -u)" -eq 0 ]; then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  if [ "$need_i386" -eq 1 ]; then
+    dpkg --add-architecture i386
+  fi
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}" >/dev/null
 else
   echo "setup: missing packages; run as root:" >&2
+  if [ "$need_i386" -eq 1 ]; then
+    echo "  dpkg --add-architecture i386" >&2
+  fi
   echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
   exit 1
 fi

@@ -24,6 +24,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest -j "$jobs" --output-on-failure)
 
+echo "== windows cross-build (TARVO32.dll for i686, its export table, the suites under wine)"
+cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_BENCH=OFF $werror >/dev/null
+cmake --build build-win32 -j "$jobs"
+(cd build-win32 && ctest -j "$jobs" --output-on-failure)
+
 if [ -f fuzz/CMakeLists.txt ]; then
   echo "== fuzzing"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -64,6 +64,14 @@ TARVO_API SFErr sfDrvGetDRAMSize(uint16_t devNum, uint32_t *outBytes);
  * binding or when the capability query fails. */
 TARVO_API SFErr sfDrvGetROMVer(uint32_t *outRomVer, char *outRomName, char *outSndEngine);
 
+/* Copies the ROM sample's points out of the device bound through a dispatch manager into a new
+ * temporary file (TMP, names "~SF2..."), whose path (allocated with malloc; the caller frees it
+ * with free) is stored in *outPath. 660 for a sample that is not a ROM sample or in a KORVA
+ * binding, 652 nothing bound, 5 no temporary file could be made or the manager could not create
+ * the file, 4 the manager could not write it, 11 memory or any other refusal. A failure leaves
+ * no file and *outPath null. */
+TARVO_API SFErr sfDrvROMExtract(SFSmplHandle sample, char **outPath);
+
 TARVO_EXTERN_C_END
 
 #endif

@@ -278,6 +278,23 @@ class _Zone(_Record):
                      lambda m: Modulator(m.srcOper, m.destOper, m.amount, m.amtSrcOper, m.transOper),
                      out_type=_lib.ModRec, empty_codes=(702,))
 
+    def set_modulator(self, source, destination, amount, amount_source=0, transform=0):
+        """Sets a modulator: one with the same source, destination, amount source and transform
+        gets the new amount in place, otherwise the modulator is added (at the head)."""
+        rec = _lib.ModRec(source, destination, amount, amount_source, transform)
+        _call(f"sf{self._kind}SetMod", self._h(), ctypes.byref(rec))
+
+    def delete_modulator(self, modulator):
+        """Removes the modulator with the identity of `modulator` (a Modulator; its amount is
+        not looked at). KeyError when the zone has none such."""
+        rec = _lib.ModRec(modulator.source, modulator.destination, 0, modulator.amount_source,
+                          modulator.transform)
+        code = getattr(_c, f"sf{self._kind}DelMod")(self._h(), ctypes.byref(rec))
+        if code == 702:
+            raise KeyError(modulator)
+        if code != 0:
+            raise TarvoError(code, f"sf{self._kind}DelMod")
+
     @property
     def is_global(self):
         return self.target is None

@@ -113,6 +113,8 @@ for _zone in ("Layer", "Split"):
         f"sf{_zone}SetGen": (H, GEN),
         f"sf{_zone}DelGen": (H, P(c_u16)),
         f"sf{_zone}Copy": (H, H, PH),
+        f"sf{_zone}SetMod": (H, MOD),
+        f"sf{_zone}DelMod": (H, MOD),
         f"sf{_zone}CopyGlobal": (H, H, PH),
     })
 SIGNATURES.update({

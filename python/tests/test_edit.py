@@ -103,3 +103,22 @@ def test_bank_numbers(small_bank):
         with pytest.raises(tarvo.TarvoError) as e:
             bank.delete_bank_number(128)
         assert e.value.code == 800
+
+
+def test_modulator_edits_survive_a_save(small_bank, tmp_path):
+    out = tmp_path / "mods.sf2"
+    with tarvo.open(small_bank) as bank:
+        split = bank.instruments["Piano"].splits[1]
+        old = split.modulators[0]
+        split.set_modulator(old.source, old.destination, 480, old.amount_source, old.transform)
+        split.set_modulator(0x0081, 8, -2400)  # a second one goes to the head
+        layer = bank.presets[0, 48].layers[0]
+        layer.set_modulator(0x0502, 48, 100)
+        layer.delete_modulator(tarvo.Modulator(0x0502, 48, 0, 0, 0))
+        with pytest.raises(KeyError):
+            layer.delete_modulator(tarvo.Modulator(0x0502, 48, 0, 0, 0))
+        bank.save(out)
+    with tarvo.open(out) as bank:
+        assert bank.instruments["Piano"].splits[1].modulators == [
+            tarvo.Modulator(0x0081, 8, -2400, 0, 0), tarvo.Modulator(0x0502, 48, 480, 0, 0)]
+        assert bank.presets[0, 48].layers[0].modulators == []

@@ -177,8 +177,18 @@ SFErr devInfoEx(std::uint32_t devNum, SFDevInfoEx *info) {
   return err;
 }
 
-// sfDrvGetDRAMSize through KORVA32: 0 or 1 when it answered, -1 to go on.
-int dramThroughKorva(std::uint32_t devNum, std::uint32_t *bytes) {
+// Where a device served by another library than KORVA32 lives: that library, its entry and the
+// device's index within it.
+struct ServedBy {
+  char library[21];
+  char entry[21];
+  std::uint16_t index;
+};
+
+// sfDrvGetDRAMSize through KORVA32: 0 or 1 when it answered, -1 to go on (with *served set
+// when KORVA32 names another library as the device's server).
+int dramThroughKorva(std::uint32_t devNum, std::uint32_t *bytes, ServedBy *served, bool *isServed) {
+  *isServed = false;
   platform::LibraryHandle lib = nullptr;
   const KorvaManagerRecord *record = nullptr;
   if (loadKorva(&lib, &record) != 0) return -1;
@@ -191,13 +201,19 @@ int dramThroughKorva(std::uint32_t devNum, std::uint32_t *bytes) {
     KorvaDevInfo dev{};
     if (!tableEntry(devNum, &entry)) {
       result = 1;
-    } else if (korvaDeviceInfo(enumIface, entry.korvaIndex, &dev) == 0 &&
-               (servedByKorva(dev) || std::memcmp(dev.servingLibrary, "ZORMAN32.DLL", 13) == 0)) {
-      std::uint32_t second = 0;
-      (void)call(enumIface->begin, entry.korvaIndex);
-      const std::uint32_t rc = call(enumIface->memSize, entry.korvaIndex, bytes, &second);
-      (void)call(enumIface->end, entry.korvaIndex);
-      result = rc != 0 ? 1 : 0;
+    } else if (korvaDeviceInfo(enumIface, entry.korvaIndex, &dev) == 0) {
+      if (servedByKorva(dev) || std::memcmp(dev.servingLibrary, "ZORMAN32.DLL", 13) == 0) {
+        std::uint32_t second = 0;
+        (void)call(enumIface->begin, entry.korvaIndex);
+        const std::uint32_t rc = call(enumIface->memSize, entry.korvaIndex, bytes, &second);
+        (void)call(enumIface->end, entry.korvaIndex);
+        result = rc != 0 ? 1 : 0;
+      } else {
+        fieldText(dev.servingLibrary, sizeof dev.servingLibrary, served->library);
+        fieldText(dev.servingEntry, sizeof dev.servingEntry, served->entry);
+        served->index = entry.subIndex;
+        *isServed = true;
+      }
     }
   }
   (void)releaseLibrary(&lib);
@@ -218,26 +234,32 @@ SFErr dramSize(std::uint32_t devNum, std::uint32_t *bytes) {
       return SF_OK;
     }
   }
-  if (const int rc = dramThroughKorva(devNum, bytes); rc >= 0) return rc == 0 ? SF_OK : SF_ERR_FAILED;
+  ServedBy served{};
+  bool isServed = false;
+  if (const int rc = dramThroughKorva(devNum, bytes, &served, &isServed); rc >= 0) {
+    return rc == 0 ? SF_OK : SF_ERR_FAILED;
+  }
 
-  // The dispatch managers: the bound library when the number is of the bound family.
+  // A dispatch manager: the bound one when the number is the bound device's or, without
+  // KORVA32, of the bound family; else the device's serving library or family library, loaded
+  // for the query.
   const bool boundDispatch = s.mode == kModeDispatch && isBound();
-  const bool sameFamily = inZorFamily(devNum) == inZorFamily(s.currentDevice);
+  const bool sameDevice = boundDispatch && devNum == static_cast<std::uint16_t>(s.currentDevice);
+  const bool sameFamily = !isServed && inZorFamily(devNum) == inZorFamily(s.currentDevice);
   platform::LibraryHandle lib = nullptr;
   MgrDispatchFn fn = s.dispatch;
-  if (!(s.mode == kModeDispatch && s.dispatchLib != nullptr && sameFamily)) {
+  std::uint32_t index = isServed ? served.index : familyIndex(devNum);
+  if (!(s.mode == kModeDispatch && s.dispatchLib != nullptr && (sameDevice || sameFamily))) {
     const bool zor = inZorFamily(devNum);
-    if (loadDispatch(zor ? ZOR_LIBRARY_NAME : QOR5530_LIBRARY_NAME, zor ? ZOR_ENTRY_NAME : QOR5530_ENTRY_NAME, &lib,
-                     &fn) != 0) {
-      return SF_ERR_DRV_NOMANAGER;
-    }
+    const char *library = isServed ? served.library : zor ? ZOR_LIBRARY_NAME : QOR5530_LIBRARY_NAME;
+    const char *entry = isServed ? served.entry : zor ? ZOR_ENTRY_NAME : QOR5530_ENTRY_NAME;
+    if (loadDispatch(library, entry, &lib, &fn) != 0) return SF_ERR_DRV_NOMANAGER;
   }
   std::uint32_t handle = kNoHandle;
-  const bool ownHandle = !(boundDispatch && devNum == static_cast<std::uint16_t>(s.currentDevice));
-  if (!ownHandle) {
+  if (sameDevice) {
     handle = s.dispatchHandle;
   } else if (call(fn, 0u, std::uint32_t{MGR_OPEN}, reinterpret_cast<std::uintptr_t>(&handle),
-                  std::uintptr_t{familyIndex(devNum)}) != 0) {
+                  std::uintptr_t{index}) != 0) {
     (void)releaseLibrary(&lib);
     return SF_ERR_DRV_OPEN;
   }
@@ -247,7 +269,7 @@ SFErr dramSize(std::uint32_t devNum, std::uint32_t *bytes) {
              reinterpret_cast<std::uintptr_t>(&freeWords));
   *bytes = total * 2;
   SFErr err = SF_OK;
-  if (ownHandle && call(fn, handle, std::uint32_t{MGR_CLOSE}, std::uintptr_t{0}, std::uintptr_t{0}) != 0) {
+  if (!sameDevice && call(fn, handle, std::uint32_t{MGR_CLOSE}, std::uintptr_t{0}, std::uintptr_t{0}) != 0) {
     err = SF_ERR_DRV_CLOSE;
   }
   (void)releaseLibrary(&lib);

@@ -164,7 +164,10 @@ template <class Visit>
   for (std::uint32_t i = 0; i < total; ++i) st.taken[i] = false;
   st.markCount = total;
   err = producePair(st, sel, outMod, outAmount, outKind);
-  if (err != SF_OK) return err;
+  if (err != SF_OK) {
+    releaseMarks(st);
+    return err;
+  }
   *outState = &st;
   return SF_OK;
 }
@@ -173,10 +176,14 @@ template <class Visit>
                              std::uint32_t *outKind) {
   SFPairViewState &st = gPairView;
   SFModViewHandle view = nullptr;
-  if (sfSplitGetFirstModEx(sel.global, sel.zones, sel.count, outMod, outKind, &view) != SF_OK) {
-    return SF_ERR_MOD_NOT_FOUND;
+  SFErr err = sfSplitGetFirstModEx(sel.global, sel.zones, sel.count, outMod, outKind, &view);
+  if (err == SF_OK) err = producePair(st, sel, outMod, outAmount, outKind);
+  // An enumeration that ends gives its marks' memory back.
+  if (err != SF_OK) {
+    releaseMarks(st);
+    return err == SF_ERR_MOD_END ? err : SFErr{SF_ERR_MOD_NOT_FOUND};
   }
-  return producePair(st, sel, outMod, outAmount, outKind);
+  return SF_OK;
 }
 
 }  // namespace

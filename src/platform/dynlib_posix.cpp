@@ -3,9 +3,10 @@
 // Name mapping: a final ".dll" (in any case) becomes ".so" and the rest of the name is kept as
 // written, so "KORVA32.DLL" is the file KORVA32.so and "zorman32.dll" is zorman32.so. The file
 // is looked for in each directory of TARVO_MANAGER_PATH (colon-separated, empty entries
-// skipped), then in the directory where the substitute managers are installed
-// (TARVO_MANAGER_DIR, set at build time). A name holding a '/' is refused, so a name can never
-// reach a file outside those directories.
+// skipped), then in the directory where the substitute managers are installed: the one
+// beside the library (<libdir>/tarvo, wherever the prefix was installed), then in
+// TARVO_MANAGER_DIR, the same directory of the prefix configured at build time. A name
+// holding a '/' is refused, so a name can never reach a file outside those directories.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include "platform/dynlib.h"
+#include "platform/dynlib_hooks.h"
 #include "platform/memory.h"
 
 #ifndef TARVO_MANAGER_DIR
@@ -25,21 +27,6 @@ struct tarvo::platform::LoadedLibrary {
 
 namespace tarvo::platform {
 namespace {
-
-std::uint64_t g_calls[static_cast<int>(LibraryOp::Count)];
-std::uint64_t g_failAt[static_cast<int>(LibraryOp::Count)];
-std::size_t g_live;
-const char *g_defaultDir = nullptr;
-
-bool injectedFault(LibraryOp op) {
-  const int i = static_cast<int>(op);
-  ++g_calls[i];
-  if (g_failAt[i] != 0 && g_calls[i] == g_failAt[i]) {
-    g_failAt[i] = 0;
-    return true;
-  }
-  return false;
-}
 
 bool isRegularFile(const char *path) {
   struct stat st;
@@ -64,7 +51,7 @@ void *tryDirectory(const char *dir, std::size_t dirLength, const char *file, std
 
 int libraryLoad(const char *name, LibraryHandle *out) {
   *out = nullptr;
-  if (injectedFault(LibraryOp::Load)) return 1;
+  if (libraryInjectedFault(LibraryOp::Load)) return 1;
   if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) return 1;
   std::size_t length = std::strlen(name);
   if (length >= 4 && strncasecmp(name + length - 4, ".dll", 4) == 0) length -= 4;
@@ -84,9 +71,27 @@ int libraryLoad(const char *name, LibraryHandle *out) {
       p = colon + 1;
     }
   }
-  if (dl == nullptr) {
-    const char *dir = g_defaultDir != nullptr ? g_defaultDir : TARVO_MANAGER_DIR;
+  if (dl == nullptr && libraryDefaultDirOverride() != nullptr) {
+    const char *dir = libraryDefaultDirOverride();
     dl = tryDirectory(dir, std::strlen(dir), file, fileLength);
+  } else if (dl == nullptr) {
+    // The tarvo directory beside the library itself, wherever its prefix was installed, then
+    // the one of the configured prefix.
+    Dl_info self;
+    if (::dladdr(reinterpret_cast<void *>(&libraryLoad), &self) != 0 && self.dli_fname != nullptr) {
+      const char *slash = std::strrchr(self.dli_fname, '/');
+      if (slash != nullptr) {
+        const std::size_t n = static_cast<std::size_t>(slash - self.dli_fname);
+        auto *dir = static_cast<char *>(memAlloc(n + sizeof "/tarvo"));
+        if (dir != nullptr) {
+          std::memcpy(dir, self.dli_fname, n);
+          std::memcpy(dir + n, "/tarvo", sizeof "/tarvo");
+          dl = tryDirectory(dir, n + sizeof "/tarvo" - 1, file, fileLength);
+          memFree(dir);
+        }
+      }
+    }
+    if (dl == nullptr) dl = tryDirectory(TARVO_MANAGER_DIR, std::strlen(TARVO_MANAGER_DIR), file, fileLength);
   }
   memFree(file);
   if (dl == nullptr) return 1;
@@ -96,14 +101,14 @@ int libraryLoad(const char *name, LibraryHandle *out) {
     return 1;
   }
   lib->dl = dl;
-  ++g_live;
+  libraryLiveAdd(1);
   *out = lib;
   return 0;
 }
 
 int librarySymbol(LibraryHandle lib, const char *symbol, void **out) {
   *out = nullptr;
-  if (injectedFault(LibraryOp::Lookup)) return 1;
+  if (libraryInjectedFault(LibraryOp::Lookup)) return 1;
   if (lib == nullptr) return 1;
   void *address = ::dlsym(lib->dl, symbol);
   if (address == nullptr) return 1;
@@ -112,25 +117,12 @@ int librarySymbol(LibraryHandle lib, const char *symbol, void **out) {
 }
 
 int libraryRelease(LibraryHandle lib) {
-  const bool fault = injectedFault(LibraryOp::Release);
+  const bool fault = libraryInjectedFault(LibraryOp::Release);
   if (lib == nullptr) return 1;
   const int rc = ::dlclose(lib->dl);
   memFree(lib);
-  --g_live;
+  libraryLiveAdd(-1);
   return fault || rc != 0 ? 1 : 0;
 }
-
-void libraryFailAt(LibraryOp op, std::uint64_t nth) {
-  const int i = static_cast<int>(op);
-  g_failAt[i] = nth == 0 ? 0 : g_calls[i] + nth;
-}
-
-void libraryFaultsClear() {
-  for (auto &f : g_failAt) f = 0;
-}
-
-std::uint64_t libraryOpCalls(LibraryOp op) { return g_calls[static_cast<int>(op)]; }
-std::size_t libraryLiveCount() { return g_live; }
-void libraryDefaultDirSet(const char *dir) { g_defaultDir = dir; }
 
 }  // namespace tarvo::platform

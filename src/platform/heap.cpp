@@ -1,8 +1,11 @@
-// The private heap over the C allocator. Each block carries a small header that links it into
-// the list of live blocks, so destroying the heap can return everything still held.
+// The private heap. Each block carries a small header that links it into the list of live
+// blocks, so destroying the heap can return everything still held and tests can count them.
+// The blocks themselves come from the system's heap (heap_os.h).
 #include "platform/heap.h"
 
-#include <cstdlib>
+#include <cstdint>
+
+#include "platform/heap_os.h"
 
 namespace tarvo::platform {
 namespace {
@@ -23,17 +26,18 @@ bool g_created = false;
 void heapCreate() {
   g_live = nullptr;
   g_liveCount = 0;
-  g_created = true;
+  g_created = os::heapCreate();
 }
 
 void heapDestroy() {
   while (g_live != nullptr) {
     BlockHeader *next = g_live->next;
-    std::free(g_live);
+    os::heapFree(g_live);
     g_live = next;
   }
   g_liveCount = 0;
   g_created = false;
+  os::heapDestroy();
 }
 
 void *heapAlloc(std::size_t size) {
@@ -43,7 +47,7 @@ void *heapAlloc(std::size_t size) {
     return nullptr;
   }
   if (!g_created || size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
-  auto *header = static_cast<BlockHeader *>(std::malloc(sizeof(BlockHeader) + size));
+  auto *header = static_cast<BlockHeader *>(os::heapAlloc(sizeof(BlockHeader) + size));
   if (header == nullptr) return nullptr;
   header->prev = nullptr;
   header->next = g_live;
@@ -62,7 +66,7 @@ void heapFree(void *block) {
   }
   if (header->next != nullptr) header->next->prev = header->prev;
   --g_liveCount;
-  std::free(header);
+  os::heapFree(header);
 }
 
 void heapFailAt(std::uint64_t nth) { g_failAtCall = nth == 0 ? 0 : g_allocCalls + nth; }

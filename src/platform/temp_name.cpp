@@ -4,34 +4,40 @@
 // The directory is TMP when it names a directory. Without it the engine falls back to its own
 // MORLAN2 directory at the root of the temporary file system, then to that root itself, then to
 // the current directory. On a file system without drives the root is the system's temporary
-// directory (/tmp), which an ordinary user can write to.
+// directory (/tmp), which an ordinary user can write to; on Windows it is the root of the
+// system drive.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/files_os.h"
 
 namespace tarvo::platform {
 namespace {
 
-constexpr const char *kDefaultTempRoot = "/tmp";
 constexpr const char *kPrefix = "~SF2";
 // The prefix and the number together are at most 8 characters: numbers 0 to 9999.
 constexpr unsigned kNumberLimit = 10000;
 
 unsigned g_counter = 0;
-const char *g_tempRoot = kDefaultTempRoot;
+const char *g_tempRoot = nullptr;  // null: the system's default root
+
+bool endsInSeparator(const char *path, std::size_t len) {
+  return len != 0 && (path[len - 1] == '/' || path[len - 1] == '\\');
+}
 
 // The chosen directory, malloc'ed; null when memory runs out.
 char *chooseDirectory() {
   const char *tmp = std::getenv("TMP");
   if (tmp != nullptr && *tmp != '\0' && isDirectory(tmp)) return strdup(tmp);
-  const char *root = g_tempRoot;
+  const char *root = g_tempRoot != nullptr ? g_tempRoot : os::defaultTempRoot();
   const std::size_t rootLen = std::strlen(root);
   const std::size_t ownSize = rootLen + sizeof "/MORLAN2";
   char *own = static_cast<char *>(std::malloc(ownSize));
   if (own == nullptr) return nullptr;
-  (void)std::snprintf(own, ownSize, "%s/MORLAN2", root);
+  const char separator[2] = {endsInSeparator(root, rootLen) ? '\0' : os::kPathSeparator, '\0'};
+  (void)std::snprintf(own, ownSize, "%s%sMORLAN2", root, separator);
   if (isDirectory(own)) return own;
   std::free(own);
   if (isDirectory(root)) return strdup(root);
@@ -40,7 +46,7 @@ char *chooseDirectory() {
 
 }  // namespace
 
-void tempRootSet(const char *root) { g_tempRoot = root != nullptr ? root : kDefaultTempRoot; }
+void tempRootSet(const char *root) { g_tempRoot = root; }
 
 int tempFileCreate(char **out, FileHandle *file) {
   *out = nullptr;
@@ -48,7 +54,7 @@ int tempFileCreate(char **out, FileHandle *file) {
   char *dir = chooseDirectory();
   if (dir == nullptr) return 1;
   const std::size_t dirLen = std::strlen(dir);
-  const bool needsSeparator = dirLen == 0 || (dir[dirLen - 1] != '/' && dir[dirLen - 1] != '\\');
+  const char separator[2] = {endsInSeparator(dir, dirLen) ? '\0' : os::kPathSeparator, '\0'};
   // Directory, separator, prefix, up to 4 digits, terminator.
   const std::size_t capacity = dirLen + 1 + std::strlen(kPrefix) + 4 + 1;
   char *name = static_cast<char *>(std::malloc(capacity));
@@ -60,7 +66,7 @@ int tempFileCreate(char **out, FileHandle *file) {
   for (unsigned tries = 0; tries < kNumberLimit; ++tries) {
     const unsigned number = g_counter;
     g_counter = (g_counter + 1) % kNumberLimit;
-    (void)std::snprintf(name, capacity, "%s%s%s%u", dir, needsSeparator ? "/" : "", kPrefix, number);
+    (void)std::snprintf(name, capacity, "%s%s%s%u", dir, separator, kPrefix, number);
     // The name is taken by creating the file: testing for it first and creating it afterwards
     // would let another process take the same name in between.
     result = fileCreateNew(name, file, true);

@@ -40,7 +40,9 @@ bool flush(WriteBuffer *b) {
 void writeBufferAttach(FileHandle h) {
   for (WriteBuffer &b : g_buffers) {
     if (b.fd != kNoFile) continue;
-    b.data = static_cast<unsigned char *>(std::malloc(kWriteBufferSize));
+    // A slot keeps its block once it has one: a run of small files (a WAV export of every
+    // sample of a bank) would otherwise map and fault in a fresh megabyte for each file.
+    if (b.data == nullptr) b.data = static_cast<unsigned char *>(std::malloc(kWriteBufferSize));
     if (b.data == nullptr) return;
     b.fd = h;
     b.used = 0;
@@ -52,8 +54,8 @@ bool writeBufferRelease(FileHandle h) {
   WriteBuffer *b = bufferOf(h);
   if (b == nullptr) return true;
   const bool flushed = flush(b);
-  std::free(b->data);
-  *b = WriteBuffer{};
+  b->fd = kNoFile;
+  b->used = 0;
   return flushed;
 }
 

@@ -20,13 +20,18 @@ struct WavKind {
   SFErr createFailed[2];    // code when the left (or mono) and the right file cannot be created
 };
 
+// Read pieces of 768 KiB, a whole number of frames of every kind: large enough that the pieces
+// of each channel go to the system without another copy through the write buffer, and the same
+// few buffers whatever the length of the data.
+constexpr std::uint32_t kReadPiece = 786432;
+
 constexpr WavKind kKinds[] = {
-    {1, 1, 2, 32766, {SF_ERR_OPEN, SF_ERR_OPEN}},      // 8-bit mono
-    {1, 2, 2, 32766, {SF_ERR_CREATE, SF_ERR_CREATE}},  // 8-bit stereo
-    {2, 1, 2, 65532, {SF_ERR_CREATE, SF_ERR_CREATE}},  // 16-bit mono
-    {2, 2, 2, 65532, {SF_ERR_CREATE, SF_ERR_OPEN}},    // 16-bit stereo
-    {3, 1, 3, 65532, {SF_ERR_CREATE, SF_ERR_CREATE}},  // 24-bit mono
-    {3, 2, 3, 98298, {SF_ERR_CREATE, SF_ERR_OPEN}},    // 24-bit stereo
+    {1, 1, 2, kReadPiece, {SF_ERR_OPEN, SF_ERR_OPEN}},      // 8-bit mono
+    {1, 2, 2, kReadPiece, {SF_ERR_CREATE, SF_ERR_CREATE}},  // 8-bit stereo
+    {2, 1, 2, kReadPiece, {SF_ERR_CREATE, SF_ERR_CREATE}},  // 16-bit mono
+    {2, 2, 2, kReadPiece, {SF_ERR_CREATE, SF_ERR_OPEN}},    // 16-bit stereo
+    {3, 1, 3, kReadPiece, {SF_ERR_CREATE, SF_ERR_CREATE}},  // 24-bit mono
+    {3, 2, 3, kReadPiece, {SF_ERR_CREATE, SF_ERR_OPEN}},    // 24-bit stereo
 };
 
 const WavKind &kindOf(const WavFormat &format) {
@@ -73,23 +78,43 @@ struct Conversion {
   return platform::tempFileCreate(path, file) == 0 ? SFErr{SF_OK} : createFailed;
 }
 
-// Converts `frames` frames of `in` into each channel's points in `out[c]`.
-void dealPoints(const WavKind &kind, const unsigned char *in, std::uint32_t frames,
+// Converts `frames` frames of `in` into each channel's points in `out[c]`. One pass over the
+// frames per kind, with the point width fixed in each loop, so the copy runs at memory speed.
+void dealPoints(const WavKind &kind, const unsigned char *__restrict in, std::uint32_t frames,
                 unsigned char *const out[2]) {
-  const std::uint32_t frameBytes = kind.inWidth * kind.channels;
-  for (std::uint32_t c = 0; c < kind.channels; ++c) {
-    const unsigned char *from = in + c * kind.inWidth;
-    unsigned char *to = out[c];
-    if (kind.inWidth == 1) {
-      // Unsigned 8-bit b becomes the 16-bit value (b * 256) XOR 0x8000.
-      for (std::uint32_t i = 0; i < frames; ++i, from += frameBytes, to += 2) {
-        to[0] = 0;
-        to[1] = static_cast<unsigned char>(*from ^ 0x80);
+  // The read buffer and the two channel buffers are separate blocks.
+  unsigned char *__restrict l = out[0];
+  unsigned char *__restrict r = out[1];
+  if (kind.inWidth == 1) {
+    // Unsigned 8-bit b becomes the 16-bit value (b * 256) XOR 0x8000.
+    if (kind.channels == 1) {
+      for (std::size_t i = 0; i < frames; ++i) {
+        l[2 * i] = 0;
+        l[2 * i + 1] = static_cast<unsigned char>(in[i] ^ 0x80);
       }
     } else {
-      for (std::uint32_t i = 0; i < frames; ++i, from += frameBytes, to += kind.outWidth) {
-        std::memcpy(to, from, kind.outWidth);
+      for (std::size_t i = 0; i < frames; ++i) {
+        l[2 * i] = 0;
+        l[2 * i + 1] = static_cast<unsigned char>(in[2 * i] ^ 0x80);
+        r[2 * i] = 0;
+        r[2 * i + 1] = static_cast<unsigned char>(in[2 * i + 1] ^ 0x80);
       }
+    }
+  } else if (kind.inWidth == 2) {
+    for (std::size_t i = 0; i < frames; ++i) {
+      l[2 * i] = in[4 * i];
+      l[2 * i + 1] = in[4 * i + 1];
+      r[2 * i] = in[4 * i + 2];
+      r[2 * i + 1] = in[4 * i + 3];
+    }
+  } else {
+    for (std::size_t i = 0; i < frames; ++i) {
+      l[3 * i] = in[6 * i];
+      l[3 * i + 1] = in[6 * i + 1];
+      l[3 * i + 2] = in[6 * i + 2];
+      r[3 * i] = in[6 * i + 3];
+      r[3 * i + 1] = in[6 * i + 4];
+      r[3 * i + 2] = in[6 * i + 5];
     }
   }
 }

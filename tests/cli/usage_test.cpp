@@ -12,7 +12,8 @@ TEST(CliHelp, OverviewListsEveryCommand) {
     const ProcessResult r = runTarvo({flag});
     EXPECT_EQ(r.exitCode, 0) << flag;
     EXPECT_EQ(r.err, "");
-    for (const char *cmd : {"info", "ls", "show", "save", "new", "set-info", "extract"}) {
+    for (const char *cmd : {"info", "ls", "show", "save", "new", "set-info", "extract", "check",
+                            "diff", "rename", "set-gen", "edit"}) {
       EXPECT_NE(r.out.find(std::string("\n  ") + cmd + " "), std::string::npos) << cmd;
     }
   }
@@ -33,8 +34,11 @@ TEST_P(CommandHelp, StartsWithTheUsageLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CommandHelp,
-                         ::testing::Values("info", "ls", "show", "save", "new", "set-info",
-                                           "extract"),
+                         ::testing::Values("info", "ls", "show", "diff", "check", "save", "new",
+                                           "set-info", "extract", "rename", "set-gen", "del-gen",
+                                           "set-range", "add-zone", "del-zone", "new-preset",
+                                           "new-instrument", "copy", "delete", "move", "bank",
+                                           "edit"),
                          [](const auto &info) {
                            std::string name = info.param;
                            for (char &c : name) c = c == '-' ? '_' : c;

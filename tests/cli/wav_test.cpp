@@ -76,6 +76,16 @@ TEST_F(CliTest, ExportAllWritesPairsAsStereoFilesUnderSafeNames) {
   EXPECT_EQ(WavView::parse(readFile(out + "/a_b_c (2).wav")).dataSize, 60u);
 }
 
+TEST_F(CliTest, ExportAllReportsOnATerminalOnly) {
+  ProcessResult r = runTarvoOnTerminal({"export", bank_, "--all", dir_.file("t")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("exported 2 files to"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 stereo pair"), std::string::npos) << r.err;
+  r = runTarvo({"export", bank_, "--all", dir_.file("u")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
 TEST_F(CliTest, ExportRefusalsLeaveAnExistingFileAlone) {
   Sf2Builder b;
   b.version(2, 1).romSample("Rom", 0, 100);

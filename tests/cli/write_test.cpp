@@ -261,6 +261,24 @@ TEST_F(CliTest, ExtractToStandardOutputAndOnlyForcedOverAFile) {
   EXPECT_EQ(readFile(out).size(), 28u + 80u);
 }
 
+TEST_F(CliTest, BanksGoToStandardOutputForADash) {
+  const ProcessResult piped = runTarvo({"save", bank_, "-"});
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  const std::string copy = dir_.file("copy.sf2");
+  ASSERT_EQ(runTarvo({"save", bank_, copy}).exitCode, 0);
+  EXPECT_EQ(Bytes(piped.out.begin(), piped.out.end()), readFile(copy));
+
+  const ProcessResult edited = runTarvo({"rename", bank_, "preset", "0:0", "Piped", "--output", "-"});
+  ASSERT_EQ(edited.exitCode, 0) << edited.err;
+  const std::string written = dir_.file("edited.sf2");
+  writeFile(written, Bytes(edited.out.begin(), edited.out.end()));
+  EXPECT_EQ(jsonQuery(runTarvo({"show", written, "preset", "0:0", "--json"}).out,
+                      "d['preset']['name']"),
+            "Piped");
+  EXPECT_TRUE(tmpEntries().empty());
+  EXPECT_EQ(entries(), (std::vector<std::string>{"copy.sf2", "edited.sf2", "ref.sf2", "tmp"}));
+}
+
 TEST_F(CliTest, ExtractOfARomSampleIsRefused) {
   Sf2Builder b;
   b.infoChunk("irom", textBytes(std::string("1MGM\0\0", 6)));

@@ -47,6 +47,9 @@ check "bash completion" test -s "$completion"
 check "licence" grep -q "MIT License" "$prefix/share/doc/tarvo/LICENSE"
 check "CMake package" test -f "$libdir/cmake/Tarvo/TarvoConfig.cmake"
 check "pkg-config file" test -f "$libdir/pkgconfig/tarvo.pc"
+for m in KORVA32 zorman32 q5530man; do
+  check "substitute manager $m.so beside the library" test -f "$libdir/tarvo/$m.so"
+done
 
 # The installed tool runs from its prefix without help and reports the one version.
 tool_version=$("$prefix/bin/tarvo" --version)

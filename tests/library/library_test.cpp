@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tarvo.h"
 
@@ -64,6 +65,48 @@ TEST(Library, UnloadReleasesLiveBanks) {
   }
   ASSERT_EQ(dlclose(lib), 0);
   for (int fd : fds) EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "fd " << fd << " is still open";
+}
+
+// Unloading the library while a device is bound clears every live bank from the device, closes
+// the device and releases the manager (the substitute's record of calls shows it).
+TEST(Library, UnloadEndsTheDeviceBinding) {
+  char dirTemplate[] = "/tmp/tarvo-unload-XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate;
+  const std::string log = dir + "/calls.log";
+  {
+    // KORVA32 on the path is found before any installed manager.
+    std::ifstream in(std::string(TARVO_MANAGER_BUILD_DIR) + "/KORVA32.so", std::ios::binary);
+    std::ofstream out(dir + "/KORVA32.so", std::ios::binary);
+    out << in.rdbuf();
+  }
+  setenv("TARVO_MANAGER_PATH", dir.c_str(), 1);
+  setenv("TARVO_MANAGER_LOG", log.c_str(), 1);
+  void *lib = dlopen(TARVO32_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  auto newBank = reinterpret_cast<SFErr (*)(SFBankHandle *)>(dlsym(lib, "sfNew"));
+  auto start = reinterpret_cast<SFErr (*)(uint16_t)>(dlsym(lib, "sfDrvStartDev"));
+  ASSERT_NE(newBank, nullptr);
+  ASSERT_NE(start, nullptr);
+  ASSERT_EQ(start(0), SF_OK);
+  SFBankHandle banks[2] = {};
+  for (auto &bank : banks) ASSERT_EQ(newBank(&bank), SF_OK);
+  ASSERT_EQ(dlclose(lib), 0);
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines.back(), "KORVA unload");
+  // After the binding: one clear per live bank, the MIDI output and the device released.
+  const std::vector<std::string> tail(lines.end() - 5, lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"KORVA dev.clear(256,40960) = 0", "KORVA dev.clear(256,40960) = 0",
+                                            "KORVA dev.midiClose(256) = 0", "KORVA dev.detach(256,40960) = 0",
+                                            "KORVA unload"}));
+  unsetenv("TARVO_MANAGER_PATH");
+  unsetenv("TARVO_MANAGER_LOG");
+  std::remove(log.c_str());
+  std::remove((dir + "/KORVA32.so").c_str());
+  rmdir(dir.c_str());
 }
 
 TEST(Library, HeaderIsUsableFromC) {

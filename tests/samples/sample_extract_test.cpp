@@ -31,7 +31,7 @@ class Extract : public ::testing::Test {
     char *path = nullptr;
     EXPECT_EQ(sfSmplExtract(bank.get(), s, &path), SF_OK);
     if (path == nullptr) return {};
-    EXPECT_EQ(std::string(path).rfind(tmp.path() + "/~SF2", 0), 0u) << path;
+    EXPECT_EQ(std::string(path).rfind(tmp.file("~SF2"), 0), 0u) << path;
     auto bytes = readFile(path);
     EXPECT_EQ(platform::fileRemove(path), 0);
     std::free(path);

@@ -1,21 +1,40 @@
 #include "test_support.h"
 
-#include <dirent.h>
+#if defined(_WIN32)
+#include <stdlib.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace tarvo::test {
 
 TempDir::TempDir() {
+#if defined(_WIN32)
+  // No mkdtemp: a random name, created exclusively (create_directory fails on an existing one).
+  std::random_device random;
+  for (int tries = 0; tries < 100; ++tries) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tarvo-test-" + std::to_string(random()) + std::to_string(tries));
+    std::error_code ec;
+    if (std::filesystem::create_directory(dir, ec)) {
+      path_ = dir.string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary directory");
+#else
   std::string tmpl = (std::filesystem::temp_directory_path() / "tarvo-test-XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -43,19 +62,21 @@ ScopedEnv::ScopedEnv(const char *name, const char *value) : name_(name) {
   const char *old = std::getenv(name);
   hadOld_ = old != nullptr;
   if (hadOld_) old_ = old;
+  setVariable(name, value);
+}
+
+ScopedEnv::~ScopedEnv() { setVariable(name_.c_str(), hadOld_ ? old_.c_str() : nullptr); }
+
+void ScopedEnv::setVariable(const char *name, const char *value) {
+#if defined(_WIN32)
+  (void)_putenv_s(name, value != nullptr ? value : "");
+#else
   if (value != nullptr) {
     setenv(name, value, 1);
   } else {
     unsetenv(name);
   }
-}
-
-ScopedEnv::~ScopedEnv() {
-  if (hadOld_) {
-    setenv(name_.c_str(), old_.c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
+#endif
 }
 
 std::vector<unsigned char> readFile(const std::string &path) {
@@ -73,8 +94,13 @@ void writeFile(const std::string &path, const std::vector<unsigned char> &bytes)
 }
 
 bool fileExists(const std::string &path) {
+#if defined(_WIN32)
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+#else
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+#endif
 }
 
 }  // namespace tarvo::test

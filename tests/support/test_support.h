@@ -18,7 +18,14 @@ class TempDir {
   TempDir(const TempDir &) = delete;
   TempDir &operator=(const TempDir &) = delete;
   const std::string &path() const { return path_; }
-  std::string file(const std::string &name) const { return path_ + "/" + name; }
+  // path/name, with the system's separator (the engine's temporary names use it too).
+  std::string file(const std::string &name) const {
+#if defined(_WIN32)
+    return path_ + "\\" + name;
+#else
+    return path_ + "/" + name;
+#endif
+  }
   // Names of the entries in the directory, sorted.
   std::vector<std::string> entries() const;
 
@@ -33,6 +40,7 @@ class ScopedEnv {
   ~ScopedEnv();
 
  private:
+  static void setVariable(const char *name, const char *value);
   std::string name_;
   std::string old_;
   bool hadOld_;

@@ -1,6 +1,8 @@
 // Saving banks: version codes, saving over the source or to a new file.
 #include "bank_writer.h"
 
+#include <cstdlib>
+
 #include "commands.h"
 #include "diff.h"
 #include "errors.h"
@@ -34,6 +36,25 @@ std::uint32_t keptVersionCode(const Bank &bank) {
 void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::uint32_t versionCode,
               Progress &progress) {
   const std::string what = "cannot save " + out;
+  if (out == "-") {
+    // Standard output: the bank is written to a temporary file and copied out; nothing else
+    // can take a file the engine writes with seeks.
+    const char *tmp = std::getenv("TMP");
+    const std::string temp = makeTempBeside(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                                            "/bank.sf2");
+    progress.phase("saving to standard output", temp);
+    const SFErr err = sfSaveAsToOrg(bank.handle(), temp.c_str(), 1, versionCode);
+    try {
+      if (err != SF_OK) throw EngineError(err, what);
+      progress.clear();
+      copyToStdout(temp);
+    } catch (...) {
+      removeQuietly(temp);
+      throw;
+    }
+    removeQuietly(temp);
+    return;
+  }
   // The file that is replaced is the one a link leads to; the engine always writes a new file
   // of its own (never the one it reads sample data from) and the tool puts it in place.
   const std::string target = writeTargetOf(out);
@@ -67,7 +88,7 @@ std::vector<OptionSpec> writeBackOptions(std::vector<OptionSpec> own) {
 
 const char kWriteBackHelp[] =
     "  --dry-run     show what would change and write nothing\n"
-    "  --output OUT  write the edited bank to OUT and leave BANK as it is\n"
+    "  --output OUT  write the edited bank to OUT ('-': standard output), leave BANK as it is\n"
     "  --force       with --output, replace OUT when it exists\n"
     "  --backup      keep the old BANK as BANK's name with the extension .bak\n";
 
@@ -95,7 +116,7 @@ void writeDryRunReport(const Bank &bank, const std::string &out, std::uint32_t c
 
 void checkWriteBackTarget(const ParsedArgs &args, const std::string &bankPath) {
   const std::optional<std::string> out = args.value("output");
-  if (!out || args.has("dry-run") || args.has("force")) return;
+  if (!out || *out == "-" || args.has("dry-run") || args.has("force")) return;
   if (out->empty()) throw UsageError("--output needs a file name");
   if (pathExists(*out) && !sameFile(*out, bankPath)) {
     throw ToolError("cannot write " + *out + ": it exists already (--force replaces it)");
@@ -113,6 +134,7 @@ void writeBankBack(const Bank &bank, const ParsedArgs &args, Progress &progress)
   }
   const bool overBank = !args.value("output") || sameFile(out, bank.path());
   saveBank(bank, out, overBank && args.has("backup"), code, progress);
+  if (out == "-") return;
   progress.done("saved " + out + " (" + humanBytes(fileSize(out)) + ", version " +
                 saveVersionText(code) + ")");
 }

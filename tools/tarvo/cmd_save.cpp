@@ -48,19 +48,19 @@ int runSave(const ParsedArgs &args) {
   expectOperands(args, 2, 2, "save");
   const std::string &in = args.operands()[0];
   const std::string &out = args.operands()[1];
-  const std::optional<std::uint32_t> asked =
-      args.has("version") ? std::optional(versionOption(args, "save")) : std::nullopt;
+  const bool versionAsked = args.has("version");
+  const std::uint32_t askedCode = versionAsked ? versionOption(args, "save") : 0;
   Progress progress;
   progress.phase("reading " + in);
   const Bank bank = Bank::open(in);
   // Saving over the bank itself is what the command is for; any other existing file is kept
   // unless asked.
-  if (pathExists(out) && !sameFile(in, out) && !args.has("force")) {
+  if (out != "-" && pathExists(out) && !sameFile(in, out) && !args.has("force")) {
     throw ToolError("cannot write " + out + ": it exists already (--force replaces it)");
   }
-  const std::uint32_t code = asked ? *asked : keptVersionCode(bank);
+  const std::uint32_t code = versionAsked ? askedCode : keptVersionCode(bank);
   saveBank(bank, out, sameFile(in, out) && !args.has("no-backup"), code, progress);
-  progress.done(savedLine(out, code));
+  if (out != "-") progress.done(savedLine(out, code));
   return kExitOk;
 }
 
@@ -186,7 +186,7 @@ const Command kSaveCommand = {
     "\n"
     "OUT is written under a temporary name beside it and put in place when complete, so a failed\n"
     "save leaves an existing OUT as it was; an existing OUT other than BANK is replaced only\n"
-    "with --force. When OUT is BANK itself, the old file is kept as BANK's name with the\n"
+    "with --force; OUT '-' writes the bank to standard output. When OUT is BANK itself, the old file is kept as BANK's name with the\n"
     "extension .bak. A file replaced keeps its permissions, and a symbolic link stays a link to\n"
     "the file written.\n"
     "\n"

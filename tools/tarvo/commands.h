@@ -65,6 +65,7 @@ extern const Command kExtractCommand;
 extern const Command kExportCommand;
 extern const Command kImportCommand;
 // devices
+extern const Command kDevicesCommand;
 
 // Writes text to standard output; throws ToolError when standard output cannot take it.
 void writeOut(const std::string &text);

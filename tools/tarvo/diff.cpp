@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <type_traits>
 
 #include "errors.h"
 #include "file_ops.h"
@@ -109,35 +110,89 @@ class Differ {
                   describeModTransform(m.transOper).c_str());
   }
 
+  template <class K, class V>
+  static std::map<K, std::uint16_t> amounts(const std::vector<V> &records) {
+    std::map<K, std::uint16_t> out;
+    for (const V &r : records) {
+      if constexpr (std::is_same_v<V, SFGenRec>) {
+        out.emplace(r.oper, r.amount.wAmount);
+      } else {
+        out.emplace(K{r.srcOper, r.destOper, r.amtSrcOper, r.transOper},
+                    static_cast<std::uint16_t>(r.amount));
+      }
+    }
+    return out;
+  }
+
+  using ModId = std::tuple<std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t>;
+
+  bool sameZone(const ZoneView &x, const ZoneView &y) const {
+    return x.global == y.global && mappedTarget(x.target) == y.target && x.keyLo == y.keyLo &&
+           x.keyHi == y.keyHi && x.velLo == y.velLo && x.velHi == y.velHi &&
+           amounts<std::uint16_t>(x.gens) == amounts<std::uint16_t>(y.gens) &&
+           amounts<ModId>(x.mods) == amounts<ModId>(y.mods);
+  }
+
+  void zoneChanges(const std::string &kind, const std::string &record, const std::string &zone,
+                   const ZoneView &zx, const ZoneView &zy, const char *targetWord,
+                   ZoneLevel level) {
+    if (zx.global != zy.global || mappedTarget(zx.target) != zy.target) {
+      add(kind, record, zone, targetWord, targetText(zx, targetWord), targetText(zy, targetWord));
+    }
+    if (zx.keyLo != zy.keyLo || zx.keyHi != zy.keyHi) {
+      add(kind, record, zone, "key range", rangeText(zx.keyLo, zx.keyHi),
+          rangeText(zy.keyLo, zy.keyHi));
+    }
+    if (zx.velLo != zy.velLo || zx.velHi != zy.velHi) {
+      add(kind, record, zone, "velocity range", rangeText(zx.velLo, zx.velHi),
+          rangeText(zy.velLo, zy.velHi));
+    }
+    gens(kind, record, zone, zx.gens, zy.gens, level);
+    mods(kind, record, zone, zx.mods, zy.mods);
+  }
+
+  // Zones are lined up by their longest common run of equal zones, so a zone added or removed
+  // in the middle is reported as that, not as a change of every zone after it. Between two
+  // equal zones, the zones left are compared in pairs; what remains was added or removed.
+  // Changed and added zones carry B's numbers, removed ones A's.
   void zones(const std::string &kind, const std::string &record, const std::vector<ZoneView> &x,
              const std::vector<ZoneView> &y, const char *zoneWord, const char *targetWord,
              ZoneLevel level) {
-    for (std::size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
-      const std::string zone = format("%s %zu", zoneWord, i + 1);
-      if (i >= x.size()) {
-        add(kind, record, zone, "", std::nullopt, targetText(y[i], targetWord));
-        continue;
+    const std::size_t n = x.size();
+    const std::size_t m = y.size();
+    std::vector<std::vector<std::uint32_t>> common(n + 1, std::vector<std::uint32_t>(m + 1, 0));
+    for (std::size_t i = n; i-- > 0;) {
+      for (std::size_t j = m; j-- > 0;) {
+        common[i][j] = sameZone(x[i], y[j]) ? common[i + 1][j + 1] + 1
+                                            : std::max(common[i + 1][j], common[i][j + 1]);
       }
-      if (i >= y.size()) {
-        add(kind, record, zone, "", targetText(x[i], targetWord), std::nullopt);
-        continue;
-      }
-      const ZoneView &zx = x[i];
-      const ZoneView &zy = y[i];
-      if (zx.global != zy.global || mappedTarget(zx.target) != zy.target) {
-        add(kind, record, zone, targetWord, targetText(zx, targetWord), targetText(zy, targetWord));
-      }
-      if (zx.keyLo != zy.keyLo || zx.keyHi != zy.keyHi) {
-        add(kind, record, zone, "key range", rangeText(zx.keyLo, zx.keyHi),
-            rangeText(zy.keyLo, zy.keyHi));
-      }
-      if (zx.velLo != zy.velLo || zx.velHi != zy.velHi) {
-        add(kind, record, zone, "velocity range", rangeText(zx.velLo, zx.velHi),
-            rangeText(zy.velLo, zy.velHi));
-      }
-      gens(kind, record, zone, zx.gens, zy.gens, level);
-      mods(kind, record, zone, zx.mods, zy.mods);
     }
+    auto label = [&](std::size_t index) { return format("%s %zu", zoneWord, index + 1); };
+    auto gap = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1) {
+      std::size_t i = i0;
+      std::size_t j = j0;
+      for (; i < i1 && j < j1; ++i, ++j) {
+        zoneChanges(kind, record, label(j), x[i], y[j], targetWord, level);
+      }
+      for (; i < i1; ++i) add(kind, record, label(i), "", targetText(x[i], targetWord), std::nullopt);
+      for (; j < j1; ++j) add(kind, record, label(j), "", std::nullopt, targetText(y[j], targetWord));
+    };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    std::size_t gapI = 0;
+    std::size_t gapJ = 0;
+    while (i < n && j < m) {
+      if (sameZone(x[i], y[j]) && common[i][j] == common[i + 1][j + 1] + 1) {
+        gap(gapI, i, gapJ, j);
+        gapI = ++i;
+        gapJ = ++j;
+      } else if (common[i + 1][j] >= common[i][j + 1]) {
+        ++i;
+      } else {
+        ++j;
+      }
+    }
+    gap(gapI, n, gapJ, m);
   }
 
   void gens(const std::string &kind, const std::string &record, const std::string &zone,

@@ -83,7 +83,7 @@ class Probe {
 
   std::vector<FileFinding> run() {
     if (b_.empty()) {
-      add("file", "empty");
+      add("file", "the file is empty");
       return out_;
     }
     if (b_.size() < 12 || std::memcmp(b_.data(), "RIFF", 4) != 0) {

@@ -47,6 +47,7 @@ const CommandRow kCommands[] = {
     {CommandGroup::kSamples, &kExtractCommand},
     {CommandGroup::kSamples, &kExportCommand},
     {CommandGroup::kSamples, &kImportCommand},
+    {CommandGroup::kDevices, &kDevicesCommand},
 };
 
 struct GroupTitle {

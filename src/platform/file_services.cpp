@@ -1,0 +1,192 @@
+// The engine's file operations over the system calls of files_os.h: the fault hooks that tests
+// arm, the write buffering, and the little-endian record helpers. The same on every system.
+#include "platform/byte_order.h"
+#include "platform/files.h"
+#include "platform/files_os.h"
+#include "platform/write_buffer.h"
+
+namespace tarvo::platform {
+namespace {
+
+std::uint64_t g_calls[static_cast<int>(FileOp::Count)];
+std::uint64_t g_failAt[static_cast<int>(FileOp::Count)];
+std::uint64_t g_failRun[static_cast<int>(FileOp::Count)];  // calls from g_failAt on that fail
+
+// Counts the call and tells whether the fault hook makes it fail.
+bool injectedFault(FileOp op) {
+  const int i = static_cast<int>(op);
+  ++g_calls[i];
+  if (g_failAt[i] != 0 && g_calls[i] == g_failAt[i]) {
+    if (--g_failRun[i] == 0) {
+      g_failAt[i] = 0;
+    } else {
+      ++g_failAt[i];
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int fileOpenRead(const char *path, FileHandle *out) {
+  *out = kNoFile;
+  if (injectedFault(FileOp::Open)) return 1;
+  FileHandle h = kNoFile;
+  if (!os::openRead(path, &h)) return 1;
+  *out = h;
+  return 0;
+}
+
+int fileCreate(const char *path, FileHandle *out) {
+  *out = kNoFile;
+  if (injectedFault(FileOp::Create)) return 1;
+  FileHandle h = kNoFile;
+  if (!os::create(path, &h)) return 1;
+  writeBufferAttach(h);
+  *out = h;
+  return 0;
+}
+
+int fileCreateNew(const char *path, FileHandle *out, bool privateFile) {
+  *out = kNoFile;
+  if (injectedFault(FileOp::Create)) return 1;
+  FileHandle h = kNoFile;
+  const int result = os::createNew(path, &h, privateFile);
+  if (result != 0) return result;
+  writeBufferAttach(h);
+  *out = h;
+  return 0;
+}
+
+int fileClose(FileHandle *field) {
+  if (injectedFault(FileOp::Close) || *field == kNoFile) return 1;
+  // The handle is released even when its last buffered bytes cannot be written; the failure is
+  // still reported.
+  const bool flushed = writeBufferRelease(*field);
+  if (!os::close(*field) && flushed) return 1;
+  *field = kNoFile;
+  return flushed ? 0 : 1;
+}
+
+int fileSeek(FileHandle h, std::uint32_t offset) {
+  if (injectedFault(FileOp::Seek)) return 1;
+  if (!writeBufferFlush(h)) return 1;
+  return os::seek(h, offset) ? 0 : 1;
+}
+
+int fileTell(FileHandle h, std::uint32_t *pos) {
+  if (injectedFault(FileOp::Tell)) return 1;
+  std::uint64_t at = 0;
+  if (!os::tell(h, &at)) return 1;
+  const std::uint64_t position = at + writeBufferHeld(h);
+  if (position > UINT32_MAX) return 1;
+  *pos = static_cast<std::uint32_t>(position);
+  return 0;
+}
+
+int fileLength(FileHandle h, std::uint64_t *length) {
+  if (injectedFault(FileOp::Length)) return 1;
+  if (!writeBufferFlush(h)) return 1;
+  return os::length(h, length) ? 0 : 1;
+}
+
+int fileRead(FileHandle h, void *buffer, std::uint32_t count) {
+  if (injectedFault(FileOp::Read)) return 1;
+  if (!writeBufferFlush(h)) return 1;
+  return os::readAll(h, buffer, count) ? 0 : 1;
+}
+
+int fileReadWords(FileHandle h, void *buffer, std::uint32_t wordCount) {
+  if (wordCount > UINT32_MAX / 2) return 1;
+  return fileRead(h, buffer, wordCount * 2);
+}
+
+int fileReadChunkHeader(FileHandle h, ChunkHeader *header) {
+  unsigned char bytes[8];
+  if (fileRead(h, bytes, 8) != 0) return 1;
+  header->id = tarvo::getU32LE(bytes);
+  header->size = tarvo::getU32LE(bytes + 4);
+  return 0;
+}
+
+int fileReadId(FileHandle h, std::uint32_t *id) {
+  unsigned char bytes[4];
+  if (fileRead(h, bytes, 4) != 0) return 1;
+  *id = tarvo::getU32LE(bytes);
+  return 0;
+}
+
+int fileWrite(FileHandle h, const void *buffer, std::uint32_t count) {
+  if (injectedFault(FileOp::Write)) return 1;
+  return writeBuffered(h, buffer, count) ? 0 : 1;
+}
+
+int fileWritePadded(FileHandle h, const void *buffer, std::uint32_t count) {
+  if (fileWrite(h, buffer, count) != 0) return 1;
+  if (count % 2 != 0) {
+    const unsigned char zero = 0;
+    (void)fileWrite(h, &zero, 1);
+  }
+  return 0;
+}
+
+int fileWriteWords(FileHandle h, const void *buffer, std::uint32_t wordCount) {
+  if (wordCount > UINT32_MAX / 2) return 1;
+  return fileWrite(h, buffer, wordCount * 2);
+}
+
+int fileWriteChunkHeader(FileHandle h, const ChunkHeader &header) {
+  unsigned char bytes[8];
+  tarvo::putU32LE(bytes, header.id);
+  tarvo::putU32LE(bytes + 4, header.size);
+  return fileWrite(h, bytes, 8);
+}
+
+int fileWriteU32(FileHandle h, std::uint32_t value) {
+  unsigned char bytes[4];
+  tarvo::putU32LE(bytes, value);
+  return fileWrite(h, bytes, 4);
+}
+
+int fileSync(FileHandle h) {
+  if (injectedFault(FileOp::Sync)) return 1;
+  if (!writeBufferFlush(h)) return 1;
+  return os::sync(h) ? 0 : 1;
+}
+
+int fileRemove(const char *path) {
+  if (injectedFault(FileOp::Remove)) return 1;
+  return os::remove(path) ? 0 : 1;
+}
+
+int fileRenameReplace(const char *oldPath, const char *newPath) {
+  if (injectedFault(FileOp::Rename)) return 1;
+  if (os::rename(oldPath, newPath)) return 0;
+  // Where a rename cannot replace an existing target, clear its read-only state, remove it and
+  // try once more.
+  if (fileMakeWritable(newPath) != 0) return 1;
+  if (!os::remove(newPath)) return 1;
+  return os::rename(oldPath, newPath) ? 0 : 1;
+}
+
+int fileLink(const char *existing, const char *newPath) {
+  if (injectedFault(FileOp::Link)) return 1;
+  return os::link(existing, newPath);
+}
+
+void fileFailAt(FileOp op, std::uint64_t nth) { fileFailRun(op, nth, 1); }
+
+void fileFailRun(FileOp op, std::uint64_t nth, std::uint64_t count) {
+  const int i = static_cast<int>(op);
+  g_failAt[i] = nth == 0 || count == 0 ? 0 : g_calls[i] + nth;
+  g_failRun[i] = count;
+}
+
+void fileFaultsClear() {
+  for (auto &at : g_failAt) at = 0;
+}
+
+std::uint64_t fileOpCalls(FileOp op) { return g_calls[static_cast<int>(op)]; }
+
+}  // namespace tarvo::platform

@@ -272,7 +272,8 @@ TEST_F(RoundTrip, ShortSm24NeverLendsTheNextChunksBytes) {
     ASSERT_EQ(sfSaveAsToOrg(bank.get(), out.c_str(), 1, SF_SAVE_VERSION_204), SF_OK);
   }
   const Bytes file = readFile(out);
-  const RiffChunk *sm24 = parseRiff(file).at("sdta/sm24");
+  const RiffChunk riff = parseRiff(file);
+  const RiffChunk *sm24 = riff.at("sdta/sm24");
   ASSERT_NE(sm24, nullptr);
   EXPECT_EQ(Bytes(file.begin() + sm24->data, file.begin() + sm24->data + 6),
             (Bytes{1, 2, 3, 4, 0, 0}));

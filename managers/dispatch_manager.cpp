@@ -129,6 +129,8 @@ std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t
       s.open.erase(it);
       return 0;
     }
+    case MGR_LOAD_SAMPLE:
+      return d != nullptr ? sampleChunk(mgr(), *d, reinterpret_cast<std::uint8_t *>(p1)) : 1;
     case MGR_FREE_SAMPLE:
       return d != nullptr && sampleFree(*d, static_cast<std::uint32_t>(p1)) ? 0 : 1;
     case MGR_CLEAR:
@@ -167,6 +169,12 @@ std::string describe(std::uint32_t handle, std::uint32_t message, std::uintptr_t
     case MGR_OPEN:
       text += "," + std::to_string(p2);
       break;
+    case MGR_LOAD_SAMPLE: {
+      MgrSampleChunk header;
+      std::memcpy(&header, reinterpret_cast<const void *>(p1), sizeof header);
+      text += "," + std::to_string(header.byteCount);
+      break;
+    }
     case MGR_NOTE_ON:
     case MGR_NOTE_OFF:
     case MGR_CONTROLLER:
@@ -195,4 +203,22 @@ extern "C" TARVO_MANAGER_EXPORT std::uint32_t MANAGER_ENTRY(std::uint32_t handle
   // An open records the handle it gave out.
   if (message == MGR_OPEN && rc == 0) text += "->" + std::to_string(*reinterpret_cast<std::uint32_t *>(param1));
   return logged(mgr(), text, rc);
+}
+
+// For tests: the points a sample handle holds, and a device's memory.
+extern "C" TARVO_MANAGER_EXPORT int SubstituteSampleData(std::uint32_t handle, const std::uint8_t **data,
+                                                         std::uint32_t *size) {
+  const Device::Held *h = heldSample(mgr(), handle);
+  if (h == nullptr) return 1;
+  *data = h->data.data();
+  *size = static_cast<std::uint32_t>(h->data.size());
+  return 0;
+}
+
+extern "C" TARVO_MANAGER_EXPORT int SubstituteMemory(std::uint32_t index, std::uint32_t *total,
+                                                     std::uint32_t *freeWords) {
+  if (index >= mgr().devices.size()) return 1;
+  *total = mgr().devices[index].memoryWords;
+  *freeWords = mgr().devices[index].freeWords;
+  return 0;
 }

@@ -141,9 +141,13 @@ std::uint32_t devDetach(std::uint32_t handle, std::uint32_t value) {
   });
 }
 
-std::uint32_t devLoadSample(std::uint32_t handle, std::uint32_t value, std::uint8_t *) {
-  return call("dev.loadSample" + args({handle, value}), [&]() -> std::uint32_t {
-    return MGR_ANSWER_NOT_SUPPORTED;
+std::uint32_t devLoadSample(std::uint32_t handle, std::uint32_t value, std::uint8_t *chunk) {
+  MgrSampleChunk header;
+  std::memcpy(&header, chunk, sizeof header);
+  return call("dev.loadSample" + args({handle, value, header.byteCount}), [&]() -> std::uint32_t {
+    Device *d = byHandle(handle);
+    if (d == nullptr || !contains(state().attached, value)) return 1;
+    return sampleChunk(mgr(), *d, chunk);
   });
 }
 
@@ -271,4 +275,19 @@ struct Lifetime {
 
 extern "C" {
 TARVO_MANAGER_EXPORT KorvaManagerRecord KorvaManager = {query, 0};
+
+// For tests: the points a sample handle holds, and a device's memory.
+TARVO_MANAGER_EXPORT int SubstituteSampleData(std::uint32_t handle, const std::uint8_t **data, std::uint32_t *size) {
+  const Device::Held *h = heldSample(mgr(), handle);
+  if (h == nullptr) return 1;
+  *data = h->data.data();
+  *size = static_cast<std::uint32_t>(h->data.size());
+  return 0;
+}
+TARVO_MANAGER_EXPORT int SubstituteMemory(std::uint32_t index, std::uint32_t *total, std::uint32_t *freeWords) {
+  if (index >= mgr().devices.size()) return 1;
+  *total = mgr().devices[index].memoryWords;
+  *freeWords = mgr().devices[index].freeWords;
+  return 0;
+}
 }

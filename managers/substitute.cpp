@@ -169,17 +169,15 @@ std::uint32_t sampleStore(Manager &m, Device &d, std::uint32_t words) {
   if (words > d.freeWords) return 0;
   d.freeWords -= words;
   const std::uint32_t handle = m.nextSampleHandle++;
-  d.samples.push_back(handle);
-  d.sampleWords.push_back(words);
+  d.samples.push_back({handle, words, words * 2, 16, std::vector<std::uint8_t>(words * 2u)});
   return handle;
 }
 
 bool sampleFree(Device &d, std::uint32_t handle) {
   for (std::size_t i = 0; i < d.samples.size(); ++i) {
-    if (d.samples[i] == handle) {
-      d.freeWords += d.sampleWords[i];
+    if (d.samples[i].handle == handle) {
+      d.freeWords += d.samples[i].words;
       d.samples.erase(d.samples.begin() + static_cast<std::ptrdiff_t>(i));
-      d.sampleWords.erase(d.sampleWords.begin() + static_cast<std::ptrdiff_t>(i));
       return true;
     }
   }
@@ -188,8 +186,50 @@ bool sampleFree(Device &d, std::uint32_t handle) {
 
 void deviceClear(Device &d) {
   d.samples.clear();
-  d.sampleWords.clear();
   d.freeWords = d.memoryWords;
+}
+
+std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk) {
+  MgrSampleChunk header;
+  std::memcpy(&header, chunk, sizeof header);
+  if (header.byteCount < sizeof header || header.byteCount > MGR_SAMPLE_CHUNK_SIZE || header.one20 != 1 ||
+      header.one32 != 1 || header.reserved4 != 0) {
+    return 1;
+  }
+  if (header.bitsPerPoint != 16 && header.bitsPerPoint != 24) return MGR_ANSWER_NOT_SUPPORTED;
+  const std::uint32_t dataBytes = header.byteCount - static_cast<std::uint32_t>(sizeof header);
+  if (dataBytes % (header.bitsPerPoint / 8u) != 0) return 1;
+  Device::Held *held = nullptr;
+  if (header.sampleHandle == 0xFFFFFFFF) {
+    if (header.totalBytes % (header.bitsPerPoint / 8u) != 0 || dataBytes > header.totalBytes) return 1;
+    const std::uint32_t words = header.totalBytes / 2 + header.totalBytes % 2;
+    if (words > d.freeWords) return MGR_ANSWER_NO_ROOM;
+    d.freeWords -= words;
+    d.samples.push_back({m.nextSampleHandle++, words, header.totalBytes, header.bitsPerPoint, {}});
+    held = &d.samples.back();
+    header.sampleHandle = held->handle;
+    header.roomChecked = 1;
+    std::memcpy(chunk, &header, sizeof header);
+  } else {
+    for (Device::Held &h : d.samples) {
+      if (h.handle == header.sampleHandle) held = &h;
+    }
+    if (held == nullptr || held->totalBytes != header.totalBytes || held->bits != header.bitsPerPoint ||
+        held->data.size() + dataBytes > held->totalBytes) {
+      return 1;
+    }
+  }
+  held->data.insert(held->data.end(), chunk + sizeof header, chunk + sizeof header + dataBytes);
+  return 0;
+}
+
+const Device::Held *heldSample(Manager &m, std::uint32_t handle) {
+  for (const Device &d : m.devices) {
+    for (const Device::Held &h : d.samples) {
+      if (h.handle == handle) return &h;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace substitute

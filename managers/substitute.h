@@ -29,8 +29,14 @@ struct Device {
   std::vector<std::uint32_t> preload;  // samples held from the start: their sizes in words
   // Model state.
   std::uint32_t freeWords = 0;
-  std::vector<std::uint32_t> samples;  // handles of samples held
-  std::vector<std::uint32_t> sampleWords;
+  struct Held {
+    std::uint32_t handle;
+    std::uint32_t words;       // memory counted against the device
+    std::uint32_t totalBytes;  // announced by the first chunk
+    std::uint16_t bits;
+    std::vector<std::uint8_t> data;  // the points received so far
+  };
+  std::vector<Held> samples;
 };
 
 struct Failure {
@@ -69,6 +75,14 @@ std::string hex(std::uint32_t value);
 // Sample memory: a sample of `words` words is stored; 0 when there is no room.
 std::uint32_t sampleStore(Manager &m, Device &d, std::uint32_t words);
 bool sampleFree(Device &d, std::uint32_t handle);
+// Takes one sample chunk (MgrSampleChunk header and its data): a first chunk (handle
+// 0xFFFFFFFF) makes room for the whole sample and writes the new handle into the header; the
+// others add to the sample they name. Chunks whose sizes disagree with their header or with the
+// sample, or data past the announced length, are refused with 1; no room gives
+// MGR_ANSWER_NO_ROOM, a bit depth other than 16 or 24 MGR_ANSWER_NOT_SUPPORTED.
+std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk);
+// The sample a handle names on any device, or null.
+const Device::Held *heldSample(Manager &m, std::uint32_t handle);
 void deviceClear(Device &d);
 
 }  // namespace substitute

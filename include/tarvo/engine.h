@@ -1,4 +1,4 @@
-/* Bank lifecycle and unit conversions. */
+/* Bank lifecycle, unit conversions and the interface record. */
 #ifndef TARVO_ENGINE_H
 #define TARVO_ENGINE_H
 
@@ -26,6 +26,19 @@ TARVO_API SFErr sfCnvHzToCent(double hertz, double *outCents);
 TARVO_API SFErr sfCnvTimeCentToSec(double timeCents, double *outSeconds);
 /* Absolute cents to hertz. Always 0. */
 TARVO_API SFErr sfCnvCentToHz(double cents, double *outHertz);
+
+/* The interface record: an exported array of pointer-sized words. Word 0 is the query
+ * function, word 1 is 0, words 2 onwards are the function table: 129 operations in a fixed
+ * order (sfNew first, sfSPImportPreset last), for hosts that reach the engine through the
+ * record instead of by name. */
+#define TARVO_INTERFACE_VERSION 0x10000u
+#define TARVO_ENGINE_OPERATIONS 129
+
+/* The query: for version TARVO_INTERFACE_VERSION stores the address of word 2 (the first table
+ * entry) in *table and returns 0; any other version gives 404 and leaves *table as it was. */
+typedef SFErr (*TarvoEngineQuery)(uint32_t version, void **table);
+
+TARVO_API extern const void *const TarvoEngine[2 + TARVO_ENGINE_OPERATIONS];
 
 TARVO_EXTERN_C_END
 

@@ -113,6 +113,12 @@ void presetLinkHead(SFBank *bank, SFPreset *preset) {
 
 }  // namespace
 
+SFErr presetNewCheck(const SFBank *bank, const char name[kNameSize], std::uint16_t bankNum,
+                     std::uint16_t presetNum) {
+  const SFErr err = checkNewNumbers(bankNum, presetNum);
+  return err != SF_OK ? err : presetIdentityFree(bank, name, true, bankNum, presetNum);
+}
+
 SFErr presetCopy(SFBank *bank, const SFPreset *src, std::uint16_t bankNum, std::uint16_t presetNum,
                  const char name[kNameSize], SFPreset **outPreset) {
   *outPreset = nullptr;

@@ -93,6 +93,7 @@ void chunkRefListFree(SFChunkRef *head) {
 }
 
 void bankFree(SFBank *bank) {
+  searchesForgetBank(bank);
   if (bank->srcFile != platform::kNoFile) (void)platform::fileClose(&bank->srcFile);
   if (bank->srcPath != nullptr) memFree(bank->srcPath);
   for (int slot = 0; slot < static_cast<int>(kInfoTextItems); ++slot) infoClear(bank, slot);

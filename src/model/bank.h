@@ -13,6 +13,10 @@ namespace tarvo {
 // of tempFiles, then the bank record.
 void bankFree(SFBank *bank);
 
+// Ends every search of a bank's records that is in progress (the searches keep their position
+// between calls, process-wide); called before the bank is freed. Defined with the searches.
+void searchesForgetBank(const SFBank *bank);
+
 // Sets a zone up empty: ranges 0 to 127, the given target (not counted), only its own empty
 // generator set, current, and an empty modulator set; cursors null.
 void zoneInit(SFZone *zone, void *target);

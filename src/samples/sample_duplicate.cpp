@@ -78,15 +78,14 @@ bool samplesDuplicate(SFBank *bankA, const SFSmpl *a, SFBank *bankB, const SFSmp
   }
   // A header whose end lies before its start opens as an empty stream: it holds nothing to
   // compare, so it matches nothing.
-  const bool same = ra.remaining == length(a) && rb.remaining == length(b) &&
-                    probeAll(&ra, &rb, ra.remaining);
+  const bool same =
+      ra.remaining == length(a) && rb.remaining == length(b) && probeAll(&ra, &rb, ra.remaining);
   sampleReaderClose(&rb);
   sampleReaderClose(&ra);
   return same;
 }
 
-SFErr sampleFindDuplicate(SFBank *srcBank, const SFSmpl *src, SFBank *dst,
-                          SFSmpl **outDuplicate) {
+SFErr sampleFindDuplicate(SFBank *srcBank, const SFSmpl *src, SFBank *dst, SFSmpl **outDuplicate) {
   *outDuplicate = nullptr;
   for (SFSmpl *d = dst->smpls; d != nullptr; d = d->next) {
     if (samplesDuplicate(srcBank, src, dst, d)) {

@@ -23,8 +23,7 @@ namespace tarvo {
 // stream, and a signal whose 100 probes of `a` are all equal counts as no duplicate; up to 100
 // points every word is compared. Data that cannot be opened or read (a ROM sample among them)
 // is no duplicate. Files opened here are closed again; the banks' own files stay open.
-[[nodiscard]] bool samplesDuplicate(SFBank *bankA, const SFSmpl *a, SFBank *bankB,
-                                    const SFSmpl *b);
+[[nodiscard]] bool samplesDuplicate(SFBank *bankA, const SFSmpl *a, SFBank *bankB, const SFSmpl *b);
 
 // Walks dst's samples from the head: 609 with *outDuplicate the first duplicate of `src` (a
 // sample of srcBank), or 600 with *outDuplicate null when none is (an empty list included).

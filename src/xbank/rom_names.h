@@ -5,8 +5,8 @@
 
 namespace tarvo {
 
-// True when both banks have a non-empty irom item and the two texts agree over at most 256 characters
-// (up to the first zero byte, within the bytes each item holds).
+// True when both banks have a non-empty irom item and the two texts agree over at most 256
+// characters (up to the first zero byte, within the bytes each item holds).
 [[nodiscard]] bool romNamesMatch(const SFBank *a, const SFBank *b);
 
 }  // namespace tarvo

@@ -28,7 +28,7 @@ bool isRom(const SFSmpl *s) { return (s->shdr.sampleType & kSampleRom) != 0; }
 }  // namespace
 
 SFErr sampleImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char name[kNameSize],
-                   SFSmpl **outSample) {
+                   SFSmpl **outSample, bool *outCreated) {
   if (const SFErr err = romAdmitted(srcBank, src, dst); err != SF_OK) return err;
   if (hasDuplicate(srcBank, src, dst)) return SF_ERR_SMPL_DUPLICATE;
   if (name == nullptr) return SF_ERR_FAILED;
@@ -40,13 +40,17 @@ SFErr sampleImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char n
   }
   // The partner does not come along: the copy stands alone.
   if (!isRom(copy)) copy->shdr.sampleType = kSampleMono;
+  if (outCreated != nullptr) *outCreated = created;
   *outSample = copy;
   return SF_OK;
 }
 
-SFErr samplePairImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst,
-                       const char name[kNameSize], SFSmpl **outLeft) {
-  if ((src->shdr.sampleType & kSampleMono) != 0) return sampleImport(srcBank, src, dst, name, outLeft);
+SFErr samplePairImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char name[kNameSize],
+                       SFSmpl **outLeft, PairCreated *created) {
+  if ((src->shdr.sampleType & kSampleMono) != 0) {
+    return sampleImport(srcBank, src, dst, name, outLeft,
+                        created != nullptr ? &created->left : nullptr);
+  }
   if (const SFErr err = romAdmitted(srcBank, src, dst); err != SF_OK) return err;
   const SFSmpl *partner = src->linked;
   if (partner == nullptr) return SF_ERR_SMPL_LINK;
@@ -68,8 +72,7 @@ SFErr samplePairImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst,
   sampleStereoNames(dst, left->shdr.name, &names);
   SFSmpl *newRight = nullptr;
   bool rightCreated = false;
-  if (const SFErr err =
-          sampleCreate(srcBank, right, dst, names.right, &newRight, &rightCreated);
+  if (const SFErr err = sampleCreate(srcBank, right, dst, names.right, &newRight, &rightCreated);
       err != SF_OK) {
     return err;
   }
@@ -87,6 +90,7 @@ SFErr samplePairImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst,
   }
   newLeft->linked = newRight;
   newRight->linked = newLeft;
+  if (created != nullptr) *created = PairCreated{leftCreated, rightCreated};
   *outLeft = newLeft;
   return SF_OK;
 }

@@ -16,8 +16,8 @@ std::vector<std::int16_t> wave(std::size_t n) { return std::vector<std::int16_t>
 struct Shape {
   bool isng = true;
   std::function<void(Sf2Builder &)> samples = [](Sf2Builder &) {};  // after "Wave" (index 0)
-  std::vector<int> played = {0};                 // the samples the instrument "Lead" plays
-  std::uint16_t loopMode = 1;                    // sampleModes of its splits
+  std::vector<int> played = {0};  // the samples the instrument "Lead" plays
+  std::uint16_t loopMode = 1;     // sampleModes of its splits
   std::vector<std::pair<std::uint16_t, std::int16_t>> splitGens, layerGens;
   std::function<void(Sf2Builder &)> more = [](Sf2Builder &) {};  // after the preset
 };
@@ -97,8 +97,8 @@ const CheckCase kCheckCases[] = {
      "sample \"Short\": loop: 20 points long, shorter than 32 points\n"},
     {"ShortLoopNotPlayedLooped",
      [] {
-       Shape s = withSamples([](Sf2Builder &b) { b.sample("Short", wave(100)).loop(10, 30); },
-                             {0, 1});
+       Shape s =
+           withSamples([](Sf2Builder &b) { b.sample("Short", wave(100)).loop(10, 30); }, {0, 1});
        s.loopMode = 0;
        return s;
      }(),
@@ -118,8 +118,7 @@ const CheckCase kCheckCases[] = {
        return s;
      }(),
      "instrument \"Lead\" split 1: unused1: operator 14 is not a SoundFont 2 generator\n"},
-    {"UnusedSample",
-     withSamples([](Sf2Builder &b) { b.sample("Spare", wave(100)); }, {0}),
+    {"UnusedSample", withSamples([](Sf2Builder &b) { b.sample("Spare", wave(100)); }, {0}),
      "sample \"Spare\": no instrument plays it\n"},
     {"UnusedInstrument",
      [] {

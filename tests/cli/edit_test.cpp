@@ -68,7 +68,8 @@ TEST_P(Edit, OutputLeavesTheBankAsItIs) {
   const auto written = readFile(out);
   const ProcessResult again = runTarvo(args);
   EXPECT_EQ(again.exitCode, 1);
-  EXPECT_EQ(again.err, "tarvo: cannot write " + out + ": it exists already (--force replaces it)\n");
+  EXPECT_EQ(again.err,
+            "tarvo: cannot write " + out + ": it exists already (--force replaces it)\n");
   EXPECT_EQ(readFile(out), written);
   args.push_back("--force");
   EXPECT_EQ(runTarvo(args).exitCode, 0);
@@ -312,24 +313,15 @@ const RefusedCase kRefusedCases[] = {
      {"new-preset", "BANK", "8:48", "Other"},
      1,
      "error 253 SF_ERR_PRESET_ID_USED"},
-    {"NewPresetNumberTooHigh",
-     {"new-preset", "BANK", "0:128", "Other"},
-     1,
-     "error 254"},
+    {"NewPresetNumberTooHigh", {"new-preset", "BANK", "0:128", "Other"}, 1, "error 254"},
     {"NewInstrumentNameTaken",
      {"new-instrument", "BANK", "Spare"},
      1,
      "error 402 SF_ERR_INSTR_NAME_USED"},
     {"MoveOntoAPreset", {"move", "BANK", "0:0", "8:48"}, 1, "error 253"},
     {"MoveToBank255", {"move", "BANK", "0:0", "255:0"}, 1, "error 201"},
-    {"DeleteInstrumentInUse",
-     {"delete", "BANK", "instrument", "Piano"},
-     1,
-     "layers play it"},
-    {"DeleteSampleInUse",
-     {"delete", "BANK", "sample", "Piano C4"},
-     1,
-     "splits play it"},
+    {"DeleteInstrumentInUse", {"delete", "BANK", "instrument", "Piano"}, 1, "layers play it"},
+    {"DeleteSampleInUse", {"delete", "BANK", "sample", "Piano C4"}, 1, "splits play it"},
     {"BankCopyPast128", {"bank", "BANK", "copy", "0", "129"}, 1, "error 801"},
     {"BankDeleteEmpty", {"bank", "BANK", "delete", "5"}, 1, "error 800"},
     {"CopyPresetOntoItself", {"copy", "BANK", "preset", "0:0", "0:0"}, 1, "error 253"},
@@ -337,10 +329,7 @@ const RefusedCase kRefusedCases[] = {
      {"rename", "BANK", "preset", "0:0", "Strings"},
      1,
      "error 252 SF_ERR_PRESET_NAME_USED"},
-    {"SampleNameInUse",
-     {"rename", "BANK", "sample", "Strings L", "Strings R"},
-     1,
-     "error 606"},
+    {"SampleNameInUse", {"rename", "BANK", "sample", "Strings L", "Strings R"}, 1, "error 606"},
     {"NameTooLong",
      {"rename", "BANK", "instrument", "Piano", "123456789012345678901"},
      2,
@@ -410,9 +399,9 @@ TEST_F(CliTest, ScriptAppliesEveryLineAndWritesOnce) {
                               "set-info INAM Edited\n"));
   const ProcessResult r = runTarvo({"edit", bank_, "--script", script});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(jsonQuery(runTarvo({"show", bank_, "preset", "0:0", "--json"}).out,
-                      "d['preset']['name']"),
-            "Concert Grand");
+  EXPECT_EQ(
+      jsonQuery(runTarvo({"show", bank_, "preset", "0:0", "--json"}).out, "d['preset']['name']"),
+      "Concert Grand");
   const ProcessResult piano = runTarvo({"show", bank_, "instrument", "Piano", "--json"});
   EXPECT_EQ(jsonQuery(piano.out,
                       "[d['instrument']['zones'][1]['keyRange'], "
@@ -445,20 +434,17 @@ TEST_P(FailingScript, LeavesTheBankByteIdenticalAndNamesTheLine) {
 }
 
 const ScriptFailure kScriptFailures[] = {
-    {"EngineRefusal",
-     "rename preset 0:0 Piano2\nrename preset 8:48 Piano2\nset-info INAM X\n",
+    {"EngineRefusal", "rename preset 0:0 Piano2\nrename preset 8:48 Piano2\nset-info INAM X\n",
      "line 2 of standard input: cannot rename preset \"8:48\""},
     {"MissingRecord",
      "set-gen instrument Piano --zone 2 pan 10\n\nset-gen instrument Organ pan 10\n",
      "line 3 of standard input: no instrument named \"Organ\""},
     {"NotAnEdit", "rename preset 0:0 X\nls\n", "line 2 of standard input: 'ls' is not an editing"},
     {"UnknownOption", "rename preset 0:0 X --colour\n", "line 1 of standard input: unknown option"},
-    {"WriteBackOptionInALine",
-     "rename preset 0:0 X --dry-run\n",
+    {"WriteBackOptionInALine", "rename preset 0:0 X --dry-run\n",
      "line 1 of standard input: unknown option '--dry-run'"},
     {"OpenQuote", "rename preset 0:0 \"X\n", "line 1 of standard input: a quote is not closed"},
-    {"BadValue",
-     "set-gen instrument Piano --zone 2 attackVolEnv slow\n",
+    {"BadValue", "set-gen instrument Piano --zone 2 attackVolEnv slow\n",
      "line 1 of standard input: attackVolEnv takes a time in seconds"},
 };
 
@@ -467,9 +453,9 @@ INSTANTIATE_TEST_SUITE_P(Table, FailingScript, ::testing::ValuesIn(kScriptFailur
 
 TEST_F(CliTest, ScriptDryRunShowsTheChanges) {
   const auto before = readFile(bank_);
-  const ProcessResult r = runTarvoWithInput(
-      {"edit", bank_, "--script", "-", "--dry-run"},
-      "rename instrument Spare Extra\nset-range preset 0:0 key 0-60\n");
+  const ProcessResult r =
+      runTarvoWithInput({"edit", bank_, "--script", "-", "--dry-run"},
+                        "rename instrument Spare Extra\nset-range preset 0:0 key 0-60\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "dry run: " + bank_ +
                        " not written (it would be saved as version 2.01); 2 changes:\n"

@@ -266,3 +266,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliTest, ModulatorEditsRunAsLinesOfAnEditScript) {
+  const std::string script = dir_.file("edits.txt");
+  writeFile(script, textBytes("set-mod instrument Strings --zone 1 --source cc1 --dest pan "
+                              "--amount 30\n"
+                              "set-mod instrument Strings --zone 2 --source cc1 --dest pan "
+                              "--amount 10\n"
+                              "set-mod instrument Strings --zone 1 --zone 2 --source cc1 "
+                              "--dest pan --amount 0\n"
+                              "del-mod instrument Strings --zone 2 --source cc1 --dest pan\n"));
+  const ProcessResult r = runTarvo({"edit", bank_, "--script", script});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto shared = [&](const std::string &zone) {
+    return jsonQuery(runTarvo({"mods", bank_, "instrument", "Strings", "--zone", zone, "--json"})
+                         .out,
+                     "[m['amount'] for m in d['modulators'] if m['kind'] == 'shared']");
+  };
+  EXPECT_EQ(shared("1"), "[10]");
+  EXPECT_EQ(shared("2"), "[]");
+  // A failing line writes nothing.
+  const auto before = readFile(bank_);
+  writeFile(script, textBytes("del-mod instrument Strings --zone 1 --source cc1 --dest pan\n"
+                              "del-mod instrument Strings --zone 1 --source cc1 --dest pan\n"));
+  const ProcessResult failed = runTarvo({"edit", bank_, "--script", script});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find("line 2"), std::string::npos) << failed.err;
+  EXPECT_EQ(readFile(bank_), before);
+}
+
+}  // namespace

@@ -106,8 +106,9 @@ TEST_F(RealBank, SavedCopyListsTheSame) {
 Bytes noteFile(std::uint8_t program) {
   const Bytes track = {0x00, 0xC0, program, 0x00, 0x90, 60,   100, 0x60,
                        0x80, 60,   0,       0x00, 0xFF, 0x2F, 0x00};
-  Bytes midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
-                static_cast<unsigned char>(track.size())};
+  Bytes midi = {
+      'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+      1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, static_cast<unsigned char>(track.size())};
   for (unsigned char byte : track) midi.push_back(byte);
   return midi;
 }
@@ -133,12 +134,13 @@ int renderPeak(const TempDir &dir, const std::string &bank, std::uint8_t program
 TEST_F(RealBank, EditedByTheToolLoadsInFluidSynth) {
   if (!fileExists("/usr/bin/fluidsynth")) GTEST_SKIP() << "fluidsynth is not installed";
   const std::string bank = dir_.file("tim.sf2");
-  // 40 dB more attenuation on the first piano (FluidSynth applies 0.4 of it, as EMU players do), a renamed preset, a copy of a preset.
-  const ProcessResult edit = runProcess(
-      TARVO_TOOL, {"edit", kRealBank, "--script", "-", "--output", bank},
-      "set-gen preset 0:0 --global initialAttenuation 40\n"
-      "rename preset 0:40 \"My Fiddle\"\n"
-      "copy preset 0:73 1:73 \"Flute Copy\"\n");
+  // 40 dB more attenuation on the first piano (FluidSynth applies 0.4 of it, as EMU players do), a
+  // renamed preset, a copy of a preset.
+  const ProcessResult edit =
+      runProcess(TARVO_TOOL, {"edit", kRealBank, "--script", "-", "--output", bank},
+                 "set-gen preset 0:0 --global initialAttenuation 40\n"
+                 "rename preset 0:40 \"My Fiddle\"\n"
+                 "copy preset 0:73 1:73 \"Flute Copy\"\n");
   ASSERT_EQ(edit.exitCode, 0) << edit.err;
   const int original = renderPeak(dir_, kRealBank, 0);
   const int quieter = renderPeak(dir_, bank, 0);

@@ -1,7 +1,6 @@
 // tarvo save, new, set-info and extract: what they write, what they leave, and progress shown
 // only on a terminal.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,7 +103,8 @@ TEST_F(CliTest, SaveReplacesAnExistingTargetOnlyWhenForced) {
   writeFile(out, textBytes("old content"));
   const ProcessResult refused = runTarvo({"save", bank_, out});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err, "tarvo: cannot write " + out + ": it exists already (--force replaces it)\n");
+  EXPECT_EQ(refused.err,
+            "tarvo: cannot write " + out + ": it exists already (--force replaces it)\n");
   EXPECT_EQ(readFile(out), textBytes("old content"));
   const ProcessResult r = runTarvo({"save", bank_, out, "--force"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -255,7 +255,8 @@ TEST_F(CliTest, ExtractToStandardOutputAndOnlyForcedOverAFile) {
   writeFile(out, textBytes("keep"));
   const ProcessResult refused = runTarvo({"extract", bank_, "#2", out});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err, "tarvo: cannot write " + out + ": it exists already (--force replaces it)\n");
+  EXPECT_EQ(refused.err,
+            "tarvo: cannot write " + out + ": it exists already (--force replaces it)\n");
   EXPECT_EQ(readFile(out), textBytes("keep"));
   ASSERT_EQ(runTarvo({"extract", bank_, "#2", out, "--force"}).exitCode, 0);
   EXPECT_EQ(readFile(out).size(), 28u + 80u);
@@ -268,15 +269,23 @@ TEST_F(CliTest, BanksGoToStandardOutputForADash) {
   ASSERT_EQ(runTarvo({"save", bank_, copy}).exitCode, 0);
   EXPECT_EQ(Bytes(piped.out.begin(), piped.out.end()), readFile(copy));
 
-  const ProcessResult edited = runTarvo({"rename", bank_, "preset", "0:0", "Piped", "--output", "-"});
+  const ProcessResult edited =
+      runTarvo({"rename", bank_, "preset", "0:0", "Piped", "--output", "-"});
   ASSERT_EQ(edited.exitCode, 0) << edited.err;
   const std::string written = dir_.file("edited.sf2");
   writeFile(written, Bytes(edited.out.begin(), edited.out.end()));
-  EXPECT_EQ(jsonQuery(runTarvo({"show", written, "preset", "0:0", "--json"}).out,
-                      "d['preset']['name']"),
-            "Piped");
+  EXPECT_EQ(
+      jsonQuery(runTarvo({"show", written, "preset", "0:0", "--json"}).out, "d['preset']['name']"),
+      "Piped");
   EXPECT_TRUE(tmpEntries().empty());
   EXPECT_EQ(entries(), (std::vector<std::string>{"copy.sf2", "edited.sf2", "ref.sf2", "tmp"}));
+
+  const ProcessResult wav = runTarvo({"export", bank_, "Piano C4", "-"});
+  ASSERT_EQ(wav.exitCode, 0) << wav.err;
+  const std::string file = dir_.file("piano.wav");
+  ASSERT_EQ(runTarvo({"export", bank_, "Piano C4", file}).exitCode, 0);
+  EXPECT_EQ(Bytes(wav.out.begin(), wav.out.end()), readFile(file));
+  EXPECT_TRUE(tmpEntries().empty());
 }
 
 TEST_F(CliTest, ExtractOfARomSampleIsRefused) {

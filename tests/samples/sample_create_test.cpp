@@ -1,6 +1,8 @@
 // Copying a sample into another bank: ROM samples shared by start, RAM samples extracted to a
 // sample data file that the destination records, placement after the ROM samples, and faults
 // that leave the destination and the disk as they were.
+#include "samples/sample_create.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "bank_dump.h"
 #include "platform/files.h"
 #include "sample_fixture.h"
-#include "samples/sample_create.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -178,13 +179,12 @@ TEST_P(CreateFileFault, LeavesNoFileAndNoRecord) {
   EXPECT_EQ(liveBlocks(), blocks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CreateFileFault,
-                         ::testing::Values(FileFault{"Open", platform::FileOp::Open, SF_ERR_OPEN},
-                                           FileFault{"Create", platform::FileOp::Create,
-                                                     SF_ERR_OPEN},
-                                           FileFault{"Read", platform::FileOp::Read, SF_ERR_READ},
-                                           FileFault{"Write", platform::FileOp::Write,
-                                                     SF_ERR_WRITE}),
-                         [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CreateFileFault,
+    ::testing::Values(FileFault{"Open", platform::FileOp::Open, SF_ERR_OPEN},
+                      FileFault{"Create", platform::FileOp::Create, SF_ERR_OPEN},
+                      FileFault{"Read", platform::FileOp::Read, SF_ERR_READ},
+                      FileFault{"Write", platform::FileOp::Write, SF_ERR_WRITE}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The duplicate test between samples of two banks: header values, the 100 probes at a byte step,
 // the constant-signal rule and short samples compared whole.
+#include "samples/sample_duplicate.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 
 #include "platform/files.h"
 #include "sample_fixture.h"
-#include "samples/sample_duplicate.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -67,42 +68,46 @@ const std::vector<std::int32_t> k300 = ramp(300);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Duplicate,
-    ::testing::Values(
-        DupCase{"SameData", ramp(200), ramp(200), nullptr, true},
-        DupCase{"DifferAtAProbe", ramp(200), with(ramp(200), 50, -5), nullptr, false},
-        // Probes at 2-byte steps of a 200-point sample reach points 0 to 99 only.
-        DupCase{"DifferenceInTheSecondHalfIsNotSeen", ramp(200), with(ramp(200), 150, -5),
-                nullptr, true},
-        DupCase{"OddStepProbesAcrossTwoPoints", k300, with(k300, 2, (k300[2] & 0xFF00) | 0x55),
-                nullptr, false},
-        // Bytes 3k + 2 are never probed: the high byte of point 2 (byte 5) is one of them.
-        DupCase{"OddStepLeavesEveryThirdByteUnprobed", k300,
-                with(k300, 2, (k300[2] & 0xFF) | 0x7700), nullptr, true},
-        DupCase{"ConstantSignalAbove100IsNoDuplicate", std::vector<std::int32_t>(200, 0),
-                std::vector<std::int32_t>(200, 0), nullptr, false},
-        DupCase{"SilentShortSamplesAreDuplicates", std::vector<std::int32_t>(50, 0),
-                std::vector<std::int32_t>(50, 0), nullptr, true},
-        DupCase{"ShortSampleComparedWhole", ramp(100), with(ramp(100), 99, 3), nullptr, false},
-        DupCase{"LengthDiffers", ramp(200), ramp(201), nullptr, false},
-        DupCase{"RateDiffers", ramp(200), ramp(200),
-                [](SFSmpl *, SFSmpl *b) { b->shdr.sampleRate = 44100; }, false},
-        DupCase{"PitchDiffers", ramp(200), ramp(200),
-                [](SFSmpl *, SFSmpl *b) { b->shdr.originalPitch = 65; }, false},
-        DupCase{"CorrectionDiffers", ramp(200), ramp(200),
-                [](SFSmpl *, SFSmpl *b) { b->shdr.pitchCorrection = 3; }, false},
-        DupCase{"LoopStartOffsetDiffers", ramp(200), ramp(200),
-                [](SFSmpl *, SFSmpl *b) { b->shdr.loopStart += 1; }, false},
-        DupCase{"LoopEndOffsetDiffers", ramp(200), ramp(200),
-                [](SFSmpl *, SFSmpl *b) { b->shdr.loopEnd -= 1; }, false},
-        DupCase{"RomSampleIsNoDuplicate", ramp(200), ramp(200),
-                [](SFSmpl *, SFSmpl *b) { b->shdr.sampleType = kSampleRom | kSampleMono; },
-                false},
-        DupCase{"EndBeforeStartIsNoDuplicate", ramp(200), ramp(200),
-                [](SFSmpl *a, SFSmpl *b) {
-                  std::swap(a->shdr.start, a->shdr.end);
-                  std::swap(b->shdr.start, b->shdr.end);
-                },
-                false}),
+    ::testing::Values(DupCase{"SameData", ramp(200), ramp(200), nullptr, true},
+                      DupCase{"DifferAtAProbe", ramp(200), with(ramp(200), 50, -5), nullptr, false},
+                      // Probes at 2-byte steps of a 200-point sample reach points 0 to 99 only.
+                      DupCase{"DifferenceInTheSecondHalfIsNotSeen", ramp(200),
+                              with(ramp(200), 150, -5), nullptr, true},
+                      DupCase{"OddStepProbesAcrossTwoPoints", k300,
+                              with(k300, 2, (k300[2] & 0xFF00) | 0x55), nullptr, false},
+                      // Bytes 3k + 2 are never probed: the high byte of point 2 (byte 5) is one of
+                      // them.
+                      DupCase{"OddStepLeavesEveryThirdByteUnprobed", k300,
+                              with(k300, 2, (k300[2] & 0xFF) | 0x7700), nullptr, true},
+                      DupCase{"ConstantSignalAbove100IsNoDuplicate",
+                              std::vector<std::int32_t>(200, 0), std::vector<std::int32_t>(200, 0),
+                              nullptr, false},
+                      DupCase{"SilentShortSamplesAreDuplicates", std::vector<std::int32_t>(50, 0),
+                              std::vector<std::int32_t>(50, 0), nullptr, true},
+                      DupCase{"ShortSampleComparedWhole", ramp(100), with(ramp(100), 99, 3),
+                              nullptr, false},
+                      DupCase{"LengthDiffers", ramp(200), ramp(201), nullptr, false},
+                      DupCase{"RateDiffers", ramp(200), ramp(200),
+                              [](SFSmpl *, SFSmpl *b) { b->shdr.sampleRate = 44100; }, false},
+                      DupCase{"PitchDiffers", ramp(200), ramp(200),
+                              [](SFSmpl *, SFSmpl *b) { b->shdr.originalPitch = 65; }, false},
+                      DupCase{"CorrectionDiffers", ramp(200), ramp(200),
+                              [](SFSmpl *, SFSmpl *b) { b->shdr.pitchCorrection = 3; }, false},
+                      DupCase{"LoopStartOffsetDiffers", ramp(200), ramp(200),
+                              [](SFSmpl *, SFSmpl *b) { b->shdr.loopStart += 1; }, false},
+                      DupCase{"LoopEndOffsetDiffers", ramp(200), ramp(200),
+                              [](SFSmpl *, SFSmpl *b) { b->shdr.loopEnd -= 1; }, false},
+                      DupCase{"RomSampleIsNoDuplicate", ramp(200), ramp(200),
+                              [](SFSmpl *, SFSmpl *b) {
+                                b->shdr.sampleType = kSampleRom | kSampleMono;
+                              },
+                              false},
+                      DupCase{"EndBeforeStartIsNoDuplicate", ramp(200), ramp(200),
+                              [](SFSmpl *a, SFSmpl *b) {
+                                std::swap(a->shdr.start, a->shdr.end);
+                                std::swap(b->shdr.start, b->shdr.end);
+                              },
+                              false}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(Duplicate, DataFileSampleAgainstSourceFileSample) {
@@ -120,8 +125,8 @@ TEST_F(Duplicate, UnreadableDataIsNoDuplicate) {
   SFSmpl *a = load(bankA, "a.sf2", ramp(200));
   SFSmpl *b = load(bankB, "b.sf2", ramp(200));
   ASSERT_TRUE(samplesDuplicate(bankA.get(), a, bankB.get(), b));
-  for (platform::FileOp op : {platform::FileOp::Open, platform::FileOp::Seek,
-                              platform::FileOp::Read}) {
+  for (platform::FileOp op :
+       {platform::FileOp::Open, platform::FileOp::Seek, platform::FileOp::Read}) {
     for (std::uint64_t n = 1;; ++n) {
       const std::uint64_t calls = platform::fileOpCalls(op);
       platform::fileFailAt(op, n);

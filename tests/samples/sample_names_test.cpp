@@ -1,12 +1,13 @@
 // Free names for samples coming into a bank: the stereo base name with its digit run and the
 // copy number of a mono sample.
+#include "samples/sample_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "model_fixture.h"
-#include "samples/sample_names.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -17,9 +18,9 @@ std::string field(const char name[20]) { return std::string(name, 20); }
 
 struct StereoCase {
   const char *label;
-  std::string name;                 // as given
-  std::vector<std::string> taken;   // stored names in the bank
-  std::string left;                 // expected 20-byte field, as text (zero-filled after)
+  std::string name;                // as given
+  std::vector<std::string> taken;  // stored names in the bank
+  std::string left;                // expected 20-byte field, as text (zero-filled after)
 };
 
 class StereoName : public ::testing::TestWithParam<StereoCase> {};
@@ -52,13 +53,15 @@ INSTANTIATE_TEST_SUITE_P(
         StereoCase{"TakenRightStartsARun", "Strings(L)", {"Strings(R)"}, "Strings1(L)"},
         StereoCase{"RunCarriesIntoANewDigit", "Piano", kPianoRun, "Piano10(L)"},
         StereoCase{"DigitsOfTheNameAreNotTheRun", "Piano3", {"Piano3(L)"}, "Piano31(L)"},
-        StereoCase{"SeventeenCharactersHaveNoTerminator", "ABCDEFGHIJKLMNOPQ", {},
-                   "ABCDEFGHIJKLMNOPQ(L)"},
-        StereoCase{"SeventeenCharactersReplaceTheLast", "ABCDEFGHIJKLMNOPQ",
-                   {"ABCDEFGHIJKLMNOPQ(L)"}, "ABCDEFGHIJKLMNOP1(L)"},
-        StereoCase{"LongNameIsCutToSeventeen", "ABCDEFGHIJKLMNOPQRST", {},
-                   "ABCDEFGHIJKLMNOPQ(L)"},
-        StereoCase{"AtSeventeenTheRunTakesOverTheCharacterBefore", "ABCDEFGHIJKLMNOPQ",
+        StereoCase{
+            "SeventeenCharactersHaveNoTerminator", "ABCDEFGHIJKLMNOPQ", {}, "ABCDEFGHIJKLMNOPQ(L)"},
+        StereoCase{"SeventeenCharactersReplaceTheLast",
+                   "ABCDEFGHIJKLMNOPQ",
+                   {"ABCDEFGHIJKLMNOPQ(L)"},
+                   "ABCDEFGHIJKLMNOP1(L)"},
+        StereoCase{"LongNameIsCutToSeventeen", "ABCDEFGHIJKLMNOPQRST", {}, "ABCDEFGHIJKLMNOPQ(L)"},
+        StereoCase{"AtSeventeenTheRunTakesOverTheCharacterBefore",
+                   "ABCDEFGHIJKLMNOPQ",
                    {"ABCDEFGHIJKLMNOPQ(L)", "ABCDEFGHIJKLMNOP1(L)", "ABCDEFGHIJKLMNOP2(L)",
                     "ABCDEFGHIJKLMNOP3(L)", "ABCDEFGHIJKLMNOP4(L)", "ABCDEFGHIJKLMNOP5(L)",
                     "ABCDEFGHIJKLMNOP6(L)", "ABCDEFGHIJKLMNOP7(L)", "ABCDEFGHIJKLMNOP8(L)",

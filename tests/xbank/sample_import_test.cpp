@@ -111,8 +111,7 @@ TEST_F(SampleImport, DuplicateCheckRefusesASecondCopy) {
 
 TEST_F(SampleImport, RomSampleIsSharedBetweenBanksOfTheSameRom) {
   SFSmplHandle first = nullptr, second = nullptr;
-  ASSERT_EQ(sfImportSmplSF2(src, s("RomPiano"), dst, nameField("Ignored").c_str(), &first),
-            SF_OK);
+  ASSERT_EQ(sfImportSmplSF2(src, s("RomPiano"), dst, nameField("Ignored").c_str(), &first), SF_OK);
   EXPECT_EQ(nameText(first->shdr.name), "RomPiano");
   EXPECT_EQ(first->shdr.sampleType, kSampleRom | kSampleMono);
   EXPECT_EQ(dst->lastRomSmpl, first);
@@ -210,8 +209,7 @@ TEST_F(SampleImport, PairRefusals) {
 
 TEST_F(SampleImport, PairDuplicateNeedsBothHalves) {
   SFSmplHandle out = nullptr;
-  ASSERT_EQ(sfImportSmplSF2(src, s("Strings(L)"), dst, nameField("OnlyLeft").c_str(), &out),
-            SF_OK);
+  ASSERT_EQ(sfImportSmplSF2(src, s("Strings(L)"), dst, nameField("OnlyLeft").c_str(), &out), SF_OK);
   ASSERT_EQ(sfCheckDuplicateSmpl(dst, 1), SF_OK);
   // One half is there: the pair is imported.
   SFSmplHandle left = nullptr;
@@ -227,8 +225,7 @@ TEST_F(SampleImport, SampleCopyWithinOneBank) {
   SFSmplHandle out = nullptr;
   ASSERT_EQ(sfSampleCopy(src, s("Flute"), nameField("Flute copy").c_str(), &out), SF_OK);
   EXPECT_EQ(samplePoints(src, out), tone(300, 1));
-  EXPECT_EQ(sfSampleCopy(src, s("Flute"), nameField("Flute").c_str(), &out),
-            SF_ERR_SMPL_NAME_USED);
+  EXPECT_EQ(sfSampleCopy(src, s("Flute"), nameField("Flute").c_str(), &out), SF_ERR_SMPL_NAME_USED);
   EXPECT_EQ(out, nullptr);
   // A pair copied in its own bank gets the next free base name.
   ASSERT_EQ(sfSampleCopy(src, s("Strings(R)"), nullptr, &out), SF_OK);
@@ -326,21 +323,24 @@ TEST_P(ImportFaults, FileFaultsLeaveTheBankAndTheDiskAsTheyWere) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ops, ImportFaults,
-    ::testing::Values(
-        Op{"Mono",
-           [](SFBank *s, SFBank *d, SFSmplHandle *out) {
-             return sfImportSmplSF2(s, sampleNamed(s, "Flute"), d, nameField("N").c_str(), out);
-           }},
-        Op{"Pair",
-           [](SFBank *s, SFBank *d, SFSmplHandle *out) {
-             return sfSPImportSmplSF2(s, sampleNamed(s, "Strings(R)"), d, nullptr, out);
-           }},
-        Op{"CopyInOwnBank",
-           [](SFBank *, SFBank *d, SFSmplHandle *out) {
-             return sfSampleCopy(d, sampleNamed(d, "Existing"), nameField("N").c_str(), out);
-           }}),
-    [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Ops, ImportFaults,
+                         ::testing::Values(Op{"Mono",
+                                              [](SFBank *s, SFBank *d, SFSmplHandle *out) {
+                                                return sfImportSmplSF2(s, sampleNamed(s, "Flute"),
+                                                                       d, nameField("N").c_str(),
+                                                                       out);
+                                              }},
+                                           Op{"Pair",
+                                              [](SFBank *s, SFBank *d, SFSmplHandle *out) {
+                                                return sfSPImportSmplSF2(
+                                                    s, sampleNamed(s, "Strings(R)"), d, nullptr,
+                                                    out);
+                                              }},
+                                           Op{"CopyInOwnBank",
+                                              [](SFBank *, SFBank *d, SFSmplHandle *out) {
+                                                return sfSampleCopy(d, sampleNamed(d, "Existing"),
+                                                                    nameField("N").c_str(), out);
+                                              }}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 }  // namespace

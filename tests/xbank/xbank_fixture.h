@@ -88,8 +88,8 @@ inline SFPreset *presetNamed(const SFBank *bank, const std::string &name) {
 inline std::vector<std::int16_t> tone(std::size_t n, int seed) {
   std::vector<std::int16_t> v(n);
   for (std::size_t i = 0; i < n; ++i) {
-    v[i] = static_cast<std::int16_t>((seed * 977 + static_cast<int>(i) * (31 + seed)) % 20000 -
-                                     10000);
+    v[i] =
+        static_cast<std::int16_t>((seed * 977 + static_cast<int>(i) * (31 + seed)) % 20000 - 10000);
   }
   return v;
 }

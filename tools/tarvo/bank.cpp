@@ -254,9 +254,9 @@ H selectNamed(const std::vector<Named<H>> &records, const std::string &text, con
       if (r.name == name && ++seen == *n) return r.handle;
     }
     if (seen > 0) {
-      throw EngineError(notFound, format("no %s #%u named ", kind, *n) + quoted(name) + " in " +
-                                      path + format(": %u %s that name", seen,
-                                                    seen == 1 ? "has" : "have"));
+      throw EngineError(notFound,
+                        format("no %s #%u named ", kind, *n) + quoted(name) + " in " + path +
+                            format(": %u %s that name", seen, seen == 1 ? "has" : "have"));
     }
   }
   throw EngineError(notFound, std::string("no ") + kind + " named " + quoted(text) + " in " + path);
@@ -348,7 +348,8 @@ void checkLoad(SFErr code, const std::string &what, const std::string &path) {
   if (code == SF_OK) return;
   std::string reason;
   if (code == SF_ERR_FORMAT || code == SF_ERR_READ) reason = loadFailureReason(path);
-  if (!reason.empty()) reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  if (!reason.empty())
+    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
   throw EngineError(code, what, reason);
 }
 

@@ -83,7 +83,7 @@ struct SampleRow {
 
 struct ZoneView {
   bool global;
-  std::string target;  // the instrument's or sample's name; empty for a global zone
+  std::string target;                  // the instrument's or sample's name; empty for a global zone
   const void *targetHandle = nullptr;  // the SFInstrHandle or SFSmplHandle it plays
   std::uint8_t keyLo, keyHi, velLo, velHi;
   std::vector<SFGenRec> gens;  // the current generator set in walk order

@@ -40,8 +40,8 @@ void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::ui
     // Standard output: the bank is written to a temporary file and copied out; nothing else
     // can take a file the engine writes with seeks.
     const char *tmp = std::getenv("TMP");
-    const std::string temp = makeTempBeside(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                                            "/bank.sf2");
+    const std::string temp =
+        makeTempBeside(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bank.sf2");
     progress.phase("saving to standard output", temp);
     const SFErr err = sfSaveAsToOrg(bank.handle(), temp.c_str(), 1, versionCode);
     try {

@@ -117,7 +117,8 @@ class Checker {
     if (kind != 2 && kind != 4 && kind != 8) return;
     SFSmplHandle partner = nullptr;
     const SFErr err = sfSmplGetLinkedSmpl(s.handle, &partner);
-    if (err != SF_ERR_SMPL_NOT_FOUND) check(err, "cannot read a sample's partner in " + bank_.path());
+    if (err != SF_ERR_SMPL_NOT_FOUND)
+      check(err, "cannot read a sample's partner in " + bank_.path());
     const std::string what = sampleTypeText(s.type);
     if (partner == nullptr) {
       add(record, "sample link",

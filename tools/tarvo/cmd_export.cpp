@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -188,6 +189,24 @@ int runExport(const ParsedArgs &args) {
   if (pair && (typeOf(sample) & (kTypeLeft | kTypeRight)) != 0 && partnerOf(sample) == nullptr) {
     throw ToolError("cannot export " + label + " as a pair: it has no partner that links back");
   }
+  if (out == "-") {
+    // Standard output: the WAV file is written to a temporary file, then copied out.
+    const char *tmp = std::getenv("TMP");
+    const std::string temp =
+        makeTempBeside(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/export.wav");
+    try {
+      const SFErr err = pair ? sfSPSmplExport2Wave(bank.handle(), sample, temp.c_str())
+                             : sfSmplExport2Wave(bank.handle(), sample, temp.c_str());
+      check(err, "cannot export " + label + " to standard output");
+      progress.clear();
+      copyToStdout(temp);
+    } catch (...) {
+      removeQuietly(temp);
+      throw;
+    }
+    removeQuietly(temp);
+    return kExitOk;
+  }
   progress.phase("exporting " + forTerminal(label), out);
   exportTo(bank, sample, pair, out, label);
   progress.done("exported " + forTerminal(label) + (pair && partnerOf(sample) ? " with its partner" : "") +
@@ -205,7 +224,8 @@ const Command kExportCommand = {
     "such as \"#12\") to OUT.wav: PCM in the sample's own depth (16 or 24 bits), and a sampler\n"
     "chunk with the original pitch as unity note and the sample's loop. With --pair a left or\n"
     "right sample is written together with its partner as one two-channel file, left channel\n"
-    "first; the unity note and loop then come from the right sample.\n"
+    "first; the unity note and loop then come from the right sample. OUT.wav '-' writes the\n"
+    "file to standard output.\n"
     "\n"
     "With --all DIR every sample of BANK is written to DIR (made when missing), pairs as stereo\n"
     "files named after the halves' common name ('Piano(L)' and 'Piano(R)' give 'Piano.wav').\n"

@@ -45,7 +45,8 @@ template <class Row>
 void arrange(std::vector<Row> &rows, const ParsedArgs &args) {
   if (const auto filter = args.value("filter")) {
     const std::string wanted = lowered(*filter);
-    std::erase_if(rows, [&](const Row &r) { return lowered(r.name).find(wanted) == std::string::npos; });
+    std::erase_if(rows,
+                  [&](const Row &r) { return lowered(r.name).find(wanted) == std::string::npos; });
   }
   const auto sort = args.value("sort");
   if (!sort) return;
@@ -97,7 +98,8 @@ int runLs(const ParsedArgs &args) {
   const std::string &path = args.operands()[0];
   const Kinds kinds = parseKinds(args);
   if (const auto sort = args.value("sort"); sort && *sort != "number" && *sort != "name") {
-    throw UsageError("unknown order '" + *sort + "' (expected number or name); see 'tarvo ls --help'");
+    throw UsageError("unknown order '" + *sort +
+                     "' (expected number or name); see 'tarvo ls --help'");
   }
   const Bank bank = Bank::open(path);
   std::vector<PresetRow> presets;

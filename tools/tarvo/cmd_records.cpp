@@ -24,8 +24,9 @@ void nameField(const std::string &name, char field[20]) {
 
 void presetNumbers(const std::string &text, std::uint16_t *bankNum, std::uint16_t *presetNum) {
   if (!parsePresetId(text, bankNum, presetNum)) {
-    throw UsageError("a preset is named BANK:PRESET, two numbers from 0 to 65535 (e.g. 0:25), not '" +
-                     text + "'");
+    throw UsageError(
+        "a preset is named BANK:PRESET, two numbers from 0 to 65535 (e.g. 0:25), not '" + text +
+        "'");
   }
 }
 
@@ -40,7 +41,8 @@ void copyWithFreeName(const std::string &source, Try tryName, SFErr nameUsed,
                       const std::string &what) {
   for (int k = 1; k <= 999; ++k) {
     const std::string number = std::to_string(k);
-    const std::string base = source.substr(0, std::min<std::size_t>(source.size(), 20 - number.size()));
+    const std::string base =
+        source.substr(0, std::min<std::size_t>(source.size(), 20 - number.size()));
     char field[20];
     nameField(base + number, field);
     const SFErr err = tryName(field);
@@ -61,8 +63,8 @@ void editNewPreset(const Bank &bank, const ParsedArgs &args) {
   if (const auto name = args.value("instrument")) instr = selectInstrument(bank, *name);
   SFPresetHandle preset = nullptr;
   check(sfPresetNew(bank.handle(), field, bankNum, presetNum, instr, &preset),
-        "cannot make preset " + idText(bankNum, presetNum) + " " +
-            quotedName(args.operands()[2]) + " in " + bank.path());
+        "cannot make preset " + idText(bankNum, presetNum) + " " + quotedName(args.operands()[2]) +
+            " in " + bank.path());
 }
 
 void editNewInstrument(const Bank &bank, const ParsedArgs &args) {
@@ -160,23 +162,25 @@ void editDelete(const Bank &bank, const ParsedArgs &args) {
           "cannot delete " + presetLabel(p, bank.path()) + " in " + bank.path());
   } else if (kind == "instrument") {
     const SFInstrHandle i = selectInstrument(bank, which);
-    const std::string what = "cannot delete instrument " +
-                             quotedName(instrNameOf(i, bank.path())) + " in " + bank.path();
+    const std::string what = "cannot delete instrument " + quotedName(instrNameOf(i, bank.path())) +
+                             " in " + bank.path();
     const SFErr err = sfInstrDelete(bank.handle(), i);
     if (err == SF_ERR_INSTR_IN_USE) {
-      throw EngineError(err, what + " (layers play it: 'tarvo show BANK instrument NAME' names "
-                                    "the presets)");
+      throw EngineError(err, what +
+                                 " (layers play it: 'tarvo show BANK instrument NAME' names "
+                                 "the presets)");
     }
     check(err, what);
   } else if (kind == "sample") {
     const SFSmplHandle s = selectSample(bank, which);
     const std::string what =
         "cannot delete sample " + quotedName(sampleNameOf(s, bank.path())) + " in " + bank.path();
-    const SFErr err = args.has("pair") ? sfSPSmplDelete(bank.handle(), s)
-                                       : sfSmplDelete(bank.handle(), s);
+    const SFErr err =
+        args.has("pair") ? sfSPSmplDelete(bank.handle(), s) : sfSmplDelete(bank.handle(), s);
     if (err == SF_ERR_SMPL_IN_USE || err == SF_ERR_SMPL_PAIR_IN_USE) {
-      throw EngineError(err, what + " (splits play it: 'tarvo show BANK sample NAME' names the "
-                                    "instruments)");
+      throw EngineError(err, what +
+                                 " (splits play it: 'tarvo show BANK sample NAME' names the "
+                                 "instruments)");
     }
     check(err, what);
   } else {
@@ -219,7 +223,8 @@ void editMove(const Bank &bank, const ParsedArgs &args) {
 }
 
 std::uint16_t bankNumber(const std::string &text) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos ||
+  if (text.empty() || text.size() > 5 ||
+      text.find_first_not_of("0123456789") != std::string::npos ||
       std::strtoul(text.c_str(), nullptr, 10) > 65535) {
     throw UsageError("a bank number is a number from 0 to 128, not '" + text + "'");
   }
@@ -255,8 +260,7 @@ int runBank(const ParsedArgs &args) {
     expectOperands(args, 2, 2, "bank");
     const Bank bank = Bank::open(args.operands()[0]);
     std::uint16_t count = 0;
-    check(sfBankIDCount(bank.handle(), &count),
-          "cannot count the bank numbers of " + bank.path());
+    check(sfBankIDCount(bank.handle(), &count), "cannot count the bank numbers of " + bank.path());
     std::map<std::uint16_t, std::size_t> perBank;
     for (const PresetRow &p : listPresets(bank)) {
       if (p.bank <= 128) ++perBank[p.bank];

@@ -31,8 +31,8 @@ void editRename(const Bank &bank, const ParsedArgs &args) {
   if (kind == "preset") checkPresetSelector(which);
   char field[20];
   newNameField(name, field);
-  const std::string what = "cannot rename " + kind + " " + quotedName(which) + " to " +
-                           quotedName(name) + " in " + path;
+  const std::string what =
+      "cannot rename " + kind + " " + quotedName(which) + " to " + quotedName(name) + " in " + path;
   if (kind == "preset") {
     check(sfPresetSetName(bank.handle(), selectPreset(bank, which), field), what);
   } else if (kind == "instrument") {

@@ -15,7 +15,7 @@ namespace tarvo::cli {
 namespace {
 
 struct ScriptLine {
-  std::size_t number;            // from 1
+  std::size_t number;              // from 1
   std::vector<std::string> words;  // the command and its arguments
 };
 
@@ -107,8 +107,9 @@ ParsedLine parseLine(const ScriptLine &line, const std::string &bankPath,
   const std::string at = format("line %zu of ", line.number) + where + ": ";
   const Command *command = findCommand(line.words.front());
   if (command == nullptr || command->edit == nullptr) {
-    throw UsageError(at + "'" + line.words.front() + "' is not an editing command (see the list "
-                                                     "under 'editing a bank' in 'tarvo --help')");
+    throw UsageError(at + "'" + line.words.front() +
+                     "' is not an editing command (see the list "
+                     "under 'editing a bank' in 'tarvo --help')");
   }
   std::vector<OptionSpec> options;
   for (const OptionSpec &o : command->options) {

@@ -100,7 +100,7 @@ void checkSetOptions(const ParsedArgs &args) {
   }
 }
 
-int runSetMod(const ParsedArgs &args) {
+void editSetMod(const Bank &bank, const ParsedArgs &args) {
   expectOperands(args, 3, 3, "set-mod");
   checkModOwner(args, 1, "set-mod");
   checkSetOptions(args);
@@ -109,11 +109,6 @@ int runSetMod(const ParsedArgs &args) {
   const std::int64_t amount =
       offset ? amountOption(args, INT32_MIN, INT32_MAX, "set-mod")
              : amountOption(args, INT16_MIN, INT16_MAX, "set-mod");
-  const std::string &path = args.operands()[0];
-  checkWriteBackTarget(args, path);
-  Progress progress;
-  progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
   const ModZones zones = chooseModZones(bank, args, 1, "set-mod", false, true);
   const auto count = static_cast<std::uint16_t>(zones.chosen.size());
   if (offset) {
@@ -139,8 +134,6 @@ int runSetMod(const ParsedArgs &args) {
     }
     check(err, what);
   }
-  writeBankBack(bank, args, progress);
-  return kExitOk;
 }
 
 // Whether the zone holds a modulator of exactly this identity.
@@ -156,15 +149,10 @@ bool holds(SFZone *zone, const SFModRec &m) {
   return false;
 }
 
-int runDelMod(const ParsedArgs &args) {
+void editDelMod(const Bank &bank, const ParsedArgs &args) {
   expectOperands(args, 3, 3, "del-mod");
   checkModOwner(args, 1, "del-mod");
   const SFModRec m = recordOf(args, "del-mod", true);
-  const std::string &path = args.operands()[0];
-  checkWriteBackTarget(args, path);
-  Progress progress;
-  progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
   const ModZones zones = chooseModZones(bank, args, 1, "del-mod", false, true);
   // Every zone must hold it before any is changed.
   for (std::size_t i = 0; i < zones.chosen.size(); ++i) {
@@ -180,9 +168,10 @@ int runDelMod(const ParsedArgs &args) {
     check(zones.layers ? sfLayerDelMod(zone, &m) : sfSplitDelMod(zone, &m),
           "cannot remove modulator " + describe(m) + " from " + zonesText(zones));
   }
-  writeBankBack(bank, args, progress);
-  return kExitOk;
 }
+
+int runSetMod(const ParsedArgs &args) { return runEdit(kSetModCommand, args); }
+int runDelMod(const ParsedArgs &args) { return runEdit(kDelModCommand, args); }
 
 }  // namespace
 
@@ -217,6 +206,7 @@ const Command kSetModCommand = {
                       {"transform", "T"},
                       {"offset", "O"}}),
     runSetMod,
+    editSetMod,
 };
 
 const Command kDelModCommand = {
@@ -239,6 +229,7 @@ const Command kDelModCommand = {
                       {"amount-source", "S"},
                       {"transform", "T"}}),
     runDelMod,
+    editDelMod,
 };
 
 }  // namespace tarvo::cli

@@ -128,7 +128,7 @@ int runSetRange(const ParsedArgs &args) { return runEdit(kSetRangeCommand, args)
 int runAddZone(const ParsedArgs &args) { return runEdit(kAddZoneCommand, args); }
 int runDelZone(const ParsedArgs &args) { return runEdit(kDelZoneCommand, args); }
 
-#define TARVO_ZONE_CHOICE                                                                    \
+#define TARVO_ZONE_CHOICE                                                                       \
   "The zone is chosen with --zone N, N as 'tarvo show' numbers the zones (from 1, the global\n" \
   "zone first when there is one), or --global; a record with a single zone needs neither.\n"
 
@@ -163,8 +163,8 @@ const Command kDelGenCommand = {
     "del-gen",
     "remove a generator from a layer or a split",
     "tarvo del-gen BANK preset B:P|instrument NAME [--zone N|--global] GEN",
-    "Removes generator GEN (a SoundFont 2 name or number) from one zone and writes BANK back.\n"
-    TARVO_ZONE_CHOICE
+    "Removes generator GEN (a SoundFont 2 name or number) from one zone and writes BANK "
+    "back.\n" TARVO_ZONE_CHOICE
     "\n"
     "options:\n"
     "  --zone N      the zone, numbered as 'tarvo show' numbers them\n"
@@ -179,8 +179,8 @@ const Command kSetRangeCommand = {
     "set the key or velocity range of a layer or a split",
     "tarvo set-range BANK preset B:P|instrument NAME [--zone N|--global] key|vel LO-HI",
     "Sets the key range (key) or the velocity range (vel) of one zone to LO-HI, two numbers\n"
-    "from 0 to 127 with LO <= HI (one number N stands for N-N), and writes BANK back.\n"
-    TARVO_ZONE_CHOICE
+    "from 0 to 127 with LO <= HI (one number N stands for N-N), and writes BANK "
+    "back.\n" TARVO_ZONE_CHOICE
     "\n"
     "options:\n"
     "  --zone N      the zone, numbered as 'tarvo show' numbers them\n"

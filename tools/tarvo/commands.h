@@ -38,6 +38,7 @@ enum class CommandGroup { kReading, kEditing, kSamples, kDevices };
 extern const Command kInfoCommand;
 extern const Command kLsCommand;
 extern const Command kShowCommand;
+extern const Command kWhereUsedCommand;
 extern const Command kDiffCommand;
 extern const Command kCheckCommand;
 extern const Command kModsCommand;
@@ -46,6 +47,8 @@ extern const Command kSaveCommand;
 extern const Command kNewCommand;
 extern const Command kSetInfoCommand;
 extern const Command kRenameCommand;
+extern const Command kCopyPresetCommand;
+extern const Command kCopyInstrumentCommand;
 extern const Command kSetGenCommand;
 extern const Command kDelGenCommand;
 extern const Command kSetRangeCommand;
@@ -64,6 +67,7 @@ extern const Command kDelModCommand;
 extern const Command kExtractCommand;
 extern const Command kExportCommand;
 extern const Command kImportCommand;
+extern const Command kCopySampleCommand;
 // devices
 extern const Command kDevicesCommand;
 

@@ -66,10 +66,9 @@ class Differ {
   static std::map<std::string, std::string> infoItems(const Bank &bank) {
     std::map<std::string, std::string> items;
     for (const InfoValue &v : readSummary(bank).info) {
-      items[v.item->id] = v.item->isVersion
-                              ? format("%u.%02u", static_cast<unsigned>(v.major),
-                                       static_cast<unsigned>(v.minor))
-                              : q(v.text);
+      items[v.item->id] = v.item->isVersion ? format("%u.%02u", static_cast<unsigned>(v.major),
+                                                     static_cast<unsigned>(v.minor))
+                                            : q(v.text);
     }
     return items;
   }
@@ -104,9 +103,8 @@ class Differ {
   }
 
   static std::string modKey(const SFModRec &m) {
-    return format("modulator %s -> %s (amount source %s, %s)",
-                  describeModSource(m.srcOper).c_str(), describeModDest(m.destOper).c_str(),
-                  describeModSource(m.amtSrcOper).c_str(),
+    return format("modulator %s -> %s (amount source %s, %s)", describeModSource(m.srcOper).c_str(),
+                  describeModDest(m.destOper).c_str(), describeModSource(m.amtSrcOper).c_str(),
                   describeModTransform(m.transOper).c_str());
   }
 
@@ -174,8 +172,10 @@ class Differ {
       for (; i < i1 && j < j1; ++i, ++j) {
         zoneChanges(kind, record, label(j), x[i], y[j], targetWord, level);
       }
-      for (; i < i1; ++i) add(kind, record, label(i), "", targetText(x[i], targetWord), std::nullopt);
-      for (; j < j1; ++j) add(kind, record, label(j), "", std::nullopt, targetText(y[j], targetWord));
+      for (; i < i1; ++i)
+        add(kind, record, label(i), "", targetText(x[i], targetWord), std::nullopt);
+      for (; j < j1; ++j)
+        add(kind, record, label(j), "", std::nullopt, targetText(y[j], targetWord));
     };
     std::size_t i = 0;
     std::size_t j = 0;
@@ -219,8 +219,10 @@ class Differ {
             const std::vector<SFModRec> &x, const std::vector<SFModRec> &y) {
     using Key = std::tuple<std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t>;
     std::map<Key, SFModRec> mx, my;
-    for (const SFModRec &m : x) mx.emplace(Key{m.srcOper, m.destOper, m.amtSrcOper, m.transOper}, m);
-    for (const SFModRec &m : y) my.emplace(Key{m.srcOper, m.destOper, m.amtSrcOper, m.transOper}, m);
+    for (const SFModRec &m : x)
+      mx.emplace(Key{m.srcOper, m.destOper, m.amtSrcOper, m.transOper}, m);
+    for (const SFModRec &m : y)
+      my.emplace(Key{m.srcOper, m.destOper, m.amtSrcOper, m.transOper}, m);
     std::set<Key> keys;
     for (const auto &[k, m] : mx) keys.insert(k);
     for (const auto &[k, m] : my) keys.insert(k);
@@ -230,7 +232,8 @@ class Differ {
       std::optional<std::string> vx, vy;
       if (ix != mx.end()) vx = format("amount %d", static_cast<int>(ix->second.amount));
       if (iy != my.end()) vy = format("amount %d", static_cast<int>(iy->second.amount));
-      if (vx != vy) add(kind, record, zone, modKey(ix != mx.end() ? ix->second : iy->second), vx, vy);
+      if (vx != vy)
+        add(kind, record, zone, modKey(ix != mx.end() ? ix->second : iy->second), vx, vy);
     }
   }
 
@@ -282,8 +285,10 @@ class Differ {
       ix = onlyX.erase(ix);
     }
     for (const auto &[px, py] : both) presetContents(px, py);
-    for (const PresetRow &p : onlyX) add("preset", presetRecord(p), "", "", "present", std::nullopt);
-    for (const PresetRow &p : onlyY) add("preset", presetRecord(p), "", "", std::nullopt, "present");
+    for (const PresetRow &p : onlyX)
+      add("preset", presetRecord(p), "", "", "present", std::nullopt);
+    for (const PresetRow &p : onlyY)
+      add("preset", presetRecord(p), "", "", std::nullopt, "present");
   }
 
   // ---- instruments and samples: matched by name and occurrence ----
@@ -345,8 +350,10 @@ class Differ {
       onlyY.erase(iy);
       ix = onlyX.erase(ix);
     }
-    for (const auto *k : onlyX) add(kind, std::string(kind) + " " + k->label, "", "", "present", std::nullopt);
-    for (const auto *k : onlyY) add(kind, std::string(kind) + " " + k->label, "", "", std::nullopt, "present");
+    for (const auto *k : onlyX)
+      add(kind, std::string(kind) + " " + k->label, "", "", "present", std::nullopt);
+    for (const auto *k : onlyY)
+      add(kind, std::string(kind) + " " + k->label, "", "", std::nullopt, "present");
   }
 
   void instruments() {
@@ -419,7 +426,9 @@ class Differ {
     for (std::size_t i = 0; i + width <= std::min(px->size(), py->size()); i += width) {
       if (std::memcmp(px->data() + i, py->data() + i, width) != 0) ++differing;
     }
-    add("sample", record, "", "points", countOf(differing, "point differs", "points differ") + format(", the first at point %zu", point),
+    add("sample", record, "", "points",
+        countOf(differing, "point differs", "points differ") +
+            format(", the first at point %zu", point),
         std::nullopt);
     out_.back().after = out_.back().before;
   }
@@ -477,13 +486,25 @@ void differencesJson(JsonWriter &j, const std::vector<Difference> &diffs) {
     j.field("kind", d.kind);
     j.field("record", d.record);
     j.key("zone");
-    if (d.zone.empty()) j.null(); else j.value(d.zone);
+    if (d.zone.empty())
+      j.null();
+    else
+      j.value(d.zone);
     j.key("field");
-    if (d.field.empty()) j.null(); else j.value(d.field);
+    if (d.field.empty())
+      j.null();
+    else
+      j.value(d.field);
     j.key("before");
-    if (d.before) j.value(*d.before); else j.null();
+    if (d.before)
+      j.value(*d.before);
+    else
+      j.null();
     j.key("after");
-    if (d.after) j.value(*d.after); else j.null();
+    if (d.after)
+      j.value(*d.after);
+    else
+      j.null();
     j.endObject();
   }
   j.endArray();

@@ -130,7 +130,8 @@ std::string writeTargetOf(const std::string &path) {
     std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = readlink(current.c_str(), buf.data(), buf.size());
     if (n < 0 || static_cast<std::size_t>(n) >= buf.size()) {
-      throw ToolError("cannot follow the link " + path + ": " + systemError(n < 0 ? errno : ENAMETOOLONG));
+      throw ToolError("cannot follow the link " + path + ": " +
+                      systemError(n < 0 ? errno : ENAMETOOLONG));
     }
     const std::string to(buf.data(), static_cast<std::size_t>(n));
     current = to.front() == '/' ? to : directoryOf(current) + "/" + to;

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include "text.h"
@@ -91,8 +91,8 @@ class Probe {
       return out_;
     }
     if (std::memcmp(&b_[8], "sfbk", 4) != 0) {
-      add("file", "a RIFF file of another kind (form type '" + fourcc(b_, 8) +
-                      "'), not a SoundFont bank");
+      add("file",
+          "a RIFF file of another kind (form type '" + fourcc(b_, 8) + "'), not a SoundFont bank");
       return out_;
     }
     const std::uint64_t riffEnd = std::uint64_t{u32(b_, 4)} + 8;

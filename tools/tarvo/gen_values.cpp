@@ -48,7 +48,8 @@ std::optional<long> wholeNumber(const std::string &text) {
   return std::strtol(text.c_str(), nullptr, 10);
 }
 
-[[noreturn]] void badAmount(std::uint16_t oper, const std::string &text, const std::string &expected) {
+[[noreturn]] void badAmount(std::uint16_t oper, const std::string &text,
+                            const std::string &expected) {
   throw UsageError(genName(oper) + " takes " + expected + ", not '" + text +
                    "' (raw:N gives the stored amount)");
 }
@@ -68,7 +69,8 @@ std::optional<std::uint16_t> parseGenOper(const std::string &text) {
   for (std::uint16_t oper = 0; genInfo(oper) != nullptr; ++oper) {
     if (sameLetters(text, genInfo(oper)->name)) return oper;
   }
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 5 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return std::nullopt;
   }
   const unsigned long v = std::strtoul(text.c_str(), nullptr, 10);
@@ -92,7 +94,8 @@ std::uint16_t parseGenAmount(std::uint16_t oper, const std::string &text, ZoneLe
     std::string t = text;
     if (!t.empty() && (t[0] == 'x' || t[0] == 'X')) t.erase(0, 1);
     const auto f = number(t);
-    if (!f || *f <= 0.0) badAmount(oper, text, "a factor above 0 in a preset (2 doubles, 0.5 halves)");
+    if (!f || *f <= 0.0)
+      badAmount(oper, text, "a factor above 0 in a preset (2 doubles, 0.5 halves)");
     // The factor 2^(amount/1200), as the engine's timecent conversion computes it.
     double cents = 0.0;
     check(sfCnvSecToTimeCent(*f, &cents), "cannot convert " + text);

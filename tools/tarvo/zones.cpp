@@ -9,12 +9,12 @@
 namespace tarvo::cli {
 namespace {
 
-const ZoneCalls kLayerCalls = {"layer",           "layers",          "instrument",
-                               ZoneLevel::kPreset, sfLayerSetGen,   sfLayerDelGen,
-                               sfLayerSetKeyRange, sfLayerSetVelRange};
-const ZoneCalls kSplitCalls = {"split",               "splits",        "sample",
-                               ZoneLevel::kInstrument, sfSplitSetGen,  sfSplitDelGen,
-                               sfSplitSetKeyRange,     sfSplitSetVelRange};
+const ZoneCalls kLayerCalls = {
+    "layer",       "layers",      "instrument",       ZoneLevel::kPreset,
+    sfLayerSetGen, sfLayerDelGen, sfLayerSetKeyRange, sfLayerSetVelRange};
+const ZoneCalls kSplitCalls = {
+    "split",       "splits",      "sample",           ZoneLevel::kInstrument,
+    sfSplitSetGen, sfSplitDelGen, sfSplitSetKeyRange, sfSplitSetVelRange};
 
 // Walks a zone list with GetFirst/GetNext calls of either twin.
 template <class Owner, class First, class Next>
@@ -44,8 +44,8 @@ std::vector<SFLayerHandle> ZoneOwner::zones() const {
     return walkZones(preset, sfLayerGetFirst, sfLayerGetNext, SF_ERR_LAYER_NOT_FOUND,
                      SF_ERR_LAYER_END, what);
   }
-  return walkZones(instr, sfSplitGetFirst, sfSplitGetNext, SF_ERR_SPLIT_NOT_FOUND,
-                   SF_ERR_SPLIT_END, what);
+  return walkZones(instr, sfSplitGetFirst, sfSplitGetNext, SF_ERR_SPLIT_NOT_FOUND, SF_ERR_SPLIT_END,
+                   what);
 }
 
 bool ZoneOwner::isGlobal(SFLayerHandle zone) const {
@@ -97,8 +97,8 @@ ZoneOwner selectOwner(const Bank &bank, const std::string &kind, const std::stri
     owner.label = "instrument \"" + forTerminal(instrNameOf(owner.instr, bank.path())) + "\"";
     owner.calls = &kSplitCalls;
   } else {
-    throw UsageError("unknown record kind '" + kind + "' (expected preset or instrument); see 'tarvo " +
-                     command + " --help'");
+    throw UsageError("unknown record kind '" + kind +
+                     "' (expected preset or instrument); see 'tarvo " + command + " --help'");
   }
   return owner;
 }
@@ -114,8 +114,8 @@ SFLayerHandle selectZone(const ZoneOwner &owner, const ParsedArgs &args, bool cr
   const std::vector<SFLayerHandle> all = owner.zones();
   if (!number) {
     if (all.size() == 1) return all.front();
-    throw UsageError(owner.label + " has " + countOf(all.size(), owner.calls->zoneWord,
-                                                     owner.calls->zonesWord) +
+    throw UsageError(owner.label + " has " +
+                     countOf(all.size(), owner.calls->zoneWord, owner.calls->zonesWord) +
                      ": choose one with --zone N (as 'tarvo show' numbers them) or --global");
   }
   const std::string &n = *number;
@@ -126,9 +126,9 @@ SFLayerHandle selectZone(const ZoneOwner &owner, const ParsedArgs &args, bool cr
   }
   const unsigned long index = std::strtoul(n.c_str(), nullptr, 10);
   if (index > all.size()) {
-    throw ToolError(format("%s has no %s %lu: it has ", owner.label.c_str(), owner.calls->zoneWord,
-                           index) +
-                    countOf(all.size(), owner.calls->zoneWord, owner.calls->zonesWord));
+    throw ToolError(
+        format("%s has no %s %lu: it has ", owner.label.c_str(), owner.calls->zoneWord, index) +
+        countOf(all.size(), owner.calls->zoneWord, owner.calls->zonesWord));
   }
   return all[index - 1];
 }

@@ -15,26 +15,41 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-constexpr std::size_t kLargestProbed = std::size_t{1} << 31;  // 2 GiB: larger files go unread
+constexpr std::uint64_t kLargestList = std::uint64_t{64} << 20;  // INFO or pdta read whole
 
-std::optional<Bytes> readWhole(const std::string &path) {
-  std::FILE *f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return std::nullopt;
-  Bytes data;
-  unsigned char buf[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    data.insert(data.end(), buf, buf + n);
-    if (data.size() > kLargestProbed) {
-      std::fclose(f);
-      return std::nullopt;
+// Reads pieces of a file by position; only the INFO and pdta lists are read whole, the sample
+// data is stepped over.
+class FileReader {
+ public:
+  explicit FileReader(const std::string &path) : f_(std::fopen(path.c_str(), "rb")) {
+    if (f_ != nullptr && std::fseek(f_, 0, SEEK_END) == 0) {
+      const long size = std::ftell(f_);
+      ok_ = size >= 0;
+      size_ = ok_ ? static_cast<std::uint64_t>(size) : 0;
     }
   }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return std::nullopt;
-  return data;
-}
+  ~FileReader() {
+    if (f_ != nullptr) std::fclose(f_);
+  }
+  FileReader(const FileReader &) = delete;
+  FileReader &operator=(const FileReader &) = delete;
+
+  bool ok() const { return ok_; }
+  std::uint64_t size() const { return size_; }
+  // `n` bytes from `at`; nullopt when the file does not hold them or cannot be read.
+  std::optional<Bytes> read(std::uint64_t at, std::uint64_t n) const {
+    if (at > size_ || n > size_ - at) return std::nullopt;
+    Bytes data(static_cast<std::size_t>(n));
+    if (std::fseek(f_, static_cast<long>(at), SEEK_SET) != 0) return std::nullopt;
+    if (n != 0 && std::fread(data.data(), 1, data.size(), f_) != data.size()) return std::nullopt;
+    return data;
+  }
+
+ private:
+  std::FILE *f_;
+  bool ok_ = false;
+  std::uint64_t size_ = 0;
+};
 
 std::uint32_t u32(const Bytes &b, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
@@ -79,44 +94,42 @@ std::vector<std::pair<std::string, Chunk>> chunksIn(const Bytes &b, std::size_t 
 
 class Probe {
  public:
-  explicit Probe(const Bytes &b) : b_(b) {}
+  explicit Probe(const FileReader &file) : file_(file) {}
 
   std::vector<FileFinding> run() {
-    if (b_.empty()) {
+    if (file_.size() == 0) {
       add("file", "the file is empty");
       return out_;
     }
-    if (b_.size() < 12 || std::memcmp(b_.data(), "RIFF", 4) != 0) {
+    const std::optional<Bytes> head = file_.read(0, std::min<std::uint64_t>(12, file_.size()));
+    if (!head) return out_;
+    const Bytes &h = *head;
+    if (h.size() < 12 || std::memcmp(h.data(), "RIFF", 4) != 0) {
       add("file", "not a RIFF file, so not a SoundFont bank");
       return out_;
     }
-    if (std::memcmp(&b_[8], "sfbk", 4) != 0) {
+    if (std::memcmp(&h[8], "sfbk", 4) != 0) {
       add("file",
-          "a RIFF file of another kind (form type '" + fourcc(b_, 8) + "'), not a SoundFont bank");
+          "a RIFF file of another kind (form type '" + fourcc(h, 8) + "'), not a SoundFont bank");
       return out_;
     }
-    const std::uint64_t riffEnd = std::uint64_t{u32(b_, 4)} + 8;
-    if (riffEnd > b_.size()) {
-      add("file", format("cut short: its RIFF header counts %llu bytes, the file holds %zu",
-                         static_cast<unsigned long long>(riffEnd), b_.size()));
+    const std::uint64_t riffEnd = std::uint64_t{u32(h, 4)} + 8;
+    if (riffEnd > file_.size()) {
+      add("file", format("cut short: its RIFF header counts %llu bytes, the file holds %llu",
+                         static_cast<unsigned long long>(riffEnd),
+                         static_cast<unsigned long long>(file_.size())));
     }
-    const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(riffEnd, b_.size()));
-    for (const auto &[id, list] : chunksIn(b_, 12, end)) {
-      if (id != "LIST" || list.size < 4) continue;
-      const std::string type(reinterpret_cast<const char *>(&b_[list.data]), 4);
-      const auto subs = chunksIn(b_, list.data + 4, list.data + list.size);
-      for (const auto &[subId, sub] : subs) {
-        if (type == "INFO" && subId == "ifil" && sub.size >= 4) {
-          major_ = u16(b_, sub.data);
-          if (major_ >= 3) {
-            add("file", format("SoundFont %u (compressed samples) is not supported; "
-                               "this tool reads SoundFont 2",
-                               static_cast<unsigned>(major_)));
-          }
-        }
-        if (type == "sdta" && subId == "smpl") smplPoints_ = sub.size / 2;
-        if (type == "pdta") pdta_[subId] = sub;
+    const std::uint64_t end = std::min(riffEnd, file_.size());
+    for (std::uint64_t at = 12; at + 12 <= end;) {
+      const std::optional<Bytes> chunk = file_.read(at, 12);
+      if (!chunk) break;
+      const std::uint64_t size = u32(*chunk, 4);
+      const std::uint64_t dataEnd = std::min(at + 8 + size, end);
+      if (std::memcmp(chunk->data(), "LIST", 4) == 0 && size >= 4) {
+        const std::string type(reinterpret_cast<const char *>(&(*chunk)[8]), 4);
+        list(type, at + 12, dataEnd);
       }
+      at = at + 8 + size + (size & 1);
     }
     if (major_ < 3) hydra();
     return out_;
@@ -124,6 +137,40 @@ class Probe {
 
  private:
   void add(const std::string &record, const std::string &text) { out_.push_back({record, text}); }
+
+  // One LIST of the form, its data from `begin` to `end` (after the list type).
+  void list(const std::string &type, std::uint64_t begin, std::uint64_t end) {
+    if (type == "sdta") {
+      // Only the sub-chunk headers: the sample data itself is not needed.
+      for (std::uint64_t at = begin; at + 8 <= end;) {
+        const std::optional<Bytes> header = file_.read(at, 8);
+        if (!header) return;
+        const std::uint64_t size = u32(*header, 4);
+        if (std::memcmp(header->data(), "smpl", 4) == 0) {
+          smplPoints_ = static_cast<std::size_t>(std::min(size, end - (at + 8)) / 2);
+        }
+        at = at + 8 + size + (size & 1);
+      }
+      return;
+    }
+    if ((type != "INFO" && type != "pdta") || end - begin > kLargestList) return;
+    const std::optional<Bytes> body = file_.read(begin, end - begin);
+    if (!body) return;
+    if (type == "INFO") {
+      for (const auto &[id, sub] : chunksIn(*body, 0, body->size())) {
+        if (id != "ifil" || sub.size < 4) continue;
+        major_ = u16(*body, sub.data);
+        if (major_ >= 3) {
+          add("file", format("SoundFont %u (compressed samples) is not supported; "
+                             "this tool reads SoundFont 2",
+                             static_cast<unsigned>(major_)));
+        }
+      }
+      return;
+    }
+    pdtaBytes_ = *body;
+    for (const auto &[id, sub] : chunksIn(pdtaBytes_, 0, pdtaBytes_.size())) pdta_[id] = sub;
+  }
 
   // Records of a pdta chunk: their count (the terminal record included) or 0 when absent.
   std::size_t count(const char *id, std::size_t recordSize) const {
@@ -192,7 +239,9 @@ class Probe {
     }
   }
 
-  const Bytes &b_;
+  const FileReader &file_;
+  Bytes pdtaBytes_;
+  const Bytes &b_ = pdtaBytes_;  // the hydra's records are read from the pdta list
   std::vector<FileFinding> out_;
   std::uint16_t major_ = 0;
   std::size_t smplPoints_ = 0;
@@ -202,9 +251,9 @@ class Probe {
 }  // namespace
 
 std::vector<FileFinding> probeBankFile(const std::string &path) {
-  const std::optional<Bytes> data = readWhole(path);
-  if (!data) return {};
-  return Probe(*data).run();
+  const FileReader file(path);
+  if (!file.ok()) return {};
+  return Probe(file).run();
 }
 
 std::string loadFailureReason(const std::string &path) {

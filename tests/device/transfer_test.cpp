@@ -91,6 +91,7 @@ TEST_F(Transfer, TwentyFourBitPointsAtTheirOwnDepthFromVersion80003) {
   Sf2Builder b;
   std::vector<int32_t> points(20000);
   for (std::size_t i = 0; i < points.size(); ++i) points[i] = static_cast<int32_t>(i * 301) - 3000000;
+  b.version(2, 4);  // only a 2.04 file holds 24-bit data
   b.sample24("Deep", points);
   load(b);
   bind(kKorva, "device\n", "");
@@ -111,6 +112,7 @@ TEST_F(Transfer, TwentyFourBitPointsAtTheirOwnDepthFromVersion80003) {
 TEST_F(Transfer, TwentyFourBitSourceSentAsSixteenBitWords) {
   Sf2Builder b;
   std::vector<int32_t> points = {0x123456, -0x10203, 0x7FFFFF, 5};
+  b.version(2, 4);
   b.sample24("Deep", points);
   load(b);
   bind(kQ5530, "", "device\n");

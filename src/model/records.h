@@ -181,7 +181,7 @@ struct SFVersion {
 
 struct SFInfoItem {
   std::uint32_t length;  // every byte of the block, terminator and padding included
-  unsigned char *text;   // null when absent
+  unsigned char *text;   // null when absent; a present, empty item has a block and length 0
 };
 
 struct SFChunkHead {
@@ -197,6 +197,7 @@ struct SFBank {
   std::uint32_t smplOffset;  // absolute offset of the smpl data; 0 when none
   std::uint32_t smplSize;    // bytes
   std::uint32_t sm24Offset;  // absolute offset of the sm24 data; 0 when none
+  std::uint32_t sm24Size;    // bytes of sm24 data: low bytes of the first sm24Size points
   std::uint32_t infoLoaded;
   SFVersion ifil;
   SFVersion iver;

@@ -13,7 +13,7 @@ namespace {
 
 // One kind of WAV data and how it is converted.
 struct WavKind {
-  std::uint32_t inWidth;    // bytes per point in the WAV file
+  std::uint32_t inWidth;  // bytes per point in the WAV file
   std::uint32_t channels;
   std::uint32_t outWidth;   // bytes per point in the sample data file
   std::uint32_t readBytes;  // read piece: a whole number of frames
@@ -146,7 +146,8 @@ void dealPoints(const WavKind &kind, const unsigned char *__restrict in, std::ui
   if (conv->readBuf == nullptr) return SF_ERR_NOMEM;
   if (channels == 2 || kind.inWidth != kind.outWidth) {
     for (std::uint32_t c = 0; c < channels; ++c) {
-      conv->outBuf[c] = static_cast<unsigned char *>(memAlloc(pieceFrames * kind.outWidth));
+      conv->outBuf[c] =
+          static_cast<unsigned char *>(memAlloc(std::size_t{pieceFrames} * kind.outWidth));
       if (conv->outBuf[c] == nullptr) return SF_ERR_NOMEM;
     }
   }

@@ -26,7 +26,8 @@ bool exportable(const SFBank *bank, const SFSmpl *sample) {
 // Null for a pair export of a sample that is neither left nor right or has no partner.
 const SFSmpl *governingChannel(const SFSmpl *sample, bool stereo) {
   if (!stereo) return sample;
-  if ((sample->shdr.sampleType & kSampleLeft) != 0) return sample->linked != nullptr ? sample : nullptr;
+  if ((sample->shdr.sampleType & kSampleLeft) != 0)
+    return sample->linked != nullptr ? sample : nullptr;
   if ((sample->shdr.sampleType & kSampleRight) != 0) return sample->linked;
   return nullptr;
 }

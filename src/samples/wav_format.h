@@ -23,8 +23,8 @@ inline constexpr std::uint32_t kWavSmpl = fourcc("smpl");
 
 inline constexpr std::uint16_t kWavFormatPcm = 1;
 inline constexpr std::uint32_t kWavFmtSize = 16;
-inline constexpr std::uint32_t kWavSmplSize = 60;      // one loop, no sampler data
-inline constexpr std::uint32_t kWavSmplUnityAt = 12;   // offsets inside the sampler chunk
+inline constexpr std::uint32_t kWavSmplSize = 60;     // one loop, no sampler data
+inline constexpr std::uint32_t kWavSmplUnityAt = 12;  // offsets inside the sampler chunk
 inline constexpr std::uint32_t kWavSmplLoopTypeAt = 40;
 inline constexpr std::uint32_t kWavLoopForward = 0;
 

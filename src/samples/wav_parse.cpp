@@ -124,8 +124,8 @@ SFErr wavParse(platform::FileHandle file, WavDescription *out) {
   if (err != SF_OK) return err;
   if (!haveFormat) return SF_ERR_FORMAT;
 
-  const bool loopKept = loopTaken && !loopDiscarded && out->loopEnd > out->loopStart &&
-                        out->dataSize > out->loopEnd;
+  const bool loopKept =
+      loopTaken && !loopDiscarded && out->loopEnd > out->loopStart && out->dataSize > out->loopEnd;
   if (!loopKept) {
     out->loopStart = 0;
     out->loopEnd = 0;

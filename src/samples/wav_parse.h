@@ -14,11 +14,11 @@ namespace tarvo {
 // What the import takes from a WAV file. A description whose loop start, loop end and unity
 // note are all 0 has no loop.
 struct WavDescription {
-  WavFormat format;           // the first 16 bytes of the format chunk, as read
-  std::uint32_t dataSize;     // bytes of the first data chunk; 0 when there is none
-  std::uint32_t loopStart;    // first point of the loop
-  std::uint32_t loopEnd;      // the point after the loop's last one
-  std::uint8_t unityNote;     // MIDI key of the recorded pitch
+  WavFormat format;         // the first 16 bytes of the format chunk, as read
+  std::uint32_t dataSize;   // bytes of the first data chunk; 0 when there is none
+  std::uint32_t loopStart;  // first point of the loop
+  std::uint32_t loopEnd;    // the point after the loop's last one
+  std::uint8_t unityNote;   // MIDI key of the recorded pitch
 };
 
 // Result of wavParse for 8-bit data, which imports as well as 16 and 24-bit data does.

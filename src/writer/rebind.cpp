@@ -117,6 +117,7 @@ class LayoutReader {
       layout_->smplSize = head.size;
     } else if (list == kInSdta && head.id == fourcc("sm24")) {
       layout_->sm24Offset = data;
+      layout_->sm24Size = head.size;
     } else if (list == kInPdta && head.id == fourcc("shdr")) {
       return sampleHeaders(data, head.size);
     }
@@ -210,6 +211,7 @@ void bindToWritten(SFBank *bank, char *path, platform::FileHandle file,
   bank->smplOffset = layout.smplOffset;
   bank->smplSize = layout.smplSize;
   bank->sm24Offset = layout.sm24Offset;
+  bank->sm24Size = layout.sm24Size;
   const std::uint32_t bits = layout.sm24Offset != 0 ? 24 : 16;
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     if ((s->shdr.sampleType & kSampleRom) != 0) continue;

@@ -65,6 +65,8 @@ SFErr samplePairImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const ch
     return SF_ERR_SMPL_NOT_PAIR;
   }
   const SFSmpl *right = left->linked;
+  // A right sample whose left partner links nowhere (links loaded one-sided) has no pair.
+  if (right == nullptr) return SF_ERR_SMPL_LINK;
   if (hasDuplicate(srcBank, src, dst) && hasDuplicate(srcBank, partner, dst)) {
     return SF_ERR_SMPL_DUPLICATE;
   }

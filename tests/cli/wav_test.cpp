@@ -133,14 +133,16 @@ TEST_F(CliTest, ImportAddsMonoAndStereoSamplesAndWritesTheBankBack) {
 }
 
 TEST_F(CliTest, ImportConvertsFloatingPointAndSaysSo) {
-  WavBuilder().format(3, 1, 44100, 32).data(floatData(1000)).write(dir_.file("float.wav"));
+  WavBuilder().format(3, 1, 44100, 32).data(floatData(1000)).sampler(70, 20, 899)
+      .write(dir_.file("float.wav"));
   const ProcessResult r = runTarvo({"import", bank_, dir_.file("float.wav")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("converted"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("to 24-bit PCM"), std::string::npos) << r.err;
   const std::string ls = lsSamples(bank_);
   EXPECT_NE(ls.find("float"), std::string::npos) << ls;
-  EXPECT_NE(ls.find("1000 points"), std::string::npos) << ls;
+  // The loop and unity note libsndfile reads come through the conversion.
+  EXPECT_NE(ls.find("1000 points   44100 Hz  pitch  70  loop 20-900"), std::string::npos) << ls;
   EXPECT_TRUE(tmpEntries().empty());
 }
 

@@ -196,6 +196,8 @@ TEST_F(SampleImport, PairRefusals) {
   SFSmpl *r = s("Strings(R)");
   l->linked = nullptr;  // a stereo type without partner
   EXPECT_EQ(sfSPImportSmplSF2(src, l, dst, nullptr, &out), SF_ERR_SMPL_LINK);
+  l->linked = nullptr;  // the right sample links to a left one that links nowhere
+  EXPECT_EQ(sfSPImportSmplSF2(src, r, dst, nullptr, &out), SF_ERR_SMPL_LINK);
   l->linked = r;
   r->shdr.sampleType = kSampleLeft;  // two left samples
   EXPECT_EQ(sfSPImportSmplSF2(src, l, dst, nullptr, &out), SF_ERR_SMPL_NOT_PAIR);

@@ -150,6 +150,8 @@ std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t
     }
     case MGR_LOAD_SAMPLE:
       return d != nullptr ? sampleChunk(mgr(), *d, reinterpret_cast<std::uint8_t *>(p1)) : 1;
+    case MGR_LOAD_HYDRA:
+      return d != nullptr ? hydraLoad(*d, reinterpret_cast<const std::uint8_t *>(p1)) : 1;
     case MGR_FREE_SAMPLE:
       return d != nullptr && sampleFree(*d, static_cast<std::uint32_t>(p1)) ? 0 : 1;
     case MGR_CLEAR:
@@ -244,5 +246,14 @@ extern "C" TARVO_MANAGER_EXPORT int SubstituteMemory(std::uint32_t index, std::u
   if (index >= mgr().devices.size()) return 1;
   *total = mgr().devices[index].memoryWords;
   *freeWords = mgr().devices[index].freeWords;
+  return 0;
+}
+
+extern "C" TARVO_MANAGER_EXPORT int SubstituteLastImage(const std::uint8_t **data,
+                                                        std::uint32_t *size) {
+  const std::vector<std::uint8_t> *image = lastImage(mgr());
+  if (image == nullptr) return 1;
+  *data = image->data();
+  *size = static_cast<std::uint32_t>(image->size());
   return 0;
 }

@@ -158,8 +158,12 @@ std::uint32_t devFreeSample(std::uint32_t handle, std::uint32_t sample) {
   });
 }
 
-std::uint32_t devLoadHydra(std::uint32_t handle, std::uint32_t value, const std::uint8_t *) {
-  return call("dev.loadHydra" + args({handle, value}), [&]() -> std::uint32_t { return 1; });
+std::uint32_t devLoadHydra(std::uint32_t handle, std::uint32_t value, const std::uint8_t *image) {
+  return call("dev.loadHydra" + args({handle, value}), [&]() -> std::uint32_t {
+    Device *d = byHandle(handle);
+    if (d == nullptr || !contains(state().attached, value)) return 1;
+    return hydraLoad(*d, image);
+  });
 }
 
 std::uint32_t devClear(std::uint32_t handle, std::uint32_t value) {
@@ -284,6 +288,13 @@ TARVO_MANAGER_EXPORT int SubstituteSampleData(std::uint32_t handle, const std::u
   if (h == nullptr) return 1;
   *data = h->data.data();
   *size = static_cast<std::uint32_t>(h->data.size());
+  return 0;
+}
+TARVO_MANAGER_EXPORT int SubstituteLastImage(const std::uint8_t **data, std::uint32_t *size) {
+  const std::vector<std::uint8_t> *image = lastImage(mgr());
+  if (image == nullptr) return 1;
+  *data = image->data();
+  *size = static_cast<std::uint32_t>(image->size());
   return 0;
 }
 TARVO_MANAGER_EXPORT int SubstituteMemory(std::uint32_t index, std::uint32_t *total,

@@ -187,10 +187,7 @@ bool sampleFree(Device &d, std::uint32_t handle) {
   return false;
 }
 
-void deviceClear(Device &d) {
-  d.samples.clear();
-  d.freeWords = d.memoryWords;
-}
+void deviceClear(Device &d) { d.lastImage.clear(); }
 
 std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk) {
   MgrSampleChunk header;
@@ -225,6 +222,104 @@ std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk) {
   }
   held->data.insert(held->data.end(), chunk + sizeof header, chunk + sizeof header + dataBytes);
   return 0;
+}
+
+namespace {
+// Reads a hydra image as an independent reader of the SoundFont 2.01 pdta layout; 0 when it is
+// well formed and every RAM sample header points into memory this device holds, else 1.
+std::uint32_t hydraCheck(const Device &d, const std::uint8_t *image) {
+  auto u16 = [](const std::uint8_t *p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); };
+  auto u32 = [](const std::uint8_t *p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+  };
+  if (u32(image) != 0 || std::memcmp(image + 4, "LIST", 4) != 0 ||
+      std::memcmp(image + 12, "pdta", 4) != 0)
+    return 1;
+  const std::uint32_t size = u32(image + 8);
+  if (size < 4 || size > MGR_HYDRA_IMAGE_SIZE - 12) return 1;
+  const std::uint32_t end = 12 + size;
+  struct Part {
+    const char *id;
+    std::uint32_t recordSize;
+    const std::uint8_t *data;
+    std::uint32_t count;
+  } parts[9] = {{"phdr", 38, nullptr, 0}, {"pbag", 4, nullptr, 0},  {"pmod", 10, nullptr, 0},
+                {"pgen", 4, nullptr, 0},  {"inst", 22, nullptr, 0}, {"ibag", 4, nullptr, 0},
+                {"imod", 10, nullptr, 0}, {"igen", 4, nullptr, 0},  {"shdr", 46, nullptr, 0}};
+  std::uint32_t pos = 16;
+  for (Part &p : parts) {
+    if (end - pos < 8 || std::memcmp(image + pos, p.id, 4) != 0) return 1;
+    const std::uint32_t n = u32(image + pos + 4);
+    if (n > end - pos - 8 || n % p.recordSize != 0 || n / p.recordSize == 0) return 1;
+    p.data = image + pos + 8;
+    p.count = n / p.recordSize;
+    pos += 8 + n;
+  }
+  if (pos != end) return 1;
+  // Headers and bags of one side: indices rise and the terminal records close the lists.
+  auto side = [&](const Part &hdr, std::uint32_t bagAt, const char *terminal, const Part &bag,
+                  const Part &mod, const Part &gen, std::uint32_t targetOper,
+                  std::uint32_t targetCount) {
+    if (hdr.count < 2 || std::memcmp(hdr.data + (hdr.count - 1) * hdr.recordSize, terminal, 3) != 0)
+      return false;
+    for (std::uint32_t i = 0; i + 1 < hdr.count; ++i) {
+      if (u16(hdr.data + i * hdr.recordSize + bagAt) >
+          u16(hdr.data + (i + 1) * hdr.recordSize + bagAt))
+        return false;
+    }
+    if (u16(hdr.data + (hdr.count - 1) * hdr.recordSize + bagAt) != bag.count - 1) return false;
+    for (std::uint32_t i = 0; i + 1 < bag.count; ++i) {
+      if (u16(bag.data + 4 * i) > u16(bag.data + 4 * (i + 1)) ||
+          u16(bag.data + 4 * i + 2) > u16(bag.data + 4 * (i + 1) + 2)) {
+        return false;
+      }
+    }
+    if (u16(bag.data + 4 * (bag.count - 1)) != gen.count - 1 ||
+        u16(bag.data + 4 * (bag.count - 1) + 2) != mod.count - 1) {
+      return false;
+    }
+    for (std::uint32_t i = 0; i + 1 < gen.count; ++i) {
+      if (u16(gen.data + 4 * i) == targetOper && u16(gen.data + 4 * i + 2) >= targetCount)
+        return false;
+    }
+    return true;
+  };
+  if (!side(parts[0], 24, "EOP", parts[1], parts[2], parts[3], 41, parts[4].count - 1)) return 1;
+  if (!side(parts[4], 20, "EOI", parts[5], parts[6], parts[7], 53, parts[8].count - 1)) return 1;
+  const Part &shdr = parts[8];
+  if (std::memcmp(shdr.data + (shdr.count - 1) * 46, "EOS", 3) != 0) return 1;
+  for (std::uint32_t i = 0; i + 1 < shdr.count; ++i) {
+    const std::uint8_t *h = shdr.data + 46 * i;
+    if ((u16(h + 44) & 0x8000) != 0) continue;
+    const Device::Held *held = nullptr;
+    for (const Device::Held &x : d.samples) {
+      if (x.handle == u32(h + 20)) held = &x;
+    }
+    if (held == nullptr) return 1;
+    const std::uint32_t points = static_cast<std::uint32_t>(held->data.size()) / (held->bits / 8u);
+    const std::uint32_t endPoint = u32(h + 24), loopStart = u32(h + 28), loopEnd = u32(h + 32);
+    if (endPoint > points || loopStart > loopEnd || loopEnd > endPoint) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::uint32_t hydraLoad(Device &d, const std::uint8_t *image) {
+  if (hydraCheck(d, image) != 0) return 1;
+  const std::uint32_t size = 12 + (image[8] | image[9] << 8 | image[10] << 16 |
+                                   static_cast<std::uint32_t>(image[11]) << 24);
+  d.lastImage.assign(image, image + size);
+  return 0;
+}
+
+const std::vector<std::uint8_t> *lastImage(Manager &m) {
+  const std::vector<std::uint8_t> *found = nullptr;
+  for (const Device &d : m.devices) {
+    if (!d.lastImage.empty()) found = &d.lastImage;
+  }
+  return found;
 }
 
 const Device::Held *heldSample(Manager &m, std::uint32_t handle) {

@@ -37,6 +37,7 @@ struct Device {
     std::vector<std::uint8_t> data;  // the points received so far
   };
   std::vector<Held> samples;
+  std::vector<std::uint8_t> lastImage;  // the last hydra image accepted
 };
 
 struct Failure {
@@ -81,8 +82,16 @@ bool sampleFree(Device &d, std::uint32_t handle);
 // sample, or data past the announced length, are refused with 1; no room gives
 // MGR_ANSWER_NO_ROOM, a bit depth other than 16 or 24 MGR_ANSWER_NOT_SUPPORTED.
 std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk);
+// Checks a hydra image as an independent reader of the SoundFont 2.01 pdta layout: sub-chunks
+// in order, each a whole number of records with its terminal record, rising bag, generator and
+// modulator indices, instrument and sample indices in range, every RAM sample header inside a
+// sample this device holds. Keeps an accepted image as the device's last; 1 refuses it.
+std::uint32_t hydraLoad(Device &d, const std::uint8_t *image);
+// The last image any device accepted, or null.
+const std::vector<std::uint8_t> *lastImage(Manager &m);
 // The sample a handle names on any device, or null.
 const Device::Held *heldSample(Manager &m, std::uint32_t handle);
+// A clear unloads the hydra image; sample memory is given back only by freeing samples.
 void deviceClear(Device &d);
 
 }  // namespace substitute

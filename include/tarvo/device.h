@@ -72,6 +72,23 @@ TARVO_API SFErr sfDrvGetROMVer(uint32_t *outRomVer, char *outRomName, char *outS
  * no file and *outPath null. */
 TARVO_API SFErr sfDrvROMExtract(SFSmplHandle sample, char **outPath);
 
+/* Downloads into the bound device: the samples the device lacks are transferred (making room
+ * first), then a hydra image holding one preset, the instruments and the sample headers it uses
+ * replaces what the device held. A preset goes with its own numbers; a layer, a set of layers
+ * or an instrument in a dummy preset "DummyPhdr"; a split or a set of splits in a dummy
+ * instrument "DummyInst". The bank's lists are as before afterwards. 652 nothing bound, 400
+ * nothing to download (no instrument), 600 a split without a sample or no sample, 52 only
+ * ROM samples the device's ROM does not hold, 672 the image would reach 61440 bytes, 7 a count
+ * passes 65535, 11 memory, 657 the manager refused the image, and the transfer's codes (2, 3,
+ * 659, 660, 661, 662). An empty array gives 300 (layers) or 450 (splits). */
+TARVO_API SFErr sfDrvLoadPreset(SFBankHandle bank, SFPresetHandle preset);
+TARVO_API SFErr sfDrvLoadPresetZone(SFBankHandle bank, SFLayerHandle layer);
+TARVO_API SFErr sfDrvLoadPresetZones(SFBankHandle bank, const SFLayerHandle *layers,
+                                     uint16_t count);
+TARVO_API SFErr sfDrvLoadInstr(SFBankHandle bank, SFInstrHandle instr);
+TARVO_API SFErr sfDrvLoadInstrZone(SFBankHandle bank, SFSplitHandle split);
+TARVO_API SFErr sfDrvLoadInstrZones(SFBankHandle bank, const SFSplitHandle *splits, uint16_t count);
+
 TARVO_EXTERN_C_END
 
 #endif

@@ -7,7 +7,7 @@ import tarvo
 CASES = [
     pytest.param("missing", 3, "SF_ERR_OPEN", id="missing-file"),
     pytest.param("text", 4096, "SF_ERR_FORMAT", id="not-a-bank"),
-    pytest.param("truncated", 4096, "SF_ERR_FORMAT", id="truncated-pdta"),
+    pytest.param("truncated", 2, "SF_ERR_READ", id="truncated-pdta"),
     pytest.param("empty", 2, "SF_ERR_READ", id="empty-file"),
 ]
 

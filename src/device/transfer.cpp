@@ -63,11 +63,6 @@ std::uint32_t sendChunk(std::uint8_t *buffer) {
 
 void freeHandle(std::uint32_t handle) { (void)freeDeviceSample(handle); }
 
-// Every sample of the bank loses its device memory when the device is cleared.
-void forgetDeviceMemory(SFBank *bank) {
-  for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) s->devHandle = -1;
-}
-
 // Frees the samples chosen by `which`; 662 at the first refusal.
 template <class Which>
 SFErr freeSamples(SFBank *bank, Which which) {
@@ -163,8 +158,6 @@ SFErr makeRoomAndLoad(SFBank *bank, std::uint32_t amount) {
       return err;
     const std::uint32_t cleared = clearDevice();
     if (s.mode == kModeKorva && cleared != 0) return SF_ERR_DRV_CLEAR;
-    // The clear emptied the whole device: no sample keeps a handle into it.
-    forgetDeviceMemory(bank);
     askMemory(&total, &freeWords);
     if (s.mode != kModeKorva && freeWords < amount) return SF_ERR_DRV_NOROOM;
   }
@@ -182,7 +175,6 @@ SFErr transferWithRetry(SFBank *bank, SFSmpl *sample) {
     return err;
   const std::uint32_t cleared = clearDevice();
   if (state().mode != kModeKorva && cleared != 0) return SF_ERR_DRV_CLEAR;
-  forgetDeviceMemory(bank);
   return transferSample(bank, sample);
 }
 

@@ -3,6 +3,7 @@
 #include "edit/preset_edit.h"
 #include "model/bank.h"
 #include "model/display_name.h"
+#include "model/owner_list.h"
 #include "platform/memory.h"
 #include "tarvo/edit.h"
 
@@ -53,6 +54,7 @@ std::uint32_t presetCount(const SFBank *bank) {
     presetFree(preset);
     deleted = true;
   }
+  ownerRelink<LayerTraits>(bank);
   return deleted ? SF_OK : SF_ERR_BANK_EMPTY;
 }
 

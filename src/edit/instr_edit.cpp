@@ -6,7 +6,7 @@
 #include "model/bank.h"
 #include "model/display_name.h"
 #include "model/list_copy.h"
-#include "model/lookup.h"
+#include "model/owner_list.h"
 #include "platform/memory.h"
 #include "tarvo/edit.h"
 
@@ -18,11 +18,6 @@ namespace {
   SFInstr *instr = newRecord<SFInstr>();
   if (instr != nullptr) memCopy(instr->inst.name, name, kNameSize);
   return instr;
-}
-
-void instrLinkHead(SFBank *bank, SFInstr *instr) {
-  instr->next = bank->instrs;
-  bank->instrs = instr;
 }
 
 [[nodiscard]] SFErr instrNew(SFBank *bank, const char name[kNameSize], SFSmpl *sample,
@@ -37,7 +32,7 @@ void instrLinkHead(SFBank *bank, SFInstr *instr) {
       return SF_ERR_NOMEM;
     }
   }
-  instrLinkHead(bank, instr);
+  ownerLinkHead<SplitTraits>(bank, instr);
   *outInstr = instr;
   return SF_OK;
 }
@@ -51,14 +46,14 @@ void instrLinkHead(SFBank *bank, SFInstr *instr) {
     instrFree(instr);
     return SF_ERR_NOMEM;
   }
-  instrLinkHead(bank, instr);
+  ownerLinkHead<SplitTraits>(bank, instr);
   *outInstr = instr;
   return SF_OK;
 }
 
 [[nodiscard]] SFErr instrDelete(SFBank *bank, SFInstr *instr) {
   if (instr->useCount != 0) return SF_ERR_INSTR_IN_USE;
-  if (!listUnlink(&bank->instrs, instr)) return SF_ERR_INSTR_NOT_FOUND;
+  if (!ownerUnlink<SplitTraits>(bank, instr)) return SF_ERR_INSTR_NOT_FOUND;
   instrFree(instr);
   return SF_OK;
 }
@@ -73,7 +68,12 @@ void instrLinkHead(SFBank *bank, SFInstr *instr) {
 }  // namespace
 
 SFErr instrNameFree(const SFBank *bank, const char name[kNameSize]) {
-  return displayNameTaken(bank->instrs, name) ? SF_ERR_INSTR_NAME_USED : SF_OK;
+  for (const SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
+    char shown[kNameSize];
+    if (!formDisplayName(i->inst.name, i->copyNum, shown)) return SF_ERR_INSTR_NAME_USED;
+    if (namesEqual(shown, name)) return SF_ERR_INSTR_NAME_USED;
+  }
+  return SF_OK;
 }
 
 }  // namespace tarvo

@@ -5,6 +5,7 @@
 #include "edit/zone_edit.h"
 #include "model/bank.h"
 #include "model/list_copy.h"
+#include "model/owner_list.h"
 #include "platform/memory.h"
 #include "tarvo/edit.h"
 
@@ -21,7 +22,9 @@ namespace {
     if (checkNumbers && p->phdr.preset == presetNum && p->phdr.bank == bankNum) {
       return SF_ERR_PRESET_ID_USED;
     }
-    if (displayNameClashes(p->phdr.name, p->copyNum, name)) return SF_ERR_PRESET_NAME_USED;
+    char shown[kNameSize];
+    if (!formDisplayName(p->phdr.name, p->copyNum, shown)) return SF_ERR_PRESET_NAME_USED;
+    if (namesEqual(shown, name)) return SF_ERR_PRESET_NAME_USED;
   }
   return SF_OK;
 }
@@ -51,11 +54,6 @@ namespace {
   return preset;
 }
 
-void presetLinkHead(SFBank *bank, SFPreset *preset) {
-  preset->next = bank->presets;
-  bank->presets = preset;
-}
-
 [[nodiscard]] SFErr presetNew(SFBank *bank, const char name[kNameSize], std::uint16_t bankNum,
                               std::uint16_t presetNum, SFInstr *instr, SFPreset **outPreset) {
   SFErr err = checkNewNumbers(bankNum, presetNum);
@@ -70,13 +68,13 @@ void presetLinkHead(SFBank *bank, SFPreset *preset) {
       return SF_ERR_NOMEM;
     }
   }
-  presetLinkHead(bank, preset);
+  ownerLinkHead<LayerTraits>(bank, preset);
   *outPreset = preset;
   return SF_OK;
 }
 
 [[nodiscard]] SFErr presetDelete(SFBank *bank, SFPreset *preset) {
-  if (!listUnlink(&bank->presets, preset)) return SF_ERR_PRESET_NOT_FOUND;
+  if (!ownerUnlink<LayerTraits>(bank, preset)) return SF_ERR_PRESET_NOT_FOUND;
   presetFree(preset);
   return SF_OK;
 }
@@ -124,7 +122,7 @@ SFErr presetCopy(SFBank *bank, const SFPreset *src, std::uint16_t bankNum, std::
     presetFree(preset);
     return SF_ERR_NOMEM;
   }
-  presetLinkHead(bank, preset);
+  ownerLinkHead<LayerTraits>(bank, preset);
   *outPreset = preset;
   return SF_OK;
 }

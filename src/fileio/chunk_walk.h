@@ -14,11 +14,14 @@ namespace tarvo {
 inline constexpr std::uint32_t kFirstChunkOffset = 12;
 
 // Position of a walk: the bytes that remain in the enclosing chunk and the absolute offset of the
-// next chunk header. Both are 64-bit so that no sum of file sizes can wrap.
+// next chunk header. Both are 64-bit so that no sum of file sizes can wrap. `fileLength` is the
+// real length of the file: a chunk whose data would pass it is a file cut short.
 struct ChunkWalk {
   platform::FileHandle file;
   std::uint64_t remaining;
   std::uint64_t next;
+  std::uint64_t fileLength;
+  bool afterOdd;  // the chunk stepped over last had an odd size
 };
 
 // One chunk found by a walk.
@@ -26,12 +29,13 @@ struct ChunkInfo {
   std::uint32_t id;
   std::uint32_t size;        // as in its header
   std::uint64_t dataOffset;  // absolute offset of its first data byte
+  std::uint64_t fileLength;  // of the file it lies in
 };
 
 // The walk over the chunks of the RIFF form. riffSize is the RIFF header's size field and
-// fileLength the real length of the file: the form is taken to end at whichever comes first
-// (and never beyond what a 32-bit file offset reaches), so a size field claiming more than the
-// file holds cannot make a reader go past the file's end.
+// fileLength the real length of the file. The form is walked as its size says (never beyond what
+// a 32-bit file offset reaches): a form that claims more than the file holds ends in a failed
+// read (2), not in a shorter bank.
 [[nodiscard]] ChunkWalk riffWalk(platform::FileHandle file, std::uint32_t riffSize,
                                  std::uint64_t fileLength);
 
@@ -42,16 +46,16 @@ struct ChunkInfo {
 // Reads the header of the next chunk at the file's current position (which the caller has left
 // at walk->next) and steps the walk past the chunk. *done is set when no bytes remain: the
 // sequence is complete. Fewer than 8 bytes left, or a chunk larger than what remains: 4096.
-// The header cannot be read: 2.
+// The header cannot be read, or the chunk's data passes the end of the file: 2. Nothing is read
+// or allocated because a size claims it.
+//
+// Pad bytes: RIFF follows a chunk of odd size with a zero byte that the chunk's size does not
+// count but its container's does; SoundFont 2 files are found both with and without it (an odd
+// INFO text or foreign chunk unpadded, an odd sm24 padded). After an odd chunk the walk decides
+// from what the file holds: a single byte left in the container is the pad; otherwise the next
+// byte is the pad when it cannot begin a chunk id (ids are printable characters), and the first
+// byte of the next header when it can.
 [[nodiscard]] SFErr chunkWalkNext(ChunkWalk *walk, ChunkInfo *chunk, bool *done);
-
-// Steps over the pad byte after a chunk the reader does not interpret. RIFF follows a chunk of
-// odd size with a zero byte that the chunk's size does not count but its container's does, as
-// the engine's writer does for the foreign chunks it copies back. An odd chunk that leaves an
-// odd count in its container has one; otherwise nothing is skipped, so files that pad nothing
-// (SoundFont 2 keeps its own chunks at even sizes; an odd INFO text may stand unpadded) read as
-// their sizes say.
-void chunkWalkSkipPad(ChunkWalk *walk, const ChunkInfo &chunk);
 
 // Moves the file position to the walk's next chunk header; 2 when the seek fails.
 [[nodiscard]] SFErr chunkWalkSeekNext(const ChunkWalk &walk);

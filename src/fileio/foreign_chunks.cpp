@@ -5,7 +5,7 @@
 
 namespace tarvo {
 
-SFErr foreignChunkKeep(SFChunkRef **list, const ChunkInfo &chunk, ChunkWalk *walk) {
+SFErr foreignChunkKeep(SFChunkRef **list, const ChunkInfo &chunk) {
   SFChunkRef *ref = newRecord<SFChunkRef>();
   if (ref == nullptr) return SF_ERR_NOMEM;
   ref->id = chunk.id;
@@ -14,7 +14,6 @@ SFErr foreignChunkKeep(SFChunkRef **list, const ChunkInfo &chunk, ChunkWalk *wal
   ref->offset = static_cast<std::uint32_t>(chunk.dataOffset);
   ref->next = *list;
   *list = ref;
-  chunkWalkSkipPad(walk, chunk);
   return SF_OK;
 }
 

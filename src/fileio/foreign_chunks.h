@@ -7,7 +7,7 @@
 namespace tarvo {
 
 // Puts a reference to the chunk at the head of the list (so a list holds its chunks newest
-// first) and steps the walk over the chunk's pad byte, if it has one; 11 when memory runs out.
-[[nodiscard]] SFErr foreignChunkKeep(SFChunkRef **list, const ChunkInfo &chunk, ChunkWalk *walk);
+// first); 11 when memory runs out.
+[[nodiscard]] SFErr foreignChunkKeep(SFChunkRef **list, const ChunkInfo &chunk);
 
 }  // namespace tarvo

@@ -39,8 +39,9 @@ struct Load {
       bank->smplSize = chunk.size;
     } else if (chunk.id == fourcc("sm24")) {
       bank->sm24Offset = static_cast<std::uint32_t>(chunk.dataOffset);
+      bank->sm24Size = chunk.size;
     } else {
-      err = foreignChunkKeep(&bank->sdtaExtra, chunk, &walk);
+      err = foreignChunkKeep(&bank->sdtaExtra, chunk);
     }
     if (err == SF_OK) err = chunkWalkSeekNext(walk);
   }
@@ -62,7 +63,7 @@ struct Load {
     if (err != SF_OK || done) break;
     bool isRecordChunk;
     err = recordChunkRead(bank->srcFile, chunk, load->buffer, &load->lists, &isRecordChunk);
-    if (err == SF_OK && !isRecordChunk) err = foreignChunkKeep(&bank->pdtaExtra, chunk, &walk);
+    if (err == SF_OK && !isRecordChunk) err = foreignChunkKeep(&bank->pdtaExtra, chunk);
     if (err == SF_OK) err = chunkWalkSeekNext(walk);
   }
   if (err == SF_OK) err = hydraBuild(bank, &load->lists);
@@ -101,10 +102,27 @@ struct Load {
     if (chunk.id == fourcc("LIST")) {
       err = readList(load, chunk);
     } else {
-      err = foreignChunkKeep(&bank->riffExtra, chunk, &walk);
+      err = foreignChunkKeep(&bank->riffExtra, chunk);
     }
     if (err == SF_OK) err = chunkWalkSeekNext(walk);
     if (err != SF_OK) return err;
+  }
+}
+
+// Only a version 2.04 file holds 24-bit data: the sm24 chunk of any other version means
+// nothing and is not read, so its samples are 16-bit for every reader, as their bit size says.
+// The same holds when the samples were made 16-bit because the version was not known yet when
+// pdta was read (an INFO list after pdta).
+void keep24BitDataOf204Only(SFBank *bank) {
+  bool deep = bank->ifil.major == 2 && bank->ifil.minor == 4 && bank->sm24Offset != 0;
+  for (const SFSmpl *s = bank->smpls; s != nullptr && deep; s = s->next) {
+    if ((s->shdr.sampleType & kSampleRom) == 0 && s->bitSize != 24) deep = false;
+  }
+  if (deep) return;
+  bank->sm24Offset = 0;
+  bank->sm24Size = 0;
+  for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
+    if ((s->shdr.sampleType & kSampleRom) == 0) s->bitSize = 16;
   }
 }
 
@@ -115,6 +133,7 @@ struct Load {
   if (load.buffer != nullptr) memFree(load.buffer);
   if (err != SF_OK) return err;
   if (!load.infoSeen || !load.sdtaSeen) return SF_ERR_FORMAT;
+  keep24BitDataOf204Only(bank);
   // Normalisation: a 2.00 bank is brought up to 2.01. Its result does not decide the load: a
   // bank whose upgrade could not finish stays 2.00, and a save as 2.01 completes it. Then the
   // bound device's sound-engine name is recorded; its result is not reported either.

@@ -21,14 +21,12 @@ namespace {
 
 // The sub-chunk's data becomes the slot's block, replacing an earlier one. The walk has already
 // checked that the data lies inside the file, so the block is never larger than the file.
+// A sub-chunk of size 0 is a present, empty item (written back as it was): a block of its own
+// with length 0.
 [[nodiscard]] SFErr readText(SFBank *bank, int slot, const ChunkInfo &chunk) {
-  if (chunk.size == 0) {
-    infoClear(bank, slot);
-    return SF_OK;
-  }
-  auto *block = static_cast<unsigned char *>(memAlloc(chunk.size));
+  auto *block = static_cast<unsigned char *>(memAlloc(chunk.size != 0 ? chunk.size : 1));
   if (block == nullptr) return SF_ERR_NOMEM;
-  if (platform::fileRead(bank->srcFile, block, chunk.size) != 0) {
+  if (chunk.size != 0 && platform::fileRead(bank->srcFile, block, chunk.size) != 0) {
     memFree(block);
     return SF_ERR_READ;
   }
@@ -38,12 +36,12 @@ namespace {
   return SF_OK;
 }
 
-[[nodiscard]] SFErr readSubChunk(SFBank *bank, const ChunkInfo &chunk, ChunkWalk *walk) {
+[[nodiscard]] SFErr readSubChunk(SFBank *bank, const ChunkInfo &chunk) {
   if (chunk.id == fourcc("ifil")) return readVersion(bank->srcFile, chunk, &bank->ifil);
   if (chunk.id == fourcc("iver")) return readVersion(bank->srcFile, chunk, &bank->iver);
   const int slot = infoSlotOfId(chunk.id);
   if (slot >= 0) return readText(bank, slot, chunk);
-  return foreignChunkKeep(&bank->infoExtra, chunk, walk);
+  return foreignChunkKeep(&bank->infoExtra, chunk);
 }
 
 }  // namespace
@@ -58,7 +56,7 @@ SFErr infoListRead(SFBank *bank, const ChunkInfo &list) {
     err = chunkWalkNext(&walk, &chunk, &done);
     if (err != SF_OK) return err;
     if (done) break;
-    err = readSubChunk(bank, chunk, &walk);
+    err = readSubChunk(bank, chunk);
     if (err == SF_OK) err = chunkWalkSeekNext(walk);
     if (err != SF_OK) return err;
   }
@@ -83,8 +81,6 @@ SFErr infoLoad(SFBank *bank) {
       std::uint32_t type;
       if (platform::fileReadId(bank->srcFile, &type) != 0) return SF_ERR_READ;
       if (type == fourcc("INFO")) return infoListRead(bank, chunk);
-    } else {
-      chunkWalkSkipPad(&walk, chunk);
     }
     err = chunkWalkSeekNext(walk);
     if (err != SF_OK) return err;

@@ -1,5 +1,8 @@
-// The in-memory records of a bank. Lists are singly linked through a leading `next` field and
-// have no tail pointer. The SoundFont 2 file records (phdr, inst, shdr, bag) sit inside them
+// The in-memory records of a bank. Lists are singly linked through a leading `next` field.
+// Presets and instruments also keep the record before them (`prev`) and the last of their zones
+// (`zoneTail`), so that appending zones and unlinking records need no walk; model/owner_list.h
+// keeps both up to date, and code that links or unlinks presets, instruments or zones goes
+// through it. The SoundFont 2 file records (phdr, inst, shdr, bag) sit inside them
 // byte for byte; file_records.h converts them to and from file bytes.
 #pragma once
 
@@ -96,6 +99,7 @@ struct SFModSet {
   SFMod *mods;
 };
 
+struct SFBank;
 struct SFPreset;
 struct SFInstr;
 struct SFSmpl;
@@ -124,13 +128,19 @@ struct SFPreset {
   PhdrRecord phdr;
   std::uint32_t copyNum;  // 0 when the display name is the stored name
   SFZone *layers;
+  SFPreset *prev;        // the record before this one in the bank's list; null at the head
+  const SFBank *inBank;  // the bank whose list `prev` refers to
+  SFZone *zoneTail;      // the last layer; null when unknown (then found by walking the list)
 };
 
 struct SFInstr {
   SFInstr *next;
   InstRecord inst;
   SFZone *splits;
-  std::uint32_t index;  // list position, set by the writer and by device downloads
+  SFInstr *prev;         // the record before this one in the bank's list; null at the head
+  const SFBank *inBank;  // the bank whose list `prev` refers to
+  SFZone *zoneTail;      // the last split; null when unknown (then found by walking the list)
+  std::uint32_t index;   // list position, set by the writer and by device downloads
   std::uint32_t copyNum;
   std::uint32_t useCount;  // layers whose target this is
   std::uint32_t devMark;
@@ -171,7 +181,7 @@ struct SFVersion {
 
 struct SFInfoItem {
   std::uint32_t length;  // every byte of the block, terminator and padding included
-  unsigned char *text;   // null when absent
+  unsigned char *text;   // null when absent; a present, empty item has a block and length 0
 };
 
 struct SFChunkHead {
@@ -187,6 +197,7 @@ struct SFBank {
   std::uint32_t smplOffset;  // absolute offset of the smpl data; 0 when none
   std::uint32_t smplSize;    // bytes
   std::uint32_t sm24Offset;  // absolute offset of the sm24 data; 0 when none
+  std::uint32_t sm24Size;    // bytes of sm24 data: low bytes of the first sm24Size points
   std::uint32_t infoLoaded;
   SFVersion ifil;
   SFVersion iver;

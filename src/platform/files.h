@@ -17,7 +17,8 @@ struct ChunkHeader {
   std::uint32_t size;
 };
 
-// Opens read-only, binary. On failure stores -1.
+// Opens a plain file read-only, binary; anything else (a directory, a device, a FIFO) fails at
+// once. On failure stores -1.
 [[nodiscard]] int fileOpenRead(const char *path, FileHandle *out);
 // Opens for writing: creates, or truncates an existing file; a new file is readable and
 // writable by its owner. On failure stores -1. Writes to the handle are buffered: they reach

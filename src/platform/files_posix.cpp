@@ -41,8 +41,16 @@ bool readAll(FileHandle h, void *buffer, std::uint32_t count) {
 }
 
 bool openRead(const char *path, FileHandle *out) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  // Only plain files are read. A directory, a device or a FIFO is refused at once: opening
+  // without blocking keeps a FIFO that has no writer from holding the open.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return false;
+  }
   *out = fd;
   return true;
 }

@@ -51,7 +51,14 @@ bool readAll(FileHandle h, void *buffer, std::uint32_t count) {
 }
 
 bool openRead(const char *path, FileHandle *out) {
-  return openWith(path, GENERIC_READ, OPEN_EXISTING, out);
+  if (!openWith(path, GENERIC_READ, OPEN_EXISTING, out)) return false;
+  // Only files on disk are read: a device, a pipe or a console is refused at once.
+  if (::GetFileType(toWin(*out)) != FILE_TYPE_DISK) {
+    ::CloseHandle(toWin(*out));
+    *out = kNoFile;
+    return false;
+  }
+  return true;
 }
 
 bool create(const char *path, FileHandle *out) {

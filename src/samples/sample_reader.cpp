@@ -19,7 +19,7 @@ std::uint32_t pointCount(const SFSmpl *sample) {
   return sample->shdr.end > sample->shdr.start ? sample->shdr.end - sample->shdr.start : 0;
 }
 
-[[nodiscard]] SFErr openDataFile(SampleReader *reader, std::uint32_t points) {
+SFErr openDataFile(SampleReader *reader, std::uint32_t points) {
   const SFSmpl *sample = reader->sample;
   if (platform::fileOpenRead(sample->dataFile, &reader->file) != 0) return SF_ERR_OPEN;
   reader->ownsFile = true;
@@ -39,7 +39,7 @@ std::uint32_t pointCount(const SFSmpl *sample) {
   return SF_OK;
 }
 
-[[nodiscard]] SFErr openSourceFile(SampleReader *reader, std::uint32_t points) {
+SFErr openSourceFile(SampleReader *reader, std::uint32_t points) {
   SFBank *bank = reader->bank;
   const SFSmpl *sample = reader->sample;
   if (bank->srcFile != platform::kNoFile) {
@@ -51,22 +51,58 @@ std::uint32_t pointCount(const SFSmpl *sample) {
   }
   const bool has24 = bank->sm24Offset != 0;
   reader->width = has24 ? 3 : 2;
+  // Header positions come from the file: only the points that lie inside the smpl data (and
+  // the low bytes inside sm24) are read, the rest are 0.
   const std::uint64_t start = sample->shdr.start;
-  // Header positions come from the file: the points must lie inside the smpl chunk.
-  if (points != 0 && (start + points) * 2 > bank->smplSize) return SF_ERR_READ;
+  const std::uint64_t inSmpl = bank->smplSize / 2;
+  const std::uint64_t inSm24 = has24 ? bank->sm24Size : 0;
+  reader->dataLeft =
+      start < inSmpl ? static_cast<std::uint32_t>(std::min<std::uint64_t>(points, inSmpl - start))
+                     : 0;
+  reader->lowLeft =
+      start < inSm24 ? static_cast<std::uint32_t>(std::min<std::uint64_t>(points, inSm24 - start))
+                     : 0;
   const std::uint64_t dataPos = bank->smplOffset + start * 2;
   const std::uint64_t lowPos = bank->sm24Offset + start;
-  if (points != 0 && (dataPos + std::uint64_t{points} * 2 > UINT32_MAX ||
-                      (has24 && lowPos + points > UINT32_MAX))) {
+  if ((reader->dataLeft != 0 && dataPos + std::uint64_t{reader->dataLeft} * 2 > UINT32_MAX) ||
+      (reader->lowLeft != 0 && lowPos + reader->lowLeft > UINT32_MAX)) {
     return SF_ERR_READ;
   }
-  reader->dataPos = points != 0 ? static_cast<std::uint32_t>(dataPos) : 0;
-  reader->lowPos = points != 0 && has24 ? static_cast<std::uint32_t>(lowPos) : 0;
+  reader->dataPos = reader->dataLeft != 0 ? static_cast<std::uint32_t>(dataPos) : 0;
+  reader->lowPos = reader->lowLeft != 0 ? static_cast<std::uint32_t>(lowPos) : 0;
   reader->remaining = points;
   return SF_OK;
 }
 
-[[nodiscard]] SFErr readPlain(SampleReader *reader, std::uint32_t points, unsigned char *out) {
+// Reads `count` smpl words of a source-file sample into `out`: those still inside smpl from the
+// file, the rest 0.
+SFErr readWords(SampleReader *reader, std::uint32_t count, unsigned char *out) {
+  const std::uint32_t inFile = std::min(count, reader->dataLeft);
+  if (inFile != 0) {
+    if (platform::fileSeek(reader->file, reader->dataPos) != 0) return SF_ERR_READ;
+    if (platform::fileReadWords(reader->file, out, inFile) != 0) return SF_ERR_READ;
+    reader->dataPos += inFile * 2;
+    reader->dataLeft -= inFile;
+  }
+  std::memset(out + std::size_t{inFile} * 2, 0, std::size_t{count - inFile} * 2);
+  return SF_OK;
+}
+
+// The same for sm24 low bytes; with `out` null they are passed over unread.
+SFErr readLows(SampleReader *reader, std::uint32_t count, unsigned char *out) {
+  const std::uint32_t inFile = std::min(count, reader->lowLeft);
+  if (inFile != 0 && out != nullptr) {
+    if (platform::fileSeek(reader->file, reader->lowPos) != 0) return SF_ERR_READ;
+    if (platform::fileRead(reader->file, out, inFile) != 0) return SF_ERR_READ;
+  }
+  reader->lowPos += inFile;
+  reader->lowLeft -= inFile;
+  if (out != nullptr) std::memset(out + inFile, 0, count - inFile);
+  return SF_OK;
+}
+
+SFErr readPlain(SampleReader *reader, std::uint32_t points, unsigned char *out) {
+  if (!reader->fromDataFile) return readWords(reader, points, out);
   const std::uint32_t bytes = points * reader->width;
   if (platform::fileSeek(reader->file, reader->dataPos) != 0) return SF_ERR_READ;
   if (platform::fileRead(reader->file, out, bytes) != 0) return SF_ERR_READ;
@@ -77,18 +113,14 @@ std::uint32_t pointCount(const SFSmpl *sample) {
 // 24-bit points from smpl words and sm24 low bytes. The words are read into the upper two
 // thirds of `out`, then each point is built in place from the front: point i ends at byte
 // 3i + 2, before word i + 1 begins at n + 2i + 2, so no word is overwritten before it is used.
-[[nodiscard]] SFErr readAssembled(SampleReader *reader, std::uint32_t points, unsigned char *out) {
+SFErr readAssembled(SampleReader *reader, std::uint32_t points, unsigned char *out) {
   if (reader->scratch == nullptr) {
     reader->scratch = static_cast<unsigned char *>(memAlloc(kPiecePoints));
     if (reader->scratch == nullptr) return SF_ERR_NOMEM;
   }
   unsigned char *words = out + points;
-  if (platform::fileSeek(reader->file, reader->dataPos) != 0) return SF_ERR_READ;
-  if (platform::fileReadWords(reader->file, words, points) != 0) return SF_ERR_READ;
-  reader->dataPos += points * 2;
-  if (platform::fileSeek(reader->file, reader->lowPos) != 0) return SF_ERR_READ;
-  if (platform::fileRead(reader->file, reader->scratch, points) != 0) return SF_ERR_READ;
-  reader->lowPos += points;
+  if (SFErr err = readWords(reader, points, words); err != SF_OK) return err;
+  if (SFErr err = readLows(reader, points, reader->scratch); err != SF_OK) return err;
   for (std::size_t i = 0; i < points; ++i) {
     const unsigned char lo = reader->scratch[i];
     const unsigned char mid = words[2 * i];
@@ -103,7 +135,7 @@ std::uint32_t pointCount(const SFSmpl *sample) {
 }  // namespace
 
 SFErr sampleReaderOpen(SFBank *bank, const SFSmpl *sample, SampleReader *reader) {
-  *reader = SampleReader{bank, sample, platform::kNoFile, false, false, 2, 0, 0, 0, nullptr};
+  *reader = SampleReader{bank, sample, platform::kNoFile, false, false, 2, 0, 0, 0, 0, 0, nullptr};
   // A ROM sample's points are in the synthesizer's ROM; the bank holds none of them.
   if ((sample->shdr.sampleType & kSampleRom) != 0) return SF_ERR_SMPL_NOT_FOUND;
   const std::uint32_t points = pointCount(sample);
@@ -131,17 +163,9 @@ SFErr sampleReaderReadSplit(SampleReader *reader, std::uint32_t points, unsigned
                             unsigned char *lows) {
   if (reader->fromDataFile || points > reader->remaining) return SF_ERR_READ;
   if (points == 0) return SF_OK;
-  // The open checked that every remaining point lies inside smpl (and its positions fit 32
-  // bits), so the byte counts below cannot overflow.
-  if (platform::fileSeek(reader->file, reader->dataPos) != 0) return SF_ERR_READ;
-  if (platform::fileReadWords(reader->file, words, points) != 0) return SF_ERR_READ;
-  reader->dataPos += points * 2;
+  if (SFErr err = readWords(reader, points, words); err != SF_OK) return err;
   if (reader->width == 3) {
-    if (lows != nullptr) {
-      if (platform::fileSeek(reader->file, reader->lowPos) != 0) return SF_ERR_READ;
-      if (platform::fileRead(reader->file, lows, points) != 0) return SF_ERR_READ;
-    }
-    reader->lowPos += points;
+    if (SFErr err = readLows(reader, points, lows); err != SF_OK) return err;
   } else if (lows != nullptr) {
     std::memset(lows, 0, points);
   }

@@ -20,6 +20,8 @@ struct SampleReader {
   std::uint32_t dataPos;    // file position of the next point's data (16-bit word or packed)
   std::uint32_t lowPos;     // position of the next low byte in sm24 (24-bit source samples)
   std::uint32_t remaining;  // points not yet read: end - start
+  std::uint32_t dataLeft;   // of those, points whose words lie in smpl (source-file samples)
+  std::uint32_t lowLeft;    // of those, points whose low bytes lie in sm24 (24-bit source)
   unsigned char *scratch;   // heap buffer for the sm24 low bytes while assembling 24-bit points
 };
 
@@ -27,9 +29,11 @@ struct SampleReader {
 // 28-byte header cannot be read), or the bank's srcFile, opening srcPath when it is closed (3).
 // The width is 3 when the points are 24-bit (sm24 present, or a data file whose header gives
 // another bit count than 16), else 2. `remaining` is end - start, or 0 when end lies before
-// start. Header positions are untrusted: points that do not lie inside the smpl chunk, or a data
-// file shorter than dataOffset + remaining * width, give 2 here, before anything is read. A ROM
-// sample has no data in the bank: 600. A failed open leaves no file open and nothing allocated.
+// start. Header positions are untrusted: a source-file sample's points that lie past the smpl
+// data read as 0, and low bytes past the sm24 data as 0, so a bank that loads can always be read
+// and saved and no other chunk's bytes are taken for points. A data file shorter than dataOffset
+// + remaining * width gives 2 here, before anything is read. A ROM sample has no data in the
+// bank: 600. A failed open leaves no file open and nothing allocated.
 [[nodiscard]] SFErr sampleReaderOpen(SFBank *bank, const SFSmpl *sample, SampleReader *reader);
 
 // Reads the next `points` points (more than `remaining` gives 2) into `out` as little-endian values

@@ -2,10 +2,9 @@
 #include "writer/rebind.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
-#include "fileio/chunk_walk.h"
 #include "model/file_records.h"
-#include "model/hydra_chunks.h"
 #include "model/info_items.h"
 #include "platform/byte_order.h"
 #include "platform/memory.h"
@@ -16,6 +15,15 @@ namespace {
 
 enum ForeignList { kInInfo, kInSdta, kInPdta, kInRiff };
 
+bool isHydraId(std::uint32_t id) {
+  for (std::uint32_t known :
+       {fourcc("phdr"), fourcc("pbag"), fourcc("pmod"), fourcc("pgen"), fourcc("inst"),
+        fourcc("ibag"), fourcc("imod"), fourcc("igen"), fourcc("shdr")}) {
+    if (id == known) return true;
+  }
+  return false;
+}
+
 bool isKnown(ForeignList list, std::uint32_t id) {
   switch (list) {
     case kInInfo:
@@ -23,7 +31,7 @@ bool isKnown(ForeignList list, std::uint32_t id) {
     case kInSdta:
       return id == fourcc("smpl") || id == fourcc("sm24");
     case kInPdta:
-      return hydraChunkOf(id) != nullptr;
+      return isHydraId(id);
     case kInRiff:
       return id == fourcc("LIST");
   }
@@ -58,63 +66,60 @@ class LayoutReader {
     }
     if (riff.id != fourcc("RIFF") || form != fourcc("sfbk") || riff.size < 4) return false;
     layout_->riffSize = riff.size;
-    // The file was just written: its RIFF size is taken as it stands, and a file shorter than
-    // that fails on the first read past its end.
-    return walk(kInRiff, riffWalk(file_, riff.size, UINT64_MAX)) && sawSdta_;
+    return walk(kInRiff, 12, riff.size - 4) && sawSdta_;
   }
 
  private:
-  // Walks a sequence of chunks with the reader's chunk walk; the pad byte the writer put after
-  // each chunk of odd size is stepped over.
-  bool walk(ForeignList list, ChunkWalk chunks) {
+  // Walks a sequence of chunks. Chunks of odd size are followed by the pad byte the writer put
+  // after them.
+  bool walk(ForeignList list, std::uint32_t at, std::uint32_t remaining) {
     const SFChunkRef *expected = foreignList(bank_, list);
     bool first = true;
-    while (chunks.remaining != 0) {
-      const std::uint64_t at = chunks.next;
-      ChunkInfo chunk{};
-      bool done = false;
-      if (chunkWalkSeekNext(chunks) != SF_OK || chunkWalkNext(&chunks, &chunk, &done) != SF_OK) {
+    while (remaining != 0) {
+      if (remaining < 8) return false;
+      platform::ChunkHeader head{};
+      if (platform::fileSeek(file_, at) != 0 || platform::fileReadChunkHeader(file_, &head) != 0) {
         return false;
       }
-      chunkWalkSkipPad(&chunks, chunk);
-      if (!isKnown(list, chunk.id)) {
+      const std::uint64_t span = foreignChunkSpan(head.size);
+      if (span > remaining) return false;
+      if (!isKnown(list, head.id)) {
         // The foreign chunks of a list were written together, in list order.
-        if (expected == nullptr || expected->id != chunk.id || expected->size != chunk.size) {
+        if (expected == nullptr || expected->id != head.id || expected->size != head.size) {
           return false;
         }
-        if (first) layout_->foreignStart[list] = static_cast<std::uint32_t>(at);
+        if (first) layout_->foreignStart[list] = at;
         first = false;
         expected = expected->next;
-      } else if (!known(list, chunk)) {
+      } else if (!known(list, head, at + 8)) {
         return false;
       }
+      at += static_cast<std::uint32_t>(span);
+      remaining -= static_cast<std::uint32_t>(span);
     }
     return expected == nullptr;
   }
 
-  bool known(ForeignList list, const ChunkInfo &chunk) {
-    const auto data = static_cast<std::uint32_t>(chunk.dataOffset);
+  bool known(ForeignList list, const platform::ChunkHeader &head, std::uint32_t data) {
     if (list == kInRiff) {
       std::uint32_t type = 0;
-      ChunkWalk inner{};
-      if (platform::fileReadId(file_, &type) != 0 || listWalk(file_, chunk, &inner) != SF_OK) {
-        return false;
-      }
-      if (type == fourcc("INFO")) return walk(kInInfo, inner);
+      if (head.size < 4 || platform::fileReadId(file_, &type) != 0) return false;
+      if (type == fourcc("INFO")) return walk(kInInfo, data + 4, head.size - 4);
       if (type == fourcc("sdta")) {
         sawSdta_ = true;
-        return walk(kInSdta, inner);
+        return walk(kInSdta, data + 4, head.size - 4);
       }
-      if (type == fourcc("pdta")) return walk(kInPdta, inner);
+      if (type == fourcc("pdta")) return walk(kInPdta, data + 4, head.size - 4);
       return false;
     }
-    if (list == kInSdta && chunk.id == fourcc("smpl")) {
+    if (list == kInSdta && head.id == fourcc("smpl")) {
       layout_->smplOffset = data;
-      layout_->smplSize = chunk.size;
-    } else if (list == kInSdta && chunk.id == fourcc("sm24")) {
+      layout_->smplSize = head.size;
+    } else if (list == kInSdta && head.id == fourcc("sm24")) {
       layout_->sm24Offset = data;
-    } else if (list == kInPdta && chunk.id == kSampleHeaderChunk) {
-      return sampleHeaders(data, chunk.size);
+      layout_->sm24Size = head.size;
+    } else if (list == kInPdta && head.id == fourcc("shdr")) {
+      return sampleHeaders(data, head.size);
     }
     return true;
   }
@@ -206,6 +211,7 @@ void bindToWritten(SFBank *bank, char *path, platform::FileHandle file,
   bank->smplOffset = layout.smplOffset;
   bank->smplSize = layout.smplSize;
   bank->sm24Offset = layout.sm24Offset;
+  bank->sm24Size = layout.sm24Size;
   const std::uint32_t bits = layout.sm24Offset != 0 ? 24 : 16;
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     if ((s->shdr.sampleType & kSampleRom) != 0) continue;

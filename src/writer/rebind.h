@@ -15,7 +15,8 @@ struct WrittenLayout {
   std::uint32_t riffSize;
   std::uint32_t smplOffset;
   std::uint32_t smplSize;
-  std::uint32_t sm24Offset;       // 0 without sm24
+  std::uint32_t sm24Offset;  // 0 without sm24
+  std::uint32_t sm24Size;
   std::uint32_t foreignStart[4];  // header offset of the first foreign chunk of INFO, sdta,
                                   // pdta and the RIFF form (0 when the list has none)
 };

@@ -2,6 +2,8 @@
 // nothing written).
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "cli_fixture.h"
 
 namespace tarvo::test {
@@ -60,6 +62,20 @@ TEST(CliHelp, OverviewGroupsTheCommands) {
   const std::size_t setInfo = r.out.find("\n  set-info ");
   EXPECT_TRUE(reading < show && show < editing) << r.out;
   EXPECT_TRUE(editing < setInfo && setInfo < samples) << r.out;
+}
+
+TEST(CliHelp, EveryCommandIsListedOnce) {
+  const ProcessResult r = runTarvo({"--help"});
+  ASSERT_EQ(r.exitCode, 0);
+  std::map<std::string, int> seen;
+  std::size_t at = 0;
+  while ((at = r.out.find("\n  ", at)) != std::string::npos) {
+    at += 3;
+    const std::size_t end = r.out.find(' ', at);
+    ++seen[r.out.substr(at, end - at)];
+  }
+  EXPECT_GT(seen.size(), 20u);
+  for (const auto &[name, count] : seen) EXPECT_EQ(count, 1) << name;
 }
 
 TEST(CliHelp, VersionNamesTheTool) {

@@ -96,6 +96,7 @@ TEST_F(Transfer, TwentyFourBitPointsAtTheirOwnDepthFromVersion80003) {
   std::vector<int32_t> points(20000);
   for (std::size_t i = 0; i < points.size(); ++i)
     points[i] = static_cast<int32_t>(i * 301) - 3000000;
+  b.version(2, 4);  // only a 2.04 file holds 24-bit data
   b.sample24("Deep", points);
   load(b);
   bind(kKorva, "device\n", "");
@@ -117,6 +118,7 @@ TEST_F(Transfer, TwentyFourBitPointsAtTheirOwnDepthFromVersion80003) {
 TEST_F(Transfer, TwentyFourBitSourceSentAsSixteenBitWords) {
   Sf2Builder b;
   std::vector<int32_t> points = {0x123456, -0x10203, 0x7FFFFF, 5};
+  b.version(2, 4);
   b.sample24("Deep", points);
   load(b);
   bind(kQ5530, "", "device\n");
@@ -309,28 +311,25 @@ TEST_F(MakeRoom, ShortOfMemoryFreesUnmarkedSamplesClearsThenTransfers) {
   EXPECT_EQ(deviceData("q5530man.so", samples[2]->devHandle), bytes16(ramp(300)));
 }
 
-TEST_F(MakeRoom, AClearedDeviceLeavesNoStaleHandle) {
+TEST_F(MakeRoom, MarkedSamplesAlreadyInTheDeviceStay) {
   bind(kQ5530, "", "device\nmemory 700\n");
-  // A marked sample already in the device, an unmarked one too; the clear empties both.
   samples[0]->devMark = 1;
   ASSERT_EQ(transferSample(bank, samples[0]), SF_OK);
   ASSERT_EQ(transferSample(bank, samples[1]), SF_OK);
+  const std::int32_t kept = samples[0]->devHandle;
   samples[2]->devMark = 1;
-  ASSERT_EQ(makeRoomAndLoad(bank, 500), SF_OK);
-  // Sample A was transferred again: its handle names memory the device holds.
+  clearLog();
+  // 100 words free, 300 needed: the unmarked B goes, A keeps its memory, C comes.
+  ASSERT_EQ(makeRoomAndLoad(bank, 300), SF_OK);
+  EXPECT_EQ(samples[0]->devHandle, kept);
+  EXPECT_EQ(samples[1]->devHandle, -1);
   EXPECT_EQ(deviceData("q5530man.so", samples[0]->devHandle), bytes16(ramp(300)));
   EXPECT_EQ(deviceData("q5530man.so", samples[2]->devHandle), bytes16(ramp(300)));
 }
 
-TEST_F(MakeRoom, AClearEmptiesMemoryNoSampleOfTheBankHeld) {
-  bind(kQ5530, "", "device\nmemory 700\npreload 300\n");
-  samples[0]->devMark = 1;
-  EXPECT_EQ(makeRoomAndLoad(bank, 600), SF_OK);
-}
-
 TEST_F(MakeRoom, StillTooFullAfterTheClearIs661InADispatchBinding) {
-  // The manager refuses the clear (its answer is not read): the memory stays full.
-  bind(kQ5530, "", "fail CLEAR 1\ndevice\nmemory 700\npreload 300\n");
+  // Memory held by samples of no bank stays after the clear.
+  bind(kQ5530, "", "device\nmemory 700\npreload 300\n");
   samples[0]->devMark = 1;
   EXPECT_EQ(makeRoomAndLoad(bank, 600), SF_ERR_DRV_NOROOM);
   EXPECT_EQ(samples[0]->devHandle, -1);

@@ -1,5 +1,7 @@
 // sfLoadFile: the RIFF walk, sdta and pdta lists, record chunk size rules, terminal records and
 // the linking of samples, instruments and presets.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "fileio_fixture.h"
@@ -214,11 +216,23 @@ TEST_P(BitSize, TwentyFourOnlyForVersion204WithSm24) {
   SFBankHandle bank = nullptr;
   ASSERT_EQ(load(b, &bank), SF_OK);
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) EXPECT_EQ(s->bitSize, GetParam().bits);
-  if (GetParam().sm24) {
+  // The sm24 chunk of a file of another version than 2.04 means nothing and is not read.
+  if (GetParam().bits == 24) {
     EXPECT_EQ(bank->sm24Offset, b.offsetOf("sm24") + 8);
   } else {
     EXPECT_EQ(bank->sm24Offset, 0u);
   }
+  // Every reader takes the points in the width the sample reports: the extraction's header
+  // says so and holds that many bytes per point.
+  char *extracted = nullptr;
+  ASSERT_EQ(sfSmplExtract(bank, bank->smpls, &extracted), SF_OK);
+  const Bytes file = readFile(extracted);
+  std::remove(extracted);
+  std::free(extracted);
+  ASSERT_GE(file.size(), 28u);
+  EXPECT_EQ(getU32LE(&file[12]), GetParam().bits);
+  EXPECT_EQ(file.size(), 28u + 10 * GetParam().bits / 8);
+  EXPECT_EQ(file[28], GetParam().bits == 24 ? 0x56 : 0x34);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, BitSize,
@@ -300,6 +314,99 @@ TEST_F(Load, OddChunkWithoutPadByteIsTakenAsItStands) {
   EXPECT_EQ(bank->sdtaExtra->id, fourcc("yyyy"));
   EXPECT_EQ(bank->sdtaExtra->size, 4u);
   EXPECT_EQ(bank->sdtaExtra->next->size, 3u);
+}
+
+// Odd chunks at every level (top, INFO, sdta, pdta), in files that pad them (RIFF: a zero byte
+// the container counts) and in files that do not, each followed by more odd data: whether a pad
+// byte follows is read from the file per chunk, so both kinds load with every chunk in place.
+struct PadCase {
+  const char *name;
+  bool padded;
+  void (*add)(Sf2Builder &b);
+  int info, sdta, pdta, riff;  // foreign chunks kept per list
+};
+
+class PadBytes : public FileioTest, public testing::WithParamInterface<PadCase> {};
+
+void twoOddInInfo(Sf2Builder &b);
+
+TEST_P(PadBytes, LoadWithEveryChunkInPlace) {
+  const PadCase &c = GetParam();
+  Sf2Builder b = smallBank();
+  if (c.padded) b.padOddChunks();
+  c.add(b);
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(b, &bank), SF_OK);
+  EXPECT_EQ(countOf(bank->infoExtra), c.info);
+  EXPECT_EQ(countOf(bank->sdtaExtra), c.sdta);
+  EXPECT_EQ(countOf(bank->pdtaExtra), c.pdta);
+  EXPECT_EQ(countOf(bank->riffExtra), c.riff);
+  for (const SFChunkRef *r : {bank->infoExtra, bank->sdtaExtra, bank->pdtaExtra, bank->riffExtra}) {
+    for (; r != nullptr; r = r->next) {
+      const std::string id(reinterpret_cast<const char *>(&r->id), 4);
+      EXPECT_EQ(r->offset, b.offsetOf(id) + 8) << id;
+    }
+  }
+  EXPECT_EQ(countOf(bank->presets), 1);
+  EXPECT_EQ(countOf(bank->smpls), 1);
+  std::uint32_t size = 0;
+  ASSERT_EQ(sfGetINFOSize(bank, 10, &size), SF_OK);
+  EXPECT_EQ(size, c.add == twoOddInInfo ? 3u : 0u) << "ICMT keeps its own size";
+}
+
+void twoOddInInfo(Sf2Builder &b) {
+  b.infoChunk("ISBJ", {1, 2, 3}).infoChunk("ICMT", {'a', 'b', 0}).infoChunk("IKEY", {4});
+}
+void twoOddInSdta(Sf2Builder &b) { b.sdtaChunk("xtra", {1, 2, 3}).sdtaChunk("xtrb", {1}); }
+void twoOddInPdta(Sf2Builder &b) {
+  b.pdtaChunk("pxta", {1, 2, 3}).pdtaChunk("pxtb", {1, 2, 3, 4, 5});
+}
+void twoOddAtTop(Sf2Builder &b) {
+  b.riffChunk("JUNK", {1, 2, 3}).riffChunk("junk", {1});
+  b.listOrder({"INFO", "extra", "sdta", "pdta"});
+}
+void oddLastInEveryList(Sf2Builder &b) {
+  b.infoChunk("ISBJ", {1, 2, 3}).sdtaChunk("xtra", {1}).pdtaChunk("pxta", {1, 2, 3});
+  b.riffChunk("JUNK", {1, 2, 3, 4, 5});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, PadBytes,
+    testing::Values(PadCase{"InfoUnpadded", false, twoOddInInfo, 2, 0, 0, 0},
+                    PadCase{"InfoPadded", true, twoOddInInfo, 2, 0, 0, 0},
+                    PadCase{"SdtaUnpadded", false, twoOddInSdta, 0, 2, 0, 0},
+                    PadCase{"SdtaPadded", true, twoOddInSdta, 0, 2, 0, 0},
+                    PadCase{"PdtaUnpadded", false, twoOddInPdta, 0, 0, 2, 0},
+                    PadCase{"PdtaPadded", true, twoOddInPdta, 0, 0, 2, 0},
+                    PadCase{"TopUnpadded", false, twoOddAtTop, 0, 0, 0, 2},
+                    PadCase{"TopPadded", true, twoOddAtTop, 0, 0, 0, 2},
+                    PadCase{"LastUnpadded", false, oddLastInEveryList, 1, 1, 1, 1},
+                    PadCase{"LastPadded", true, oddLastInEveryList, 1, 1, 1, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A 2.04 bank whose sm24 chunk is odd and followed by its pad byte, with a foreign chunk after
+// it: it loads, and the low bytes are those of the file.
+TEST_F(Load, OddSm24WithItsPadByteLoads) {
+  for (bool foreignAfter : {false, true}) {
+    SCOPED_TRACE(foreignAfter ? "foreign chunk after sm24" : "sm24 last");
+    Sf2Builder b;
+    b.version(2, 4).padOddChunks();
+    const int s = b.sample24("Deep", {0x123456, -0x654321, 0x0000FF});  // 3 + 46 low bytes: odd
+    b.instrument("I").zone().sampleId(s);
+    if (foreignAfter) b.sdtaChunk("xtra", {1, 2});
+    SFBankHandle bank = nullptr;
+    ASSERT_EQ(load(b, &bank), SF_OK);
+    EXPECT_EQ(countOf(bank->sdtaExtra), foreignAfter ? 1 : 0);
+    ASSERT_NE(bank->smpls, nullptr);
+    EXPECT_EQ(bank->smpls->bitSize, 24u);
+    char *extracted = nullptr;
+    ASSERT_EQ(sfSmplExtract(bank, bank->smpls, &extracted), SF_OK);
+    const Bytes file = readFile(extracted);
+    std::remove(extracted);
+    std::free(extracted);
+    EXPECT_EQ(Bytes(file.begin() + 28, file.end()),
+              (Bytes{0x56, 0x34, 0x12, 0xDF, 0xBC, 0x9A, 0xFF, 0x00, 0x00, 0}));
+  }
 }
 
 TEST_F(Load, InfoAlreadyLoadedIsSkippedNotReadTwice) {
@@ -599,7 +706,7 @@ TEST_P(Bounds, SizeBeyondTheFileNeitherAllocatesNorReadsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Bounds,
-                         testing::Values(BoundCase{"RiffSizeHuge", "RIFF", 0xffffffff, SF_OK},
+                         testing::Values(BoundCase{"RiffSizeHuge", "RIFF", 0xffffffff, SF_ERR_READ},
                                          BoundCase{"RiffSizeTiny", "RIFF", 3, SF_ERR_FORMAT},
                                          BoundCase{"InamHuge", "INAM", 0xfffffff0, SF_ERR_FORMAT},
                                          BoundCase{"PgenHuge", "pgen", 0x7ffffffc, SF_ERR_FORMAT},
@@ -610,16 +717,43 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Bounds,
                                          BoundCase{"SmplHuge", "smpl", 0xfffffff0, SF_ERR_FORMAT}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Load, TruncatedFileIs4096) {
+// A file cut short (its RIFF size claims more than it holds) never loads as a shorter bank: the
+// walk follows the sizes, and the chunk the file ends in is a failed read.
+TEST_F(Load, TruncatedFileIs2) {
   Sf2Builder b = smallBank();
   const Bytes full = b.build();
   for (std::size_t cut :
-       {full.size() - 1, full.size() - 46, b.offsetOf("pdta") + 3, b.offsetOf("smpl") + 9}) {
+       {full.size() - 1, full.size() - 46, b.offsetOf("pdta"), b.offsetOf("pdta") + 3,
+        b.offsetOf("pdta") + 12, b.offsetOf("smpl") + 9, b.offsetOf("sdta"), std::size_t{12}}) {
     Bytes bytes(full.begin(), full.begin() + cut);
     SFBankHandle bank = nullptr;
     ASSERT_EQ(open(bytes, &bank), SF_OK);
-    EXPECT_EQ(sfLoadFile(bank), SF_ERR_FORMAT) << cut;
+    EXPECT_EQ(sfLoadFile(bank), SF_ERR_READ) << cut;
   }
+}
+
+// The real bank cut where its pdta list begins used to load with no presets at all; a tool
+// that then wrote it back replaced the user's bank with an empty one.
+TEST_F(Load, RealBankCutBeforeItsPresetsIs2) {
+  const char *const real = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+  ASSERT_TRUE(fileExists(real)) << real << " is missing: run scripts/setup.sh";
+  const Bytes full = readFile(real);
+  std::size_t at = 12;
+  std::size_t pdta = 0;
+  while (at + 12 <= full.size()) {
+    const std::uint32_t size = getU32LE(&full[at + 4]);
+    if (std::memcmp(&full[at], "LIST", 4) == 0 && std::memcmp(&full[at + 8], "pdta", 4) == 0) {
+      pdta = at;
+      break;
+    }
+    at += 8 + size + (size & 1u);
+  }
+  ASSERT_NE(pdta, 0u);
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(open(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(pdta)), &bank),
+            SF_OK);
+  EXPECT_EQ(sfLoadInfo(bank), SF_OK) << "the INFO list is whole";
+  EXPECT_EQ(sfLoadFile(bank), SF_ERR_READ);
 }
 
 TEST_F(Load, TrailingBytesAfterTheFormAreIgnored) {

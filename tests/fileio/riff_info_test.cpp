@@ -1,4 +1,8 @@
 // sfOpen, sfLoadInfo, sfGetINFOSize, sfGetINFO and sfGetSFBankSize.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "engine/registry.h"
@@ -71,6 +75,28 @@ TEST_F(Open, KeepsPathAndRegistersTheBank) {
   ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK);
   banks_.push_back(bank);
   EXPECT_STREQ(bank->srcPath, path.c_str());
+}
+
+// Only plain files are banks. A directory, a device or a FIFO gives 3 at once; a FIFO without
+// a writer must not hold the open (the child is stopped by an alarm if it does).
+TEST_F(Open, DirectoryFifoOrDeviceIs3AtOnce) {
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string &path : {dir_.path(), fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::alarm(5);
+      SFBankHandle bank = reinterpret_cast<SFBankHandle>(0x1);
+      const SFErr err = sfOpen(path.c_str(), &bank);
+      ::_exit(err == SF_ERR_OPEN && bank == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the open did not return";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 TEST_F(Open, MissingFileIs3) {

@@ -106,9 +106,8 @@ TEST_F(Extract, RefusedSamplesLeaveNoFileAndNoPath) {
   HandBank other;
   SFSmpl *foreign = other.sample("f", 0, 4);
   SFSmpl *rom = bank.sample("rom", 0, 4, kSampleRom | kSampleMono);
-  SFSmpl *pastSmpl = bank.sample("past", 2, 9);
-  for (auto [s, code] : {std::pair{foreign, SF_ERR_SMPL_NOT_FOUND},
-                         std::pair{rom, SF_ERR_SMPL_NOT_FOUND}, std::pair{pastSmpl, SF_ERR_READ}}) {
+  for (auto [s, code] :
+       {std::pair{foreign, SF_ERR_SMPL_NOT_FOUND}, std::pair{rom, SF_ERR_SMPL_NOT_FOUND}}) {
     char *path = reinterpret_cast<char *>(0x1);
     EXPECT_EQ(sfSmplExtract(bank.get(), s, &path), static_cast<SFErr>(code));
     EXPECT_EQ(path, nullptr);

@@ -49,6 +49,8 @@ class HandBank {
     bank->smplOffset = smplOffset;
     bank->smplSize = smplSize;
     bank->sm24Offset = sm24Offset;
+    // writeSource puts a low byte for every smpl point into sm24.
+    bank->sm24Size = sm24Offset != 0 ? smplSize / 2 : 0;
   }
 
   // A sample at the tail of the list with these positions (loop over the whole sample), rate

@@ -189,6 +189,82 @@ TEST_F(SampleReaderTest, EndBeforeStartHoldsNoPoints) {
   sampleReaderClose(&r);
 }
 
+// Header positions that pass the sample data: the points that lie inside smpl (and the low bytes
+// inside sm24) are read, every other one is 0; nothing is taken from what follows the data in
+// the file (here the rest of a longer smpl, or more sm24 bytes than the chunk's size holds).
+struct PastCase {
+  const char *name;
+  std::uint32_t start, end;
+  std::uint32_t smplPoints;  // points the bank's smpl chunk holds (the file holds 20)
+  bool with24;
+  std::uint32_t sm24Points;  // low bytes the bank's sm24 chunk holds
+};
+
+class PastTheData : public SampleReaderTest, public ::testing::WithParamInterface<PastCase> {};
+
+TEST_P(PastTheData, ReadsAsZero) {
+  const PastCase &c = GetParam();
+  const std::vector<std::uint32_t> file = signal(2, 20);
+  const SourceLayout at = writeSource(dir.file("src.sf2"), file, c.with24);
+  bank.source(dir.file("src.sf2"), at.smplOffset, c.smplPoints * 2, at.sm24Offset);
+  bank->sm24Size = c.with24 ? c.sm24Points : 0;
+  SFSmpl *s = bank.sample("s", c.start, c.end, kSampleMono, c.with24 ? 24 : 16);
+  const int width = c.with24 ? 3 : 2;
+  std::vector<unsigned char> want;
+  for (std::uint32_t i = c.start; i < c.end; ++i) {
+    const std::uint32_t word = i < c.smplPoints ? file[i] >> 8 : 0;
+    const std::uint32_t low = i < c.sm24Points ? file[i] & 0xFF : 0;
+    if (width == 3) want.push_back(static_cast<unsigned char>(low));
+    want.push_back(static_cast<unsigned char>(word));
+    want.push_back(static_cast<unsigned char>(word >> 8));
+  }
+  for (bool split : {false, true}) {
+    SCOPED_TRACE(split ? "split" : "points");
+    SampleReader r;
+    ASSERT_EQ(sampleReaderOpen(bank.get(), s, &r), SF_OK);
+    ASSERT_EQ(r.width, static_cast<std::uint32_t>(width));
+    ASSERT_EQ(r.remaining, c.end - c.start);
+    std::vector<unsigned char> got;
+    if (!split) {
+      got.resize(std::size_t{r.remaining} * r.width);
+      EXPECT_EQ(sampleReaderRead(&r, r.remaining, got.data()), SF_OK);
+    } else {
+      const std::uint32_t n = r.remaining;
+      std::vector<unsigned char> words(std::size_t{n} * 2), lows(n, 0xEE);
+      EXPECT_EQ(sampleReaderReadSplit(&r, n, words.data(), lows.data()), SF_OK);
+      for (std::uint32_t i = 0; i < n; ++i) {
+        if (width == 3) got.push_back(lows[i]);
+        got.push_back(words[2 * i]);
+        got.push_back(words[2 * i + 1]);
+      }
+    }
+    EXPECT_EQ(got, want);
+    sampleReaderClose(&r);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PastTheData,
+                         ::testing::Values(PastCase{"EndPastSmpl", 5, 15, 10, false, 0},
+                                           PastCase{"StartPastSmpl", 12, 18, 10, false, 0},
+                                           PastCase{"NoSmplChunk", 0, 4, 0, false, 0},
+                                           PastCase{"ShortSm24", 2, 12, 20, true, 7},
+                                           PastCase{"EndPastSmplAndSm24", 3, 19, 9, true, 13},
+                                           PastCase{"NoLowBytes", 0, 6, 20, true, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A start so far past the data that positions would pass 32 bits: zeros as well.
+TEST_F(SampleReaderTest, StartFarPastTheDataReadsAsZero) {
+  const SourceLayout at = writeSource(dir.file("src.sf2"), signal(2, 10), true);
+  bank.source(dir.file("src.sf2"), at.smplOffset, at.smplSize, at.sm24Offset);
+  SFSmpl *s = bank.sample("s", 0xFFFFFFF0u, 0xFFFFFFFFu, kSampleMono, 24);
+  SampleReader r;
+  ASSERT_EQ(sampleReaderOpen(bank.get(), s, &r), SF_OK);
+  std::vector<unsigned char> got(15 * 3, 0xEE);
+  EXPECT_EQ(sampleReaderRead(&r, 15, got.data()), SF_OK);
+  EXPECT_EQ(got, std::vector<unsigned char>(15 * 3, 0));
+  sampleReaderClose(&r);
+}
+
 // Headers and data files that claim more than the file holds, and files that cannot be had.
 struct RefusedCase {
   const char *name;
@@ -219,24 +295,7 @@ void sourceOf(const TempDir &dir, HandBank &bank, std::uint32_t count, bool with
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedOpen,
-    ::testing::Values(RefusedCase{"EndPastSmpl", SF_ERR_READ,
-                                  [](const TempDir &d, HandBank &b, SFSmpl **s) {
-                                    sourceOf(d, b, 10, false);
-                                    *s = b.sample("s", 5, 11);
-                                  }},
-                      RefusedCase{"StartFarPastSmpl", SF_ERR_READ,
-                                  [](const TempDir &d, HandBank &b, SFSmpl **s) {
-                                    sourceOf(d, b, 10, true);
-                                    *s = b.sample("s", 0xFFFFFFF0u, 0xFFFFFFFFu, kSampleMono, 24);
-                                  }},
-                      RefusedCase{"NoSmplChunk", SF_ERR_READ,
-                                  [](const TempDir &d, HandBank &b, SFSmpl **s) {
-                                    sourceOf(d, b, 10, false);
-                                    b->smplOffset = 0;
-                                    b->smplSize = 0;
-                                    *s = b.sample("s", 0, 4);
-                                  }},
-                      RefusedCase{"MissingSourceFile", SF_ERR_OPEN,
+    ::testing::Values(RefusedCase{"MissingSourceFile", SF_ERR_OPEN,
                                   [](const TempDir &d, HandBank &b, SFSmpl **s) {
                                     b.source(d.file("gone.sf2"), 12, 100);
                                     *s = b.sample("s", 0, 4);

@@ -101,6 +101,11 @@ Sf2Builder &Sf2Builder::appendToChunk(const std::string &id, const Bytes &data) 
   a.insert(a.end(), data.begin(), data.end());
   return *this;
 }
+Sf2Builder &Sf2Builder::padOddChunks() {
+  padOdd_ = true;
+  return *this;
+}
+
 Sf2Builder &Sf2Builder::sm24(bool on) {
   sm24Mode_ = on ? 1 : 0;
   return *this;
@@ -361,6 +366,7 @@ void Sf2Builder::emit(Output &out) {
     const std::uint64_t at = open(id, id);
     out.cur().insert(out.cur().end(), data.begin(), data.end());
     close(at);
+    if (padOdd_ && data.size() % 2 != 0) out.cur().push_back(0);
   };
   auto list = [&](const std::string &type) {
     const std::uint64_t at = open("LIST", type);
@@ -419,7 +425,7 @@ void Sf2Builder::emit(Output &out) {
           for (std::int32_t p : s.points) low.push_back(s.is24 ? static_cast<unsigned char>(p) : 0);
           low.insert(low.end(), kSampleGuardPoints, 0);
         }
-        if (low.size() % 2 != 0) low.push_back(0);
+        if (!padOdd_ && low.size() % 2 != 0) low.push_back(0);
         subChunk("sm24", low);
       }
       for (const RawChunk &c : sdtaExtra_) chunk(c.id, c.data);

@@ -180,6 +180,10 @@ class Sf2Builder {
   Sf2Builder &appendToChunk(const std::string &id, const Bytes &data);
   // Forces the sm24 chunk on or off (default: written when a 24-bit sample exists).
   Sf2Builder &sm24(bool on);
+  // RIFF padding: every chunk of odd size (foreign chunks, INFO texts, and sm24, which then keeps
+  // its odd size) is followed by a zero byte that its container counts and the chunk does not.
+  // Without it odd chunks are written unpadded (and sm24 is rounded up to even).
+  Sf2Builder &padOddChunks();
   // Zero bytes added at the end of the smpl data. write() leaves them as a hole in a sparse
   // file, so a bank of a gigabyte costs no disk space. Not combined with sm24.
   Sf2Builder &extraSampleBytes(std::uint64_t count);
@@ -235,6 +239,7 @@ class Sf2Builder {
   std::map<std::string, Bytes> replaced_, appended_;
   std::vector<std::string> omitted_;
   int sm24Mode_ = -1;  // -1 auto, 0 never, 1 always
+  bool padOdd_ = false;
   std::uint64_t extraSampleBytes_ = 0;
   std::vector<PresetSpec> presets_;
   std::vector<InstrumentSpec> instruments_;

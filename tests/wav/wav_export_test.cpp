@@ -77,7 +77,6 @@ struct KindCase {
   bool with24;       // source file with sm24
   int dataFileBits;  // 0: source-file sample; else a sample data file of these bits
   std::uint32_t points;
-  friend void PrintTo(const KindCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavExportKinds : public WavExport, public ::testing::WithParamInterface<KindCase> {};
@@ -241,11 +240,14 @@ TEST_F(WavExport, RefusalsLeaveNoFile) {
   EXPECT_EQ(sfSPSmplExport2Wave(bank.get(), lonelyLeft, out.c_str()), SF_ERR_SMPL_NOT_PAIR);
   EXPECT_EQ(bank->pairMode, 0u);
   EXPECT_FALSE(fileExists(out));
-  // A sample whose points lie past the smpl data: 2, and the file made for it is gone.
-  EXPECT_EQ(sfSmplExport2Wave(bank.get(), bank.sample("past", 90, 200), out.c_str()), SF_ERR_READ);
-  EXPECT_FALSE(fileExists(out));
   EXPECT_EQ(sfSmplExport2Wave(bank.get(), bank.sample("s", 0, 10), dir.file("no/dir.wav").c_str()),
             SF_ERR_CREATE);
+  // A sample whose points pass the smpl data is no refusal: those points are 0.
+  EXPECT_EQ(sfSmplExport2Wave(bank.get(), bank.sample("past", 90, 200), out.c_str()), SF_OK);
+  const std::vector<unsigned char> wav = readFile(out);
+  ASSERT_EQ(wav.size(), 44u + 110 * 2 + 68u);
+  EXPECT_EQ(std::vector<unsigned char>(wav.begin() + 44 + 20, wav.begin() + 44 + 220),
+            std::vector<unsigned char>(200, 0));
 }
 
 TEST_F(WavExport, SampleListedBeforeAROMSampleExports) {
@@ -268,7 +270,6 @@ struct FaultCase {
   platform::FileOp op;  // FileOp::Count: the heap
   SFErr expected;
   bool pair;
-  friend void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavExportFaults : public WavExport, public ::testing::WithParamInterface<FaultCase> {};

@@ -209,6 +209,86 @@ TEST_F(RoundTrip, BuiltBankReloadsTheSame) {
   }
 }
 
+// An INFO text sub-chunk of size 0 is a present, empty item: it is written back, as empty.
+TEST_F(RoundTrip, EmptyInfoTextsAreWrittenBack) {
+  Sf2Builder b;
+  b.version(2, 1).name("Empty texts");
+  b.infoChunk("IENG", {}).infoChunk("ICMT", {}).infoChunk("ICOP", textBytes("c"));
+  b.sample("S", std::vector<std::int16_t>(10, 1));
+  const std::string src = dir_.file("empty.sf2");
+  b.write(src);
+  const std::string out = dir_.file("out.sf2");
+  {
+    Loaded bank(src);
+    std::uint32_t size = 7;
+    ASSERT_EQ(sfGetINFOSize(bank.get(), 10, &size), SF_OK);
+    EXPECT_EQ(size, 0u);
+    ASSERT_EQ(sfSaveAsToOrg(bank.get(), out.c_str(), 1, SF_SAVE_VERSION_201), SF_OK);
+  }
+  const RiffChunk riff = parseRiff(readFile(out));
+  const RiffChunk *info = riff.find("INFO");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->ids(),
+            (std::vector<std::string>{"ifil", "INAM", "IENG", "ISFT", "ICMT", "ICOP"}));
+  for (const char *id : {"IENG", "ICMT"}) {
+    ASSERT_NE(info->find(id), nullptr) << id;
+    EXPECT_EQ(info->find(id)->size, 0u) << id;
+  }
+}
+
+// A sample whose end passes the smpl data but passes the load check (its end is compared with
+// the size in bytes) loads, and then must save: its points past the data are written as 0.
+TEST_F(RoundTrip, SamplePastTheSampleDataSavesWithZeros) {
+  Sf2Builder b;
+  b.version(2, 1);
+  std::vector<std::int16_t> points(10);
+  for (int i = 0; i < 10; ++i) points[i] = static_cast<std::int16_t>(1000 + i);
+  // smpl holds 10 + 46 points, 112 bytes; the sample claims 100 points.
+  const int s = b.sample("Long", points).positions(0, 100, 2, 90);
+  b.instrument("I").zone().sampleId(s);
+  const std::string src = dir_.file("past.sf2");
+  b.write(src);
+  const std::string out = dir_.file("out.sf2");
+  {
+    Loaded bank(src);
+    ASSERT_EQ(sfSaveAsToOrg(bank.get(), out.c_str(), 1, SF_SAVE_VERSION_201), SF_OK);
+  }
+  Loaded saved(out);
+  std::vector<unsigned char> want;
+  for (int i = 0; i < 100; ++i) {
+    const int v = i < 10 ? 1000 + i : 0;
+    want.push_back(static_cast<unsigned char>(v));
+    want.push_back(static_cast<unsigned char>(v >> 8));
+  }
+  EXPECT_EQ(allPoints(saved.get(), false), want);
+}
+
+// A 2.04 bank whose sm24 chunk holds fewer low bytes than its samples have points, followed by
+// another chunk: the points beyond sm24 get a low byte of 0, never a byte of the next chunk.
+TEST_F(RoundTrip, ShortSm24NeverLendsTheNextChunksBytes) {
+  Sf2Builder b;
+  b.version(2, 4);
+  const int s = b.sample24("Deep", {0x100001, 0x200002, 0x300003, 0x400004, 0x500005, 0x600006});
+  b.instrument("I").zone().sampleId(s);
+  b.replaceChunk("sm24", {0x01, 0x02, 0x03, 0x04});
+  b.sdtaChunk("xtra", Bytes(64, 0x77));
+  const std::string src = dir_.file("short24.sf2");
+  b.write(src);
+  const std::string out = dir_.file("out.sf2");
+  {
+    Loaded bank(src);
+    EXPECT_EQ(allPoints(bank.get(), false),
+              (Bytes{1, 0, 0x10, 2, 0, 0x20, 3, 0, 0x30, 4, 0, 0x40, 0, 0, 0x50, 0, 0, 0x60}));
+    ASSERT_EQ(sfSaveAsToOrg(bank.get(), out.c_str(), 1, SF_SAVE_VERSION_204), SF_OK);
+  }
+  const Bytes file = readFile(out);
+  const RiffChunk riff = parseRiff(file);
+  const RiffChunk *sm24 = riff.at("sdta/sm24");
+  ASSERT_NE(sm24, nullptr);
+  EXPECT_EQ(Bytes(file.begin() + sm24->data, file.begin() + sm24->data + 6),
+            (Bytes{1, 2, 3, 4, 0, 0}));
+}
+
 TEST_F(RoundTrip, TwentyFourBitDataThroughA201Save) {
   const std::string src = dir_.file("rich24.sf2");
   richBank(true).write(src);

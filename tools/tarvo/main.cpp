@@ -19,6 +19,7 @@ struct CommandRow {
 
 // The dispatch table: a new command joins with one row. `tarvo --help` lists the commands by
 // group, in the order of this table within each group.
+// clang-format off
 const CommandRow kCommands[] = {
     {CommandGroup::kReading, &kInfoCommand},
     {CommandGroup::kReading, &kLsCommand},
@@ -49,36 +50,11 @@ const CommandRow kCommands[] = {
     {CommandGroup::kEditing, &kNewCommand},
     {CommandGroup::kSamples, &kExtractCommand},
     {CommandGroup::kSamples, &kExportCommand},
-    {CommandGroup::kReading, &kInfoCommand},
-    {CommandGroup::kReading, &kLsCommand},
-    {CommandGroup::kReading, &kShowCommand},
-    {CommandGroup::kReading, &kDiffCommand},
-    {CommandGroup::kReading, &kCheckCommand},
-    {CommandGroup::kReading, &kModsCommand},
-    {CommandGroup::kEditing, &kRenameCommand},
-    {CommandGroup::kEditing, &kSetGenCommand},
-    {CommandGroup::kEditing, &kDelGenCommand},
-    {CommandGroup::kEditing, &kSetModCommand},
-    {CommandGroup::kEditing, &kDelModCommand},
-    {CommandGroup::kEditing, &kSetRangeCommand},
-    {CommandGroup::kEditing, &kAddZoneCommand},
-    {CommandGroup::kEditing, &kDelZoneCommand},
-    {CommandGroup::kEditing, &kNewPresetCommand},
-    {CommandGroup::kEditing, &kNewInstrumentCommand},
-    {CommandGroup::kEditing, &kCopyCommand},
-    {CommandGroup::kEditing, &kDeleteCommand},
-    {CommandGroup::kEditing, &kMoveCommand},
-    {CommandGroup::kEditing, &kBankCommand},
-    {CommandGroup::kEditing, &kEditCommand},
-    {CommandGroup::kEditing, &kSetInfoCommand},
-    {CommandGroup::kEditing, &kSaveCommand},
-    {CommandGroup::kEditing, &kNewCommand},
-    {CommandGroup::kSamples, &kExtractCommand},
-    {CommandGroup::kSamples, &kExportCommand},
     {CommandGroup::kSamples, &kImportCommand},
     {CommandGroup::kSamples, &kCopySampleCommand},
     {CommandGroup::kDevices, &kDevicesCommand},
 };
+// clang-format on
 
 struct GroupTitle {
   CommandGroup group;

@@ -1,0 +1,498 @@
+// Download of presets and instruments: marking and numbering what a download needs, the sample
+// transfer, the hydra image (a pdta LIST in the SoundFont 2.01 layout holding one preset, the
+// instruments and sample headers it uses) and its hand-over to the manager. Layers and splits
+// go in a dummy preset "DummyPhdr" and a dummy instrument "DummyInst" made for the call.
+#include <cstring>
+
+#include "device/binding.h"
+#include "device/manager_calls.h"
+#include "device/transfer.h"
+#include "model/file_records.h"
+#include "model/zone_traits.h"
+#include "platform/memory.h"
+#include "tarvo/device.h"
+#include "tarvo/queries.h"
+
+namespace tarvo::device {
+namespace {
+
+constexpr std::uint32_t kImageSize = MGR_HYDRA_IMAGE_SIZE;  // 61440
+constexpr std::uint32_t kCountLimit = 65535;
+constexpr std::uint32_t kItemIrom = 2;
+
+struct Image {
+  std::uint8_t *buf;
+  std::uint32_t pos;
+  // Every write must end below the image's size.
+  [[nodiscard]] SFErr put(const void *bytes, std::uint32_t n) {
+    if (pos + n >= kImageSize) return SF_ERR_DRV_IMAGE_FULL;
+    std::memcpy(buf + pos, bytes, n);
+    pos += n;
+    return SF_OK;
+  }
+  [[nodiscard]] SFErr putU32(std::uint32_t v) {
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                               static_cast<std::uint8_t>(v >> 16),
+                               static_cast<std::uint8_t>(v >> 24)};
+    return put(b, 4);
+  }
+  void patchU32(std::uint32_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) buf[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+  // A sub-chunk: its id, then a size patched by end().
+  [[nodiscard]] SFErr begin(const char *id, std::uint32_t *sizeAt) {
+    if (SFErr err = put(id, 4); err != SF_OK) return err;
+    *sizeAt = pos;
+    return putU32(0);
+  }
+  void end(std::uint32_t sizeAt) { patchU32(sizeAt, pos - sizeAt - 4); }
+};
+
+// The ROM check: the device's ROM name agrees with the bank's irom in its first five
+// characters. Never in a KORVA binding (sfDrvGetROMVer refuses it).
+bool romCheck(SFBank *bank) {
+  char deviceRom[5] = {};
+  if (sfDrvGetROMVer(nullptr, deviceRom, nullptr) != SF_OK) return false;
+  std::uint32_t size = 0;
+  if (sfGetINFOSize(bank, kItemIrom, &size) != SF_OK || size == 0) return false;
+  char bankRom[260] = {};
+  if (sfGetINFO(bank, kItemIrom, sizeof bankRom - 1, bankRom) != SF_OK) return false;
+  return std::strncmp(deviceRom, bankRom, 5) == 0;
+}
+
+bool isRom(const SFSmpl *s) { return (s->shdr.sampleType & kSampleRom) != 0; }
+
+// What the instrument side leaves out when the ROM check failed: splits of ROM samples.
+struct Keep {
+  bool romOk;
+  bool operator()(const SFZone *z, LayerTraits) const {
+    (void)z;
+    return true;
+  }
+  bool operator()(const SFZone *z, SplitTraits) const {
+    const auto *s = static_cast<const SFSmpl *>(z->target);
+    return romOk || s == nullptr || !isRom(s);
+  }
+};
+
+std::uint32_t genCount(const SFZone *z) {
+  std::uint32_t n = 0;
+  if (z->keyLo != 0 || z->keyHi != 127) ++n;
+  if (z->velLo != 0 || z->velHi != 127) ++n;
+  for (const SFGen *g = z->currGens != nullptr ? z->currGens->gens : nullptr; g != nullptr;
+       g = g->next)
+    ++n;
+  if (z->target != nullptr) ++n;
+  return n;
+}
+
+std::uint32_t modCount(const SFZone *z) {
+  std::uint32_t n = 0;
+  for (const SFMod *m = z->currMods != nullptr ? z->currMods->mods : nullptr; m != nullptr;
+       m = m->next)
+    ++n;
+  return n;
+}
+
+std::uint16_t targetIndex(const SFZone *z, LayerTraits) {
+  return static_cast<std::uint16_t>(static_cast<const SFInstr *>(z->target)->index);
+}
+std::uint16_t targetIndex(const SFZone *z, SplitTraits) {
+  return static_cast<std::uint16_t>(static_cast<const SFSmpl *>(z->target)->index);
+}
+
+// Chunk ids and header records of the two sides.
+template <class Traits>
+struct Side;
+template <>
+struct Side<LayerTraits> {
+  static constexpr const char *kHeader = "phdr";
+  static constexpr const char *kBag = "pbag";
+  static constexpr const char *kMod = "pmod";
+  static constexpr const char *kGen = "pgen";
+  static constexpr std::uint32_t kHeaderSize = 38;
+  static void encode(const SFPreset *p, std::uint8_t *out) { encodePhdr(p->phdr, out); }
+  static void terminal(std::uint16_t bag, std::uint8_t *out) {
+    PhdrRecord eop{};
+    std::memcpy(eop.name, "EOP", 3);
+    eop.bagIndex = bag;
+    encodePhdr(eop, out);
+  }
+};
+template <>
+struct Side<SplitTraits> {
+  static constexpr const char *kHeader = "inst";
+  static constexpr const char *kBag = "ibag";
+  static constexpr const char *kMod = "imod";
+  static constexpr const char *kGen = "igen";
+  static constexpr std::uint32_t kHeaderSize = 22;
+  static void encode(const SFInstr *i, std::uint8_t *out) { encodeInst(i->inst, out); }
+  static void terminal(std::uint16_t bag, std::uint8_t *out) {
+    InstRecord eoi{};
+    std::memcpy(eoi.name, "EOI", 3);
+    eoi.bagIndex = bag;
+    encodeInst(eoi, out);
+  }
+};
+
+// One side of the hydra: the header records of `owners` (a null-terminated array), their bags,
+// modulators and generators. The preset side has one owner, the instrument side the marked
+// instruments in list order.
+template <class Traits>
+SFErr writeSide(Image &img, typename Traits::Owner *const *owners, Keep keep) {
+  using S = Side<Traits>;
+  std::uint32_t at = 0;
+  std::uint8_t rec[38];
+  // Headers, with the running bag count.
+  if (SFErr err = img.begin(S::kHeader, &at); err != SF_OK) return err;
+  std::uint32_t bags = 0;
+  for (auto *const *o = owners; *o != nullptr; ++o) {
+    Traits::setBagIndex(*o, static_cast<std::uint16_t>(bags));
+    S::encode(*o, rec);
+    if (SFErr err = img.put(rec, S::kHeaderSize); err != SF_OK) return err;
+    for (SFZone *z = Traits::zones(*o); z != nullptr; z = z->next) {
+      if (!keep(z, Traits{})) continue;
+      if (++bags > kCountLimit) return SF_ERR_TOO_MANY;
+    }
+  }
+  S::terminal(static_cast<std::uint16_t>(bags), rec);
+  if (SFErr err = img.put(rec, S::kHeaderSize); err != SF_OK) return err;
+  img.end(at);
+  // Bags, with the running generator and modulator indices (kept in the zones).
+  if (SFErr err = img.begin(S::kBag, &at); err != SF_OK) return err;
+  std::uint32_t gens = 0;
+  std::uint32_t mods = 0;
+  for (auto *const *o = owners; *o != nullptr; ++o) {
+    for (SFZone *z = Traits::zones(*o); z != nullptr; z = z->next) {
+      if (!keep(z, Traits{})) continue;
+      z->bag.genIndex = static_cast<std::uint16_t>(gens);
+      z->bag.modIndex = static_cast<std::uint16_t>(mods);
+      encodeBag(z->bag, rec);
+      if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
+      gens += genCount(z);
+      mods += modCount(z);
+      if (gens > kCountLimit || mods > kCountLimit) return SF_ERR_TOO_MANY;
+    }
+  }
+  const BagRecord last{static_cast<std::uint16_t>(gens), static_cast<std::uint16_t>(mods)};
+  encodeBag(last, rec);
+  if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
+  img.end(at);
+  // Modulators.
+  if (SFErr err = img.begin(S::kMod, &at); err != SF_OK) return err;
+  for (auto *const *o = owners; *o != nullptr; ++o) {
+    for (SFZone *z = Traits::zones(*o); z != nullptr; z = z->next) {
+      if (!keep(z, Traits{}) || z->currMods == nullptr) continue;
+      for (const SFMod *m = z->currMods->mods; m != nullptr; m = m->next) {
+        encodeMod(m->rec, rec);
+        if (SFErr err = img.put(rec, 10); err != SF_OK) return err;
+      }
+    }
+  }
+  std::memset(rec, 0, 10);
+  if (SFErr err = img.put(rec, 10); err != SF_OK) return err;
+  img.end(at);
+  // Generators: ranges, the current set as stored, the instrument or sample last.
+  if (SFErr err = img.begin(S::kGen, &at); err != SF_OK) return err;
+  for (auto *const *o = owners; *o != nullptr; ++o) {
+    for (SFZone *z = Traits::zones(*o); z != nullptr; z = z->next) {
+      if (!keep(z, Traits{})) continue;
+      if (z->keyLo != 0 || z->keyHi != 127) {
+        encodeGen(rangeGen(kGenKeyRange, z->keyLo, z->keyHi), rec);
+        if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
+      }
+      if (z->velLo != 0 || z->velHi != 127) {
+        encodeGen(rangeGen(kGenVelRange, z->velLo, z->velHi), rec);
+        if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
+      }
+      for (const SFGen *g = z->currGens != nullptr ? z->currGens->gens : nullptr; g != nullptr;
+           g = g->next) {
+        encodeGen(g->rec, rec);
+        if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
+      }
+      if (z->target != nullptr) {
+        SFGenRec target{};
+        target.oper = Traits::kTargetGen;
+        target.amount.wAmount = targetIndex(z, Traits{});
+        encodeGen(target, rec);
+        if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
+      }
+    }
+  }
+  std::memset(rec, 0, 4);
+  if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
+  img.end(at);
+  return SF_OK;
+}
+
+// The sample headers of the marked, usable samples.
+SFErr writeShdr(Image &img, SFBank *bank, bool romOk) {
+  const BindingState &s = state();
+  std::uint32_t at = 0;
+  if (SFErr err = img.begin("shdr", &at); err != SF_OK) return err;
+  std::uint8_t rec[46];
+  for (const SFSmpl *x = bank->smpls; x != nullptr; x = x->next) {
+    if (x->devMark != 1 || !(romOk || !isRom(x))) continue;
+    ShdrRecord h = x->shdr;
+    if (!isRom(x)) {
+      h.end -= x->shdr.start;
+      h.loopStart -= x->shdr.start;
+      h.loopEnd -= x->shdr.start;
+      h.start = static_cast<std::uint32_t>(x->devHandle);
+    }
+    if (x->linked != nullptr && x->linked != x) {
+      if (x->linked->devMark != 1) {
+        h.sampleType = static_cast<std::uint16_t>((h.sampleType & kSampleRom) | kSampleMono);
+        h.sampleLink = 0;
+      } else if (s.mode == kModeKorva) {
+        h.sampleLink =
+            s.grantedVersion < KORVA_DEV_IFACE_V2
+                ? static_cast<std::uint16_t>(static_cast<std::uint32_t>(x->linked->devHandle))
+                : 0;
+      }
+    }
+    encodeShdr(h, rec);
+    if (SFErr err = img.put(rec, 46); err != SF_OK) return err;
+  }
+  ShdrRecord eos{};
+  std::memcpy(eos.name, "EOS", 3);
+  encodeShdr(eos, rec);
+  if (SFErr err = img.put(rec, 46); err != SF_OK) return err;
+  img.end(at);
+  return SF_OK;
+}
+
+// Numbers the marked samples; the device memory they need in *amount.
+SFErr numberSamples(SFBank *bank, bool romOk, std::uint32_t *amount) {
+  *amount = 0;
+  bool wanted = false;
+  std::uint32_t index = 0;
+  for (SFSmpl *x = bank->smpls; x != nullptr; x = x->next) {
+    if (x->devMark != 1) continue;
+    wanted = true;
+    if (!romOk && isRom(x)) continue;
+    if (index >= kCountLimit) return SF_ERR_TOO_MANY;
+    x->index = index++;
+    if (!isRom(x) && x->devHandle == -1 && x->shdr.end > x->shdr.start)
+      *amount += x->shdr.end - x->shdr.start;
+  }
+  if (index == 0) return wanted ? SF_ERR_DRV_ROM : SF_ERR_SMPL_NOT_FOUND;
+  return SF_OK;
+}
+
+void markSamplesOf(SFInstr *instr) {
+  for (SFZone *z = instr->splits; z != nullptr; z = z->next) {
+    if (z->target != nullptr) static_cast<SFSmpl *>(z->target)->devMark = 1;
+  }
+}
+
+enum class Kind { Preset, Instr, InstrZone };
+
+// The frame every download shares: `preset` is the preset written (the bank's or a dummy);
+// `kind` says how instruments and samples are marked.
+SFErr download(SFBank *bank, SFPreset *preset, Kind kind, SFInstr *instr, SFSmpl *zoneSample) {
+  if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
+  Image img{static_cast<std::uint8_t *>(memAlloc(kImageSize)), 0};
+  if (img.buf == nullptr) return SF_ERR_NOMEM;
+  for (SFSmpl *x = bank->smpls; x != nullptr; x = x->next) x->devMark = 0;
+  for (SFInstr *i = bank->instrs; i != nullptr; i = i->next) i->devMark = 0;
+  bool romOk = false;
+  std::uint32_t amount = 0;
+  SFErr err = SF_OK;
+  if (kind == Kind::Preset) {
+    for (SFZone *z = preset->layers; z != nullptr; z = z->next) {
+      auto *i = static_cast<SFInstr *>(z->target);
+      if (i == nullptr) continue;
+      i->devMark = 1;
+      markSamplesOf(i);
+    }
+    std::uint32_t n = 0;
+    for (SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
+      if (i->devMark == 1) i->index = n++;
+    }
+    if (n == 0) {
+      err = SF_ERR_INSTR_NOT_FOUND;
+    } else {
+      romOk = romCheck(bank);
+      err = numberSamples(bank, romOk, &amount);
+    }
+  } else if (kind == Kind::Instr) {
+    instr->devMark = 1;
+    instr->index = 0;
+    markSamplesOf(instr);
+    romOk = romCheck(bank);
+    err = numberSamples(bank, romOk, &amount);
+  } else {
+    instr->devMark = 1;
+    instr->index = 0;
+    zoneSample->devMark = 1;
+    zoneSample->index = 0;
+    romOk = romCheck(bank);
+    amount = zoneSample->shdr.end - zoneSample->shdr.start;
+  }
+  if (err == SF_OK) err = makeRoomAndLoad(bank, amount);
+  if (err == SF_OK) {
+    err = img.putU32(0);
+    if (err == SF_OK) err = img.put("LIST", 4);
+    if (err == SF_OK) err = img.putU32(0);
+    if (err == SF_OK) err = img.put("pdta", 4);
+  }
+  SFPreset *presets[2] = {preset, nullptr};
+  if (err == SF_OK) err = writeSide<LayerTraits>(img, presets, Keep{romOk});
+  if (err == SF_OK) {
+    // The marked instruments in list order, in a working array of the heap.
+    std::uint32_t n = 0;
+    for (SFInstr *i = bank->instrs; i != nullptr; i = i->next) n += i->devMark == 1 ? 1 : 0;
+    auto **instrs = static_cast<SFInstr **>(memAlloc(sizeof(SFInstr *) * (n + 1)));
+    if (instrs == nullptr) {
+      err = SF_ERR_NOMEM;
+    } else {
+      std::uint32_t k = 0;
+      for (SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
+        if (i->devMark == 1) instrs[k++] = i;
+      }
+      instrs[k] = nullptr;
+      err = writeSide<SplitTraits>(img, instrs, Keep{romOk});
+      memFree(instrs);
+    }
+  }
+  if (err == SF_OK) err = writeShdr(img, bank, romOk);
+  if (err == SF_OK) {
+    img.patchU32(8, img.pos - 12);
+    BindingState &s = state();
+    std::uint32_t rc = 0;
+    if (s.mode == kModeKorva) {
+      (void)call(s.devIface->clear, s.korvaHandle, s.attachValue);
+      rc = call(s.devIface->loadHydra, s.korvaHandle, s.attachValue,
+                static_cast<const std::uint8_t *>(img.buf));
+    } else {
+      (void)call(s.dispatch, s.dispatchHandle, std::uint32_t{MGR_CLEAR}, std::uintptr_t{0},
+                 std::uintptr_t{0});
+      rc = call(s.dispatch, s.dispatchHandle, std::uint32_t{MGR_LOAD_HYDRA},
+                reinterpret_cast<std::uintptr_t>(img.buf), std::uintptr_t{0});
+    }
+    if (rc != 0) err = SF_ERR_DRV_LOAD;
+  }
+  memFree(img.buf);
+  return err;
+}
+
+// The dummy records of one call.
+void dummyPreset(SFPreset *p) {
+  *p = SFPreset{};
+  std::memcpy(p->phdr.name, "DummyPhdr", 9);
+}
+
+void dummyLayer(SFZone *z, void *target) {
+  *z = SFZone{};
+  z->keyHi = 127;
+  z->velHi = 127;
+  z->target = target;
+  z->currGens = &z->ownGens;
+  z->currMods = &z->ownMods;
+}
+
+// A detached copy: the zone's ranges, target, generators and modulators, linked to nothing.
+void detachedCopy(SFZone *copy, const SFZone *zone) {
+  *copy = *zone;
+  copy->next = nullptr;
+  if (zone->currGens == &zone->ownGens) copy->currGens = &copy->ownGens;
+  copy->currMods = &copy->ownMods;
+}
+
+// Runs `body` with a dummy instrument "DummyInst" holding `splits` first in the bank's list.
+template <class Body>
+SFErr withDummyInstr(SFBank *bank, SFZone *splits, Body body) {
+  SFInstr dummy{};
+  std::memcpy(dummy.inst.name, "DummyInst", 9);
+  dummy.splits = splits;
+  dummy.devMark = 1;
+  dummy.next = bank->instrs;
+  bank->instrs = &dummy;
+  const SFErr err = body(&dummy);
+  bank->instrs = dummy.next;
+  return err;
+}
+
+SFErr loadInstr(SFBank *bank, SFInstr *instr) {
+  if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
+  if (instr == nullptr) return SF_ERR_INSTR_NOT_FOUND;
+  SFPreset preset;
+  dummyPreset(&preset);
+  SFZone layer;
+  dummyLayer(&layer, instr);
+  preset.layers = &layer;
+  return download(bank, &preset, Kind::Instr, instr, nullptr);
+}
+
+SFErr loadZoneCopies(SFBank *bank, SFZone *const *zones, std::uint16_t count, bool layers) {
+  if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
+  if (count == 0) return layers ? SF_ERR_LAYER_NOT_FOUND : SF_ERR_SPLIT_NOT_FOUND;
+  auto *copies = static_cast<SFZone *>(memAlloc(sizeof(SFZone) * count));
+  if (copies == nullptr) return SF_ERR_NOMEM;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    detachedCopy(&copies[i], zones[i]);
+    if (i > 0) copies[i - 1].next = &copies[i];
+  }
+  SFErr err;
+  if (layers) {
+    SFPreset preset;
+    dummyPreset(&preset);
+    preset.layers = copies;
+    err = download(bank, &preset, Kind::Preset, nullptr, nullptr);
+  } else {
+    err = withDummyInstr(bank, copies, [&](SFInstr *dummy) { return loadInstr(bank, dummy); });
+  }
+  memFree(copies);
+  return err;
+}
+
+}  // namespace
+}  // namespace tarvo::device
+
+using namespace tarvo::device;
+
+extern "C" SFErr sfDrvLoadPreset(SFBankHandle bank, SFPresetHandle preset) {
+  return download(bank, preset, Kind::Preset, nullptr, nullptr);
+}
+
+extern "C" SFErr sfDrvLoadPresetZone(SFBankHandle bank, SFLayerHandle layer) {
+  if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
+  if (layer->target == nullptr) return SF_ERR_INSTR_NOT_FOUND;
+  SFZone copy;
+  detachedCopy(&copy, layer);
+  SFPreset preset;
+  dummyPreset(&preset);
+  preset.layers = &copy;
+  return download(bank, &preset, Kind::Instr, static_cast<SFInstr *>(layer->target), nullptr);
+}
+
+extern "C" SFErr sfDrvLoadPresetZones(SFBankHandle bank, const SFLayerHandle *layers,
+                                      uint16_t count) {
+  return loadZoneCopies(bank, layers, count, true);
+}
+
+extern "C" SFErr sfDrvLoadInstr(SFBankHandle bank, SFInstrHandle instr) {
+  return loadInstr(bank, instr);
+}
+
+extern "C" SFErr sfDrvLoadInstrZone(SFBankHandle bank, SFSplitHandle split) {
+  if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
+  auto *sample = static_cast<SFSmpl *>(split->target);
+  if (sample == nullptr) return SF_ERR_SMPL_NOT_FOUND;
+  SFZone copy;
+  detachedCopy(&copy, split);
+  return withDummyInstr(bank, &copy, [&](SFInstr *dummy) {
+    SFPreset preset;
+    dummyPreset(&preset);
+    SFZone layer;
+    dummyLayer(&layer, dummy);
+    preset.layers = &layer;
+    return download(bank, &preset, Kind::InstrZone, dummy, sample);
+  });
+}
+
+extern "C" SFErr sfDrvLoadInstrZones(SFBankHandle bank, const SFSplitHandle *splits,
+                                     uint16_t count) {
+  return loadZoneCopies(bank, splits, count, false);
+}

@@ -1,9 +1,10 @@
 // Operations on all presets that share a bank number (a MIDI bank): counting the bank numbers
 // in use, deleting one bank number's presets, copying them to another bank number.
 #include "edit/preset_edit.h"
-#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/display_name.h"
+#include "model/owner_list.h"
+#include "platform/memory.h"
 #include "tarvo/edit.h"
 
 namespace tarvo {
@@ -53,6 +54,7 @@ std::uint32_t presetCount(const SFBank *bank) {
     presetFree(preset);
     deleted = true;
   }
+  ownerRelink<LayerTraits>(bank);
   return deleted ? SF_OK : SF_ERR_BANK_EMPTY;
 }
 

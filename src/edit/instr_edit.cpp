@@ -1,11 +1,13 @@
 // Creating, copying, renaming and deleting instruments. A display name names at most one
 // instrument; an instrument that layers still use cannot be deleted.
 #include "edit/instr_edit.h"
-#include "model/list_copy.h"
+
 #include "edit/zone_edit.h"
-#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/display_name.h"
+#include "model/list_copy.h"
+#include "model/owner_list.h"
+#include "platform/memory.h"
 #include "tarvo/edit.h"
 
 namespace tarvo {
@@ -16,11 +18,6 @@ namespace {
   SFInstr *instr = newRecord<SFInstr>();
   if (instr != nullptr) memCopy(instr->inst.name, name, kNameSize);
   return instr;
-}
-
-void instrLinkHead(SFBank *bank, SFInstr *instr) {
-  instr->next = bank->instrs;
-  bank->instrs = instr;
 }
 
 [[nodiscard]] SFErr instrNew(SFBank *bank, const char name[kNameSize], SFSmpl *sample,
@@ -35,7 +32,7 @@ void instrLinkHead(SFBank *bank, SFInstr *instr) {
       return SF_ERR_NOMEM;
     }
   }
-  instrLinkHead(bank, instr);
+  ownerLinkHead<SplitTraits>(bank, instr);
   *outInstr = instr;
   return SF_OK;
 }
@@ -49,21 +46,16 @@ void instrLinkHead(SFBank *bank, SFInstr *instr) {
     instrFree(instr);
     return SF_ERR_NOMEM;
   }
-  instrLinkHead(bank, instr);
+  ownerLinkHead<SplitTraits>(bank, instr);
   *outInstr = instr;
   return SF_OK;
 }
 
 [[nodiscard]] SFErr instrDelete(SFBank *bank, SFInstr *instr) {
   if (instr->useCount != 0) return SF_ERR_INSTR_IN_USE;
-  for (SFInstr **link = &bank->instrs; *link != nullptr; link = &(*link)->next) {
-    if (*link == instr) {
-      *link = instr->next;
-      instrFree(instr);
-      return SF_OK;
-    }
-  }
-  return SF_ERR_INSTR_NOT_FOUND;
+  if (!ownerUnlink<SplitTraits>(bank, instr)) return SF_ERR_INSTR_NOT_FOUND;
+  instrFree(instr);
+  return SF_OK;
 }
 
 [[nodiscard]] SFErr instrSetName(SFBank *bank, SFInstr *instr, const char name[kNameSize]) {

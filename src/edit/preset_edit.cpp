@@ -2,10 +2,11 @@
 // names at most one preset, and a display name at most one preset.
 #include "edit/preset_edit.h"
 
-#include "model/list_copy.h"
 #include "edit/zone_edit.h"
-#include "platform/memory.h"
 #include "model/bank.h"
+#include "model/list_copy.h"
+#include "model/owner_list.h"
+#include "platform/memory.h"
 #include "tarvo/edit.h"
 
 namespace tarvo {
@@ -53,11 +54,6 @@ namespace {
   return preset;
 }
 
-void presetLinkHead(SFBank *bank, SFPreset *preset) {
-  preset->next = bank->presets;
-  bank->presets = preset;
-}
-
 [[nodiscard]] SFErr presetNew(SFBank *bank, const char name[kNameSize], std::uint16_t bankNum,
                               std::uint16_t presetNum, SFInstr *instr, SFPreset **outPreset) {
   SFErr err = checkNewNumbers(bankNum, presetNum);
@@ -72,20 +68,15 @@ void presetLinkHead(SFBank *bank, SFPreset *preset) {
       return SF_ERR_NOMEM;
     }
   }
-  presetLinkHead(bank, preset);
+  ownerLinkHead<LayerTraits>(bank, preset);
   *outPreset = preset;
   return SF_OK;
 }
 
 [[nodiscard]] SFErr presetDelete(SFBank *bank, SFPreset *preset) {
-  for (SFPreset **link = &bank->presets; *link != nullptr; link = &(*link)->next) {
-    if (*link == preset) {
-      *link = preset->next;
-      presetFree(preset);
-      return SF_OK;
-    }
-  }
-  return SF_ERR_PRESET_NOT_FOUND;
+  if (!ownerUnlink<LayerTraits>(bank, preset)) return SF_ERR_PRESET_NOT_FOUND;
+  presetFree(preset);
+  return SF_OK;
 }
 
 [[nodiscard]] SFErr presetSetName(SFBank *bank, SFPreset *preset, const char name[kNameSize]) {
@@ -131,7 +122,7 @@ SFErr presetCopy(SFBank *bank, const SFPreset *src, std::uint16_t bankNum, std::
     presetFree(preset);
     return SF_ERR_NOMEM;
   }
-  presetLinkHead(bank, preset);
+  ownerLinkHead<LayerTraits>(bank, preset);
   *outPreset = preset;
   return SF_OK;
 }

@@ -2,9 +2,10 @@
 // the zone traits; the exported layer and split twins only choose the traits.
 #include "edit/zone_edit.h"
 
-#include "model/list_copy.h"
-#include "platform/memory.h"
 #include "model/bank.h"
+#include "model/list_copy.h"
+#include "model/owner_list.h"
+#include "platform/memory.h"
 #include "tarvo/edit.h"
 
 namespace tarvo {
@@ -20,22 +21,10 @@ SFZone *zoneMake(typename Traits::Target *target) {
 template SFZone *zoneMake<LayerTraits>(SFInstr *);
 template SFZone *zoneMake<SplitTraits>(SFSmpl *);
 
-void zoneAppend(SFZone *&head, SFZone *zone) {
-  SFZone **link = &head;
-  while (*link != nullptr) link = &(*link)->next;
-  zone->next = nullptr;
-  *link = zone;
-}
-
 namespace {
 
 // The editing operations keep a global zone only at the head of the list.
 bool hasGlobalZone(const SFZone *head) { return head != nullptr && head->target == nullptr; }
-
-void zonePrepend(SFZone *&head, SFZone *zone) {
-  zone->next = head;
-  head = zone;
-}
 
 template <class Traits>
 [[nodiscard]] SFErr zoneNew(typename Traits::Owner *owner, typename Traits::Target *target,
@@ -45,32 +34,26 @@ template <class Traits>
   if (target == nullptr) return Traits::kTargetNotFound;
   SFZone *zone = zoneMake<Traits>(target);
   if (zone == nullptr) return SF_ERR_NOMEM;
-  zoneAppend(Traits::zones(owner), zone);
+  zoneLinkTail<Traits>(owner, zone);
   *outZone = zone;
   return SF_OK;
 }
 
 template <class Traits>
 [[nodiscard]] SFErr zoneNewGlobal(typename Traits::Owner *owner, SFZone **outZone) {
-  SFZone *&head = Traits::zones(owner);
-  if (hasGlobalZone(head)) return Traits::kGlobalExists;
+  if (hasGlobalZone(Traits::zones(owner))) return Traits::kGlobalExists;
   SFZone *zone = zoneMake<Traits>(nullptr);
   if (zone == nullptr) return SF_ERR_NOMEM;
-  zonePrepend(head, zone);
+  zoneLinkHead<Traits>(owner, zone);
   *outZone = zone;
   return SF_OK;
 }
 
 template <class Traits>
 [[nodiscard]] SFErr zoneDelete(typename Traits::Owner *owner, SFZone *zone) {
-  for (SFZone **link = &Traits::zones(owner); *link != nullptr; link = &(*link)->next) {
-    if (*link == zone) {
-      *link = zone->next;
-      zoneFree<Traits>(zone);
-      return SF_OK;
-    }
-  }
-  return Traits::kNotFound;
+  if (!zoneUnlink<Traits>(owner, zone)) return Traits::kNotFound;
+  zoneFree<Traits>(zone);
+  return SF_OK;
 }
 
 template <class Traits>
@@ -90,7 +73,7 @@ template <class Traits>
   if (src->target == nullptr) return Traits::kKind;
   SFZone *zone = nullptr;
   if (zoneCopy<Traits>(src, &zone) != SF_OK) return SF_ERR_NOMEM;
-  zoneAppend(Traits::zones(dst), zone);
+  zoneLinkTail<Traits>(dst, zone);
   *outZone = zone;
   return SF_OK;
 }
@@ -99,11 +82,10 @@ template <class Traits>
 [[nodiscard]] SFErr zoneCopyGlobalTo(const SFZone *src, typename Traits::Owner *dst,
                                      SFZone **outZone) {
   if (src->target != nullptr) return Traits::kKind;
-  SFZone *&head = Traits::zones(dst);
-  if (hasGlobalZone(head)) return Traits::kGlobalExists;
+  if (hasGlobalZone(Traits::zones(dst))) return Traits::kGlobalExists;
   SFZone *zone = nullptr;
   if (zoneCopy<Traits>(src, &zone) != SF_OK) return SF_ERR_NOMEM;
-  zonePrepend(head, zone);
+  zoneLinkHead<Traits>(dst, zone);
   *outZone = zone;
   return SF_OK;
 }

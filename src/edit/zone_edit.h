@@ -12,7 +12,4 @@ namespace tarvo {
 template <class Traits>
 [[nodiscard]] SFZone *zoneMake(typename Traits::Target *target);
 
-// Links `zone` at the tail of the list that starts at `head`.
-void zoneAppend(SFZone *&head, SFZone *zone);
-
 }  // namespace tarvo

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/memory.h"
 #include "model/bank.h"
 #include "model/zone_traits.h"
+#include "platform/memory.h"
 
 namespace tarvo {
 namespace {
@@ -165,12 +165,17 @@ template <class Traits>
   NodeList<Owner> &headers = Source::headers(lists);
   NodeList<SFZone> &bags = Source::bags(lists);
   Owner **tail = &Traits::owners(bank);
+  Owner *before = nullptr;
   while (headers.head != nullptr && !isTerminal(Traits::name(headers.head), Source::kTerminal)) {
     Owner *owner = headers.take();
+    owner->prev = before;
+    owner->inBank = bank;
     *tail = owner;
     tail = &owner->next;
+    before = owner;
     owner->copyNum = 0;
     Traits::zones(owner) = nullptr;
+    Traits::zoneTail(owner) = nullptr;
     if constexpr (std::is_same_v<Owner, SFInstr>) owner->useCount = 0;
     // The following header (the next record or the terminal one) bounds this one's zones.
     const Owner *following = headers.head;

@@ -1,5 +1,8 @@
-// The in-memory records of a bank. Lists are singly linked through a leading `next` field and
-// have no tail pointer. The SoundFont 2 file records (phdr, inst, shdr, bag) sit inside them
+// The in-memory records of a bank. Lists are singly linked through a leading `next` field.
+// Presets and instruments also keep the record before them (`prev`) and the last of their zones
+// (`zoneTail`), so that appending zones and unlinking records need no walk; model/owner_list.h
+// keeps both up to date, and code that links or unlinks presets, instruments or zones goes
+// through it. The SoundFont 2 file records (phdr, inst, shdr, bag) sit inside them
 // byte for byte; file_records.h converts them to and from file bytes.
 #pragma once
 
@@ -97,6 +100,7 @@ struct SFModSet {
   SFMod *mods;
 };
 
+struct SFBank;
 struct SFPreset;
 struct SFInstr;
 struct SFSmpl;
@@ -109,12 +113,12 @@ struct SFZone {
   std::uint8_t keyHi;
   std::uint8_t velLo;
   std::uint8_t velHi;
-  void *target;  // SFInstr for a layer, SFSmpl for a split; null for a global zone
-  SFInstance ownGens;   // the zone's own set; ownGens.next starts the chain of further sets
-  SFInstance *currGens; // the current set: ownGens or a set of its chain
-  SFGen *genCursor;     // what the next generator walk step returns
+  void *target;          // SFInstr for a layer, SFSmpl for a split; null for a global zone
+  SFInstance ownGens;    // the zone's own set; ownGens.next starts the chain of further sets
+  SFInstance *currGens;  // the current set: ownGens or a set of its chain
+  SFGen *genCursor;      // what the next generator walk step returns
   SFModSet ownMods;
-  SFModSet *currMods;   // always &ownMods
+  SFModSet *currMods;  // always &ownMods
   SFMod *modCursor;
 };
 using SFLayer = SFZone;
@@ -125,13 +129,19 @@ struct SFPreset {
   PhdrRecord phdr;
   std::uint32_t copyNum;  // 0 when the display name is the stored name
   SFZone *layers;
+  SFPreset *prev;        // the record before this one in the bank's list; null at the head
+  const SFBank *inBank;  // the bank whose list `prev` refers to
+  SFZone *zoneTail;      // the last layer; null when unknown (then found by walking the list)
 };
 
 struct SFInstr {
   SFInstr *next;
   InstRecord inst;
   SFZone *splits;
-  std::uint32_t index;     // list position, set by the writer and by device downloads
+  SFInstr *prev;         // the record before this one in the bank's list; null at the head
+  const SFBank *inBank;  // the bank whose list `prev` refers to
+  SFZone *zoneTail;      // the last split; null when unknown (then found by walking the list)
+  std::uint32_t index;   // list position, set by the writer and by device downloads
   std::uint32_t copyNum;
   std::uint32_t useCount;  // layers whose target this is
   std::uint32_t devMark;
@@ -140,8 +150,8 @@ struct SFInstr {
 struct SFSmpl {
   SFSmpl *next;
   ShdrRecord shdr;
-  SFSmpl *linked;          // stereo or linked partner; a reference, not owned
-  std::uint32_t index;     // list position, set by the writer and by device downloads
+  SFSmpl *linked;       // stereo or linked partner; a reference, not owned
+  std::uint32_t index;  // list position, set by the writer and by device downloads
   std::uint32_t copyNum;
   std::uint32_t useCount;  // splits whose target this is
   char *dataFile;          // separate sample data file (malloc'ed); null: data in the source file
@@ -149,7 +159,7 @@ struct SFSmpl {
   std::uint32_t writtenStart;  // first point in the smpl chunk being written
   std::uint32_t bitSize;       // 16 or 24
   std::uint32_t devMark;
-  std::int32_t devHandle;      // -1 when not in the device
+  std::int32_t devHandle;  // -1 when not in the device
 };
 
 // A chunk that the reader does not interpret and the writer copies back from the source file.
@@ -196,7 +206,7 @@ struct SFBank {
   SFVersion ifil;
   SFVersion iver;
   SFInfoItem info[tarvo::kInfoTextItems];  // irom, isng, INAM, IPRD, IENG, ISFT, ICRD, ICMT, ICOP
-  SFChunkRef *infoExtra;  // newest first: the reverse of file order
+  SFChunkRef *infoExtra;                   // newest first: the reverse of file order
   SFChunkRef *sdtaExtra;
   SFChunkRef *pdtaExtra;
   SFChunkRef *riffExtra;

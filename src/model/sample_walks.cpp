@@ -30,22 +30,28 @@ bool playedBefore(const SFInstr *instr, const SFZone *stop, const SFSmpl *sample
   return false;
 }
 
-// Runs the instrument's sample walk from its start until it yields `sample`; true when it does.
-// The instrument walk cursor is left at the split that yielded it (or cleared when none did).
-bool walkYields(SFInstr *instr, const SFSmpl *sample) {
-  SFSmpl *found = nullptr;
-  for (SFErr err = instrSampleWalkFirst(instr, &found); err == SF_OK;
-       err = instrSampleWalkNext(instr, &found)) {
-    if (found == sample) return true;
+// True when the instrument's sample walk, run from its start, would yield `sample` (not null):
+// when a split in the stretch the walk covers plays it. The walk skips a global split and stops
+// at the end of the list or at a split without a sample that follows a skipped global one (or
+// that comes right after a first global split). Reads the splits only; no walk cursor moves.
+bool walkYields(const SFInstr *instr, const SFSmpl *sample) {
+  const SFZone *split = instr->splits;
+  for (;;) {
+    if (split == nullptr) return false;
+    if (split->target == nullptr) {
+      split = split->next;
+      if (split == nullptr || split->target == nullptr) return false;
+    }
+    if (split->target == sample) return true;
+    split = split->next;
   }
-  return false;
 }
 
 // True when a layer before the walk layer reaches `sample` through its instrument.
 bool reachedByEarlierLayer(const SFPreset *preset, const SFSmpl *sample) {
   for (const SFZone *layer = preset->layers; layer != nullptr && layer != g_presetLayer;
        layer = layer->next) {
-    SFInstr *instr = LayerTraits::target(layer);
+    const SFInstr *instr = LayerTraits::target(layer);
     if (instr != nullptr && walkYields(instr, sample)) return true;
   }
   return false;
@@ -148,11 +154,9 @@ SFErr presetSampleWalkNext(SFPreset *preset, SFSmpl **outSample) {
       g_presetLayer = layer;
       g_presetInstr = instr;
     }
-    // Looking through the earlier layers moves the instrument walk cursor; put it back at the
-    // split that holds this sample before going on.
-    const bool earlier = reachedByEarlierLayer(preset, sample);
-    (void)walkYields(g_presetInstr, sample);
-    if (!earlier) {
+    // Looking through the earlier layers reads their splits only: the instrument walk cursor
+    // stays at the split that holds this sample.
+    if (!reachedByEarlierLayer(preset, sample)) {
       *outSample = sample;
       return SF_OK;
     }

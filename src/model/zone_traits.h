@@ -18,6 +18,7 @@ struct LayerTraits {
   static std::uint16_t bagIndex(const Owner *owner) { return owner->phdr.bagIndex; }
   static void setBagIndex(Owner *owner, std::uint16_t bag) { owner->phdr.bagIndex = bag; }
   static SFZone *&zones(Owner *owner) { return owner->layers; }
+  static SFZone *&zoneTail(Owner *owner) { return owner->zoneTail; }
   static Target *target(const SFZone *zone) { return static_cast<Target *>(zone->target); }
   static std::uint32_t &useCount(Target *t) { return t->useCount; }
   static constexpr SFErr kNotFound = SF_ERR_LAYER_NOT_FOUND;
@@ -44,6 +45,7 @@ struct SplitTraits {
   static std::uint16_t bagIndex(const Owner *owner) { return owner->inst.bagIndex; }
   static void setBagIndex(Owner *owner, std::uint16_t bag) { owner->inst.bagIndex = bag; }
   static SFZone *&zones(Owner *owner) { return owner->splits; }
+  static SFZone *&zoneTail(Owner *owner) { return owner->zoneTail; }
   static Target *target(const SFZone *zone) { return static_cast<Target *>(zone->target); }
   static std::uint32_t &useCount(Target *t) { return t->useCount; }
   static constexpr SFErr kNotFound = SF_ERR_SPLIT_NOT_FOUND;

@@ -12,6 +12,7 @@
 #include "edit/zone_edit.h"
 #include "model/bank.h"
 #include "model/list_copy.h"
+#include "model/owner_list.h"
 #include "platform/memory.h"
 #include "samples/sample_create.h"
 #include "samples/sample_delete.h"
@@ -334,7 +335,8 @@ struct LayerImport {
 // On failure the zones made so far stay on `dst` (with the targets they hold counted), so the
 // caller's undo frees them with the owner.
 template <class Import>
-[[nodiscard]] SFErr zonesImport(ImportRun &run, const SFZone *src, SFZone *&dst,
+[[nodiscard]] SFErr zonesImport(ImportRun &run, const SFZone *src,
+                                typename Import::Traits::Owner *dst,
                                 RecordMap<typename Import::Target> *map) {
   using Target = typename Import::Target;
   for (const SFZone *z = src; z != nullptr; z = z->next) {
@@ -355,7 +357,7 @@ template <class Import>
       ++Import::Traits::useCount(step.target);
       Import::record(run, map, srcTarget, step);
     }
-    zoneAppend(dst, zone);
+    zoneLinkTail<typename Import::Traits>(dst, zone);
   }
   return SF_OK;
 }
@@ -371,15 +373,13 @@ SFErr instrImport(ImportRun &run, const SFInstr *src, const char name[kNameSize]
     memFree(instr);
     return SF_ERR_NOMEM;
   }
-  if (const SFErr err = zonesImport<SplitImport>(run, src->splits, instr->splits, &map);
-      err != SF_OK) {
+  if (const SFErr err = zonesImport<SplitImport>(run, src->splits, instr, &map); err != SF_OK) {
     instrUndo(run.dst, instr, &map);
     return err;
   }
   if (!run.pairMode) relinkStereo(instr, map);
   std::memcpy(instr->inst.name, name, kNameSize);
-  instr->next = run.dst->instrs;
-  run.dst->instrs = instr;
+  ownerLinkHead<SplitTraits>(run.dst, instr);
   if (run.instrSampleMaps != nullptr) {
     run.instrSampleMaps[run.instrSampleMapCount++] = map;
   } else {
@@ -394,12 +394,7 @@ void presetUndo(ImportRun &run, SFPreset *preset, const RecordMap<SFInstr> &inst
   for (std::uint32_t i = 0; i < instrMap.count; ++i) {
     SFInstr *instr = instrMap.entries[i].dst;
     if (instr->useCount != 0) continue;
-    for (SFInstr **link = &run.dst->instrs; *link != nullptr; link = &(*link)->next) {
-      if (*link == instr) {
-        *link = instr->next;
-        break;
-      }
-    }
+    (void)ownerUnlink<SplitTraits>(run.dst, instr);
     instrFree(instr);
   }
   // Every instrument of the import is gone: the samples they made are unused now.
@@ -423,15 +418,13 @@ void presetUndo(ImportRun &run, SFPreset *preset, const RecordMap<SFInstr> &inst
   if (preset == nullptr || run.instrSampleMaps == nullptr || !mapAlloc(&instrMap, slots)) {
     err = SF_ERR_NOMEM;
     if (preset != nullptr) memFree(preset);
-  } else if (err = zonesImport<LayerImport>(run, src->layers, preset->layers, &instrMap);
-             err != SF_OK) {
+  } else if (err = zonesImport<LayerImport>(run, src->layers, preset, &instrMap); err != SF_OK) {
     presetUndo(run, preset, instrMap);
   } else {
     std::memcpy(preset->phdr.name, name, kNameSize);
     preset->phdr.preset = presetNum;
     preset->phdr.bank = bankNum;
-    preset->next = run.dst->presets;
-    run.dst->presets = preset;
+    ownerLinkHead<LayerTraits>(run.dst, preset);
     *outPreset = preset;
   }
   mapFree(&instrMap);

@@ -1,0 +1,171 @@
+// Edits at scale: appending splits to one instrument, creating instruments and presets, deleting
+// presets from the tail end, and the preset sample walk of many layers on one big instrument.
+// Each row runs at two list sizes side by side and prints the time per call (per zone walked for
+// the sample walk) and the ratio of the larger size to the smaller: about 1 when the time per
+// call does not grow with the list. The edit rows time a batch of kBatch calls made on a list
+// that already holds n records, so that the allocator's page faults weigh alike at both sizes.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tarvo.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kBatch = 1000;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::vector<char> name20(const std::string &text) {
+  std::vector<char> name(20, '\0');
+  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 20), name.begin());
+  return name;
+}
+
+void check(SFErr err, const char *what) {
+  if (err != SF_OK) {
+    std::fprintf(stderr, "%s failed: %u\n", what, static_cast<unsigned>(err));
+    std::exit(1);
+  }
+}
+
+// A fresh bank with one ROM sample; `op` gets it and the size, and returns the milliseconds it
+// measured.
+using Op = std::function<double(SFBankHandle, SFSmplHandle, int)>;
+
+double runOnce(const Op &op, int n) {
+  SFBankHandle bank = nullptr;
+  check(sfNew(&bank), "sfNew");
+  SFSmplHandle sample = nullptr;
+  check(sfSmplNewROM(bank, name20("S").data(), 0, 2, 8, 10, &sample), "sfSmplNewROM");
+  const double ms = op(bank, sample, n);
+  check(sfRelease(bank), "sfRelease");
+  return ms;
+}
+
+// Medians of interleaved runs at both sizes, per unit of work (`units` of them at size n).
+void row(const char *work, const char *unit, int small, int large,
+         const std::function<double(int)> &units, const Op &op) {
+  std::vector<double> a;
+  std::vector<double> b;
+  (void)runOnce(op, small);
+  for (int r = 0; r < 5; ++r) {
+    a.push_back(runOnce(op, small) / units(small));
+    b.push_back(runOnce(op, large) / units(large));
+  }
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  const double perA = a[a.size() / 2] * 1e6;
+  const double perB = b[b.size() / 2] * 1e6;
+  std::printf("%-48s n=%-6d %9.1f ns/%s   n=%-6d %9.1f ns/%s   ratio %.2f\n", work, small, perA,
+              unit, large, perB, unit, perB / perA);
+}
+
+double addSplits(SFBankHandle bank, SFSmplHandle sample, int n) {
+  SFInstrHandle instr = nullptr;
+  check(sfInstrNew(bank, name20("I").data(), nullptr, &instr), "sfInstrNew");
+  auto start = Clock::now();
+  for (int i = 0; i < n + kBatch; ++i) {
+    if (i == n) start = Clock::now();
+    SFSplitHandle split = nullptr;
+    check(sfSplitNew(instr, sample, &split), "sfSplitNew");
+  }
+  return msSince(start);
+}
+
+double createInstrs(SFBankHandle bank, SFSmplHandle, int n) {
+  auto start = Clock::now();
+  for (int i = 0; i < n + kBatch; ++i) {
+    if (i == n) start = Clock::now();
+    SFInstrHandle instr = nullptr;
+    check(sfInstrNew(bank, name20("I" + std::to_string(i)).data(), nullptr, &instr), "sfInstrNew");
+  }
+  return msSince(start);
+}
+
+void makePresets(SFBankHandle bank, int from, int to, std::vector<SFPresetHandle> *made) {
+  for (int i = from; i < to; ++i) {
+    SFPresetHandle preset = nullptr;
+    check(sfPresetNew(bank, name20("P" + std::to_string(i)).data(),
+                      static_cast<uint16_t>(i / 128 % 129), static_cast<uint16_t>(i % 128), nullptr,
+                      &preset),
+          "sfPresetNew");
+    if (made != nullptr) made->push_back(preset);
+  }
+}
+
+double createPresets(SFBankHandle bank, SFSmplHandle, int n) {
+  makePresets(bank, 0, n, nullptr);
+  const auto start = Clock::now();
+  makePresets(bank, n, n + kBatch, nullptr);
+  return msSince(start);
+}
+
+double deletePresetsFromTail(SFBankHandle bank, SFSmplHandle, int n) {
+  std::vector<SFPresetHandle> presets;
+  makePresets(bank, 0, n + kBatch, &presets);
+  // New presets go to the head: the first made is the tail.
+  const auto start = Clock::now();
+  for (int i = 0; i < kBatch; ++i) check(sfPresetDelete(bank, presets[i]), "sfPresetDelete");
+  return msSince(start);
+}
+
+// n layers on one instrument of n splits, each split its own sample; the walk visits n * n zones.
+// Timed once over the whole walk.
+double presetSampleWalk(SFBankHandle bank, SFSmplHandle, int n) {
+  SFInstrHandle instr = nullptr;
+  check(sfInstrNew(bank, name20("I").data(), nullptr, &instr), "sfInstrNew");
+  for (int i = 0; i < n; ++i) {
+    SFSmplHandle s = nullptr;
+    const auto at = static_cast<uint32_t>(1000 + 100 * i);
+    check(sfSmplNewROM(bank, name20("S" + std::to_string(i)).data(), at, at + 10, at + 40, at + 50,
+                       &s),
+          "sfSmplNewROM");
+    SFSplitHandle split = nullptr;
+    check(sfSplitNew(instr, s, &split), "sfSplitNew");
+  }
+  SFPresetHandle preset = nullptr;
+  check(sfPresetNew(bank, name20("P").data(), 0, 0, instr, &preset), "sfPresetNew");
+  for (int i = 1; i < n; ++i) {
+    SFLayerHandle layer = nullptr;
+    check(sfLayerNew(preset, instr, &layer), "sfLayerNew");
+  }
+  const auto start = Clock::now();
+  int found = 0;
+  SFSmplHandle s = nullptr;
+  for (SFErr err = sfPresetGetSmplFirst(bank, preset, &s); err == SF_OK;
+       err = sfPresetGetSmplNext(bank, preset, &s)) {
+    ++found;
+  }
+  const double ms = msSince(start);
+  if (found != n) {
+    std::fprintf(stderr, "preset sample walk found %d samples of %d\n", found, n);
+    std::exit(1);
+  }
+  return ms;
+}
+
+}  // namespace
+
+int main() {
+  const auto batch = [](int) { return double{kBatch}; };
+  std::printf("time per call on a list of n records, medians of 5 interleaved runs\n");
+  row("add splits to one instrument", "call", 5000, 20000, batch, addSplits);
+  row("create instruments (name-in-use check)", "call", 4000, 16000, batch, createInstrs);
+  row("create presets (name and number checks)", "call", 3750, 15000, batch, createPresets);
+  row("delete presets from the tail end", "call", 3750, 15000, batch, deletePresetsFromTail);
+  // The walk visits n layers of n splits: per zone walked, a ratio near 1 is linear in the
+  // zones walked and near 4 is quadratic (the bound); 16 would be n^4.
+  std::printf("preset sample walk, n layers on one n-split instrument (n*n zones walked)\n");
+  row(
+      "preset sample walk", "zone", 200, 400, [](int n) { return double(n) * n; },
+      presetSampleWalk);
+  return 0;
+}

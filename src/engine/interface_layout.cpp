@@ -28,6 +28,8 @@ static_assert(offsetof(SFDevInfoEx, size) == 0 && offsetof(SFDevInfoEx, name) ==
               offsetof(SFDevInfoEx, sndEngineSize) == 24 && offsetof(SFDevInfoEx, attr) == 28 &&
               offsetof(SFDevInfoEx, romVer) == 32 && offsetof(SFDevInfoEx, verA) == 36 &&
               offsetof(SFDevInfoEx, verB) == 40);
+// TarvoEngine: the query, a zero word, then the table, 32 bits each.
+static_assert(sizeof(TarvoEngine) == (2 + TARVO_ENGINE_OPERATIONS) * 4);
 // The manager records of pointer-sized words.
 static_assert(sizeof(KorvaManagerRecord) == 8 && offsetof(KorvaManagerRecord, reserved) == 4);
 static_assert(sizeof(KorvaEnumIface) == 32 && offsetof(KorvaEnumIface, memSize) == 28);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The DLL's export table holds exactly the names of src/exports.list, undecorated: no name
-# missing, none extra.
+# The DLL's export table holds exactly the names of src/exports.list (the operations and the
+# data symbol TarvoEngine), undecorated: no name missing, none extra.
 #   check_exports.sh OBJDUMP TARVO32.dll exports.list
 set -euo pipefail
 objdump=$1
@@ -8,7 +8,8 @@ dll=$2
 list=$3
 exported=$("$objdump" -p "$dll" | awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; next}
   on && /^\t\[ *[0-9]+\]/ {print $NF; next} on && !/^\t/ {on = 0}' | sort)
-listed=$(grep -vE '^[[:space:]]*(#|$)' "$list" | tr -d ' \t\r' | sort)
+# Names to export; "=NAME" lines give the order of TarvoEngine's table, not exports.
+listed=$(grep -vE '^[[:space:]]*(#|=|$)' "$list" | tr -d ' \t\r' | sort)
 if [ -z "$exported" ]; then
   echo "no export table found in $dll" >&2
   exit 1

@@ -31,7 +31,7 @@ TEST_F(Dll, FindsEveryListedNameUndecorated) {
   while (std::getline(in, line)) {
     line.erase(0, line.find_first_not_of(" \t"));
     line.erase(line.find_last_not_of(" \t\r") + 1);
-    if (line.empty() || line[0] == '#') continue;
+    if (line.empty() || line[0] == '#' || line[0] == '=') continue;  // '=': table order only
     ++names;
     EXPECT_NE(::GetProcAddress(lib, line.c_str()), nullptr) << line;
   }

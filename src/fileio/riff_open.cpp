@@ -27,6 +27,8 @@ namespace {
   if (bank == nullptr) return SF_ERR_NOMEM;
   SFErr err = platform::fileOpenRead(path, &bank->srcFile) == 0 ? SF_OK : SF_ERR_OPEN;
   if (err == SF_OK) err = checkRiffHeader(bank->srcFile, &bank->riffSize);
+  // The file as found now: a later save refuses a source that has changed since.
+  if (err == SF_OK && platform::fileStampOf(bank->srcFile, &bank->srcStamp) != 0) err = SF_ERR_OPEN;
   if (err == SF_OK) {
     bank->srcPath = heapStrDup(path);
     if (bank->srcPath == nullptr) err = SF_ERR_NOMEM;

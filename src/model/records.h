@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/files.h"
 #include "tarvo/types.h"
 
 // File records, exactly as laid out in a SoundFont 2 file (field widths and order, no padding).
@@ -193,6 +194,9 @@ struct SFBank {
   std::int32_t srcFile;  // open source file; -1 when none
   std::int32_t dstFile;  // file being written by a save; -1 otherwise
   char *srcPath;         // null for a bank made by sfNew
+  // The source file as it was found when it was opened (or written by a save): a save refuses
+  // to read from or replace a source that another program has changed since.
+  tarvo::platform::FileStamp srcStamp;
   std::uint32_t riffSize;
   std::uint32_t smplOffset;  // absolute offset of the smpl data; 0 when none
   std::uint32_t smplSize;    // bytes

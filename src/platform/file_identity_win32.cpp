@@ -26,4 +26,33 @@ bool sameExistingFile(const char *a, const char *b) {
          ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+namespace {
+
+int stampFrom(bool ok, const BY_HANDLE_FILE_INFORMATION &info, FileStamp *out) {
+  *out = FileStamp{};
+  if (!ok) return 1;
+  out->device = info.dwVolumeSerialNumber;
+  out->inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  out->size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+  const std::uint64_t written = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                info.ftLastWriteTime.dwLowDateTime;  // 100 ns units
+  out->modifiedSeconds = static_cast<std::int64_t>(written / 10000000u);
+  out->modifiedNanoseconds = static_cast<std::int64_t>(written % 10000000u) * 100;
+  out->known = 1;
+  return 0;
+}
+
+}  // namespace
+
+int fileStampOf(FileHandle h, FileStamp *out) {
+  BY_HANDLE_FILE_INFORMATION info;
+  const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(h));
+  return stampFrom(::GetFileInformationByHandle(handle, &info) != 0, info, out);
+}
+
+int fileStampAt(const char *path, FileStamp *out) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return stampFrom(identify(path, &info), info, out);
+}
+
 }  // namespace tarvo::platform

@@ -189,4 +189,10 @@ void fileFaultsClear() {
 
 std::uint64_t fileOpCalls(FileOp op) { return g_calls[static_cast<int>(op)]; }
 
+bool fileStampsEqual(const FileStamp &a, const FileStamp &b) {
+  return a.known != 0 && b.known != 0 && a.device == b.device && a.inode == b.inode &&
+         a.size == b.size && a.modifiedSeconds == b.modifiedSeconds &&
+         a.modifiedNanoseconds == b.modifiedNanoseconds;
+}
+
 }  // namespace tarvo::platform

@@ -80,6 +80,22 @@ inline constexpr int kFileTaken = 2;
 [[nodiscard]] bool sameExistingFile(const char *a, const char *b);
 [[nodiscard]] bool isDirectory(const char *path);
 
+// What tells a file's content as it was found apart from what another program may make of it:
+// the file itself (device and file number), its size and its modification time.
+struct FileStamp {
+  std::uint64_t device;
+  std::uint64_t inode;
+  std::uint64_t size;
+  std::int64_t modifiedSeconds;
+  std::int64_t modifiedNanoseconds;
+  std::uint32_t known;  // 0: no stamp was taken; such a stamp equals nothing
+};
+// The stamp of an open file, or of the file a path names now; 1 when it cannot be had (known
+// is then 0).
+[[nodiscard]] int fileStampOf(FileHandle h, FileStamp *out);
+[[nodiscard]] int fileStampAt(const char *path, FileStamp *out);
+[[nodiscard]] bool fileStampsEqual(const FileStamp &a, const FileStamp &b);
+
 // Makes a temporary file <dir>/~SF2<n> and opens it for writing. The directory is TMP when it
 // names a directory, else the MORLAN2 directory under the system's temporary root, else that
 // root, else ".". The file is created exclusively (owner-only permissions): a name that is taken,

@@ -207,6 +207,12 @@ void bindToWritten(SFBank *bank, char *path, platform::FileHandle file,
   if (bank->srcPath != nullptr) memFree(bank->srcPath);
   bank->srcPath = path;
   bank->srcFile = file;
+  // The bank's source is the file just written, as it is now.
+  if (file != platform::kNoFile) {
+    (void)platform::fileStampOf(file, &bank->srcStamp);
+  } else {
+    (void)platform::fileStampAt(path, &bank->srcStamp);
+  }
   bank->riffSize = layout.riffSize;
   bank->smplOffset = layout.smplOffset;
   bank->smplSize = layout.smplSize;

@@ -103,6 +103,7 @@ class Save {
     // A copy over the bank's own source would replace the file the bank reads its samples from
     // without re-binding the bank to it.
     if (overSource_ && !bind_) return SF_ERR_FAILED;
+    if (!sourceUnchanged()) return SF_ERR_OPEN;
     if (SFErr err = prepare(bank_, version); err != SF_OK) return err;
     if (overSource_ && (!tempSaveName(path_, 0, tempPath_) || !backupName(path_, backupPath_))) {
       return SF_ERR_CREATE;
@@ -145,6 +146,32 @@ class Save {
   }
 
  private:
+  // Whether the source is still the file the bank was loaded from (the same file, size and
+  // modification time): the samples are read from it, and a save over it replaces it. A source
+  // that another program has replaced or edited is refused before anything changes: its bytes
+  // are not the bank's points any more, and replacing it would lose the other program's file.
+  // An open source is judged by its handle, which still reaches the loaded file when the path
+  // has been taken over by another one (so a save elsewhere can still rescue the bank); a save
+  // over the source also needs the path to name it.
+  [[nodiscard]] bool sourceUnchanged() const {
+    const platform::FileStamp &loaded = bank_->srcStamp;
+    if (bank_->srcPath == nullptr || loaded.known == 0) return true;
+    platform::FileStamp now{};
+    const bool open = bank_->srcFile != platform::kNoFile;
+    if (open ? platform::fileStampOf(bank_->srcFile, &now) != 0
+             : platform::fileStampAt(bank_->srcPath, &now) != 0) {
+      return !open;  // a source that is gone fails to open later with the same code
+    }
+    if (!platform::fileStampsEqual(now, loaded)) return false;
+    return !overSource_ || targetIsLoadedSource();
+  }
+
+  [[nodiscard]] bool targetIsLoadedSource() const {
+    platform::FileStamp target{};
+    return platform::fileStampAt(path_, &target) == 0 &&
+           platform::fileStampsEqual(target, bank_->srcStamp);
+  }
+
   // Writing steps: the output file from creation to a complete, closed file on stable storage.
   SFErr writeOutput() {
     if (overSource_) {
@@ -239,6 +266,8 @@ class Save {
   // Puts the complete temporary save file in place of the source.
   SFErr replaceSource() {
     (void)platform::fileClose(&bank_->srcFile);
+    // Another program may have put its file there while this one was being written.
+    if (!targetIsLoadedSource()) return keepOldFile(SF_ERR_OPEN);
     if (keepBackup_) {
       const int backup = linkBackup();
       if (backup == 2) return keepOldFile(SF_ERR_SAVE_BACKUP);

@@ -1,12 +1,13 @@
 // The sdta list of a written bank: smpl holds the upper 16 bits of every point, sm24 (version
-// 2.04 and later) the low 8 bits. The low bytes go to a temporary file while smpl is written, so
-// the output is written front to back; the file is then copied into sm24.
+// 2.04 and later) the low 8 bits. Every sample's point count is known from its header before
+// anything is written, so the place of the sm24 data is known too: each block of low bytes is
+// written straight to its final offset behind the smpl data, and every byte moves once.
 //
 // Points are collected in staging buffers across samples and go to the files in blocks of
 // 1 MiB. A source-file sample's smpl words and sm24 low bytes are read straight into the two
 // staging buffers; a data-file sample's 16-bit points go straight into the smpl staging buffer,
 // its 24-bit points through a piece buffer that splits them into words and low bytes.
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/byte_order.h"
@@ -27,8 +28,6 @@ constexpr std::uint32_t kPiecePoints = 1020 * 32;
 // Staging: smpl words, and as many low bytes as those words hold points.
 constexpr std::uint32_t kStageBytes = 1u << 20;
 constexpr std::uint32_t kStagePoints = kStageBytes / 2;
-// The sm24 copy goes through both staging buffers, which lie one after the other.
-constexpr std::uint32_t kLowCopyPiece = kStageBytes + kStagePoints;
 
 bool wants24(const SFBank *bank) {
   return bank->ifil.major > 2 || (bank->ifil.major == 2 && bank->ifil.minor >= 4);
@@ -36,7 +35,6 @@ bool wants24(const SFBank *bank) {
 
 // Buffers of one sdta write, all from one block.
 struct Buffers {
-  unsigned char *block;   // words and low together are the sm24 copy piece
   unsigned char *words;   // staged smpl words, kStageBytes
   unsigned char *low;     // staged low bytes, kStagePoints
   unsigned char *points;  // kPiecePoints 24-bit points as the reader hands them on
@@ -44,22 +42,14 @@ struct Buffers {
 constexpr std::size_t kBufferBytes =
     std::size_t{kStageBytes} + kStagePoints + std::size_t{kPiecePoints} * 3;
 
-// The temporary file that collects the low bytes of a 24-bit write.
-struct LowByteFile {
-  char *path = nullptr;  // malloc'ed by the temporary-file service
-  platform::FileHandle file = platform::kNoFile;
-  ~LowByteFile() {
-    if (file != platform::kNoFile) (void)platform::fileClose(&file);
-    if (path != nullptr) {
-      (void)platform::fileRemove(path);
-      std::free(path);
-    }
-  }
+// Where the low bytes of a 24-bit write go: the absolute offset of the sm24 data.
+struct LowBytes {
+  std::uint32_t dataOffset = 0;
 };
 
 class SdtaWriter {
  public:
-  SdtaWriter(SFBank *bank, Buffers buffers, LowByteFile *low)
+  SdtaWriter(SFBank *bank, Buffers buffers, const LowBytes *low)
       : bank_(bank), buf_(buffers), low_(low) {}
 
   [[nodiscard]] SFErr writeSample(SFSmpl *sample) {
@@ -80,8 +70,15 @@ class SdtaWriter {
   [[nodiscard]] SFErr flush() {
     if (staged_ == 0) return SF_OK;
     if (platform::fileWrite(bank_->dstFile, buf_.words, staged_ * 2) != 0) return SF_ERR_WRITE;
-    if (low_ != nullptr && platform::fileWrite(low_->file, buf_.low, staged_) != 0) {
-      return SF_ERR_WRITE;
+    if (low_ != nullptr) {
+      // The low bytes of these points, at their place in sm24; then back to the smpl data.
+      std::uint32_t wordsEnd = 0;
+      if (platform::fileTell(bank_->dstFile, &wordsEnd) != 0 ||
+          platform::fileSeek(bank_->dstFile, low_->dataOffset + pointsBefore_) != 0 ||
+          platform::fileWrite(bank_->dstFile, buf_.low, staged_) != 0 ||
+          platform::fileSeek(bank_->dstFile, wordsEnd) != 0) {
+        return SF_ERR_WRITE;
+      }
     }
     pointsBefore_ += staged_;
     staged_ = 0;
@@ -133,43 +130,58 @@ class SdtaWriter {
 
   SFBank *bank_;
   Buffers buf_;
-  LowByteFile *low_;
+  const LowBytes *low_;
   std::uint32_t staged_ = 0;        // points staged and not yet written
   std::uint32_t pointsBefore_ = 0;  // points written to smpl before the staged ones
 };
 
-// Copies the collected low bytes into an sm24 chunk and deletes their file.
-SFErr writeSm24(SFBank *bank, LowByteFile *low, unsigned char *piece) {
-  if (platform::fileClose(&low->file) != 0) return SF_ERR_WRITE;
-  if (platform::fileOpenRead(low->path, &low->file) != 0) return SF_ERR_OPEN;
-  std::uint64_t length = 0;
-  if (platform::fileLength(low->file, &length) != 0) return SF_ERR_READ;
-  if (SFErr err = chunkOpen(bank, fourcc("sm24"), 0); err != SF_OK) return err;
-  for (std::uint64_t left = length; left > 0;) {
-    const auto n = static_cast<std::uint32_t>(left < kLowCopyPiece ? left : kLowCopyPiece);
-    if (platform::fileRead(low->file, piece, n) != 0) return SF_ERR_READ;
-    if (platform::fileWrite(bank->dstFile, piece, n) != 0) return SF_ERR_WRITE;
-    left -= n;
+// Points the smpl chunk will hold: every RAM sample's points (as its reader counts them) and
+// its guard points.
+std::uint64_t smplPoints(const SFBank *bank) {
+  std::uint64_t total = 0;
+  for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
+    if ((s->shdr.sampleType & kSampleRom) != 0) continue;
+    const ShdrRecord &h = s->shdr;
+    total += (h.end > h.start ? h.end - h.start : 0) + std::uint64_t{kGuardPoints};
   }
+  return total;
+}
+
+// The sm24 chunk after smpl: its header, then past the low bytes already written in place (and
+// the pad byte of an odd count).
+SFErr closeSm24(SFBank *bank, const LowBytes &low, std::uint64_t points) {
+  if (SFErr err = chunkOpen(bank, fourcc("sm24"), 0); err != SF_OK) return err;
+  const auto end = static_cast<std::uint32_t>(low.dataOffset + points);
+  if (platform::fileSeek(bank->dstFile, end) != 0) return SF_ERR_WRITE;
   const unsigned char zero = 0;
-  if ((length & 1u) != 0 && platform::fileWrite(bank->dstFile, &zero, 1) != 0) {
+  if ((points & 1u) != 0 && platform::fileWrite(bank->dstFile, &zero, 1) != 0) {
     return SF_ERR_WRITE;
   }
   return chunkClose(bank);
 }
 
-[[nodiscard]] SFErr writeSamples(SFBank *bank, Buffers buffers, LowByteFile *low) {
+SFErr writeSamples(SFBank *bank, Buffers buffers, bool deep) {
   if (SFErr err = chunkOpen(bank, fourcc("LIST"), fourcc("sdta")); err != SF_OK) return err;
   if (SFErr err = chunkOpen(bank, fourcc("smpl"), 0); err != SF_OK) return err;
-  SdtaWriter writer(bank, buffers, low);
+  LowBytes low;
+  const std::uint64_t points = smplPoints(bank);
+  if (deep) {
+    std::uint32_t smplData = 0;
+    if (platform::fileTell(bank->dstFile, &smplData) != 0) return SF_ERR_WRITE;
+    // smpl words, the sm24 header, then the low bytes: all of it must lie within 32-bit offsets.
+    const std::uint64_t lowData = std::uint64_t{smplData} + points * 2 + 8;
+    if (lowData + points + 1 > UINT32_MAX) return SF_ERR_WRITE;
+    low.dataOffset = static_cast<std::uint32_t>(lowData);
+  }
+  SdtaWriter writer(bank, buffers, deep ? &low : nullptr);
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     if ((s->shdr.sampleType & kSampleRom) != 0) continue;
     if (SFErr err = writer.writeSample(s); err != SF_OK) return err;
   }
   if (SFErr err = writer.flush(); err != SF_OK) return err;
   if (SFErr err = chunkClose(bank); err != SF_OK) return err;
-  if (low != nullptr) {
-    if (SFErr err = writeSm24(bank, low, buffers.block); err != SF_OK) return err;
+  if (deep) {
+    if (SFErr err = closeSm24(bank, low, points); err != SF_OK) return err;
   }
   if (SFErr err = copyForeignChunks(bank, bank->sdtaExtra); err != SF_OK) return err;
   return chunkClose(bank);
@@ -180,16 +192,8 @@ SFErr writeSm24(SFBank *bank, LowByteFile *low, unsigned char *piece) {
 SFErr writeSdtaList(SFBank *bank) {
   auto *block = static_cast<unsigned char *>(memAlloc(kBufferBytes));
   if (block == nullptr) return SF_ERR_NOMEM;
-  const Buffers buffers{block, block, block + kStageBytes, block + kStageBytes + kStagePoints};
-  SFErr err = SF_OK;
-  {
-    LowByteFile low;
-    const bool deep = wants24(bank);
-    // The low-byte file is this save's own: made exclusively under a free temporary name, so
-    // a save running at the same time in another process never writes into it.
-    if (deep && platform::tempFileCreate(&low.path, &low.file) != 0) err = SF_ERR_CREATE;
-    if (err == SF_OK) err = writeSamples(bank, buffers, deep ? &low : nullptr);
-  }  // the low-byte file is closed and deleted here on every path
+  const Buffers buffers{block, block + kStageBytes, block + kStageBytes + kStagePoints};
+  const SFErr err = writeSamples(bank, buffers, wants24(bank));
   memFree(block);
   return err;
 }

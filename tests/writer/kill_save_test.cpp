@@ -97,7 +97,7 @@ class KilledSave : public ::testing::TestWithParam<KillCase> {
 
 TEST_P(KilledSave, LeavesTheOldFileOrTheCompleteNewOne) {
   // How long a whole save takes here (a sanitizer build, a loaded machine): the kills are
-  // spread over that time and a little beyond it.
+  // spread over that time.
   resetFiles();
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(runChild(-1), 0);
@@ -109,7 +109,8 @@ TEST_P(KilledSave, LeavesTheOldFileOrTheCompleteNewOne) {
   int sawNew = 0;
   for (int k = 0; k < kKillsPerKind; ++k) {
     resetFiles();
-    const long delay = wholeUs * (k + 1) / kKillsPerKind;
+    // From at once (the save cannot be done yet) to near the whole time.
+    const long delay = wholeUs * k / kKillsPerKind;
     const int status = runChild(delay);
     SCOPED_TRACE("killed after " + std::to_string(delay) + " us of " + std::to_string(wholeUs) +
                  ", status " + std::to_string(status));

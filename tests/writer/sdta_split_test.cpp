@@ -111,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SplitSaveCase{"Mixed24And16As204", {{1000, 24}, {777, 16}, {3, 24}}, SF_SAVE_VERSION_204},
         SplitSaveCase{"Only16As204", {{1000, 16}, {5, 16}}, SF_SAVE_VERSION_204},
+        // No RAM points: smpl and sm24 are both empty.
+        SplitSaveCase{"NoSamplesAs204", {}, SF_SAVE_VERSION_204},
+        // An odd count of low bytes: sm24 ends with its pad byte.
+        SplitSaveCase{"OddLowBytes24", {{1001, 24}}, SF_SAVE_VERSION_204},
         SplitSaveCase{"Mixed24And16As201", {{1000, 24}, {777, 16}}, SF_SAVE_VERSION_201},
         // 300046 points staged after the first sample and its guard points
         SplitSaveCase{

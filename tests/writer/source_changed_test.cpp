@@ -1,8 +1,8 @@
 // A source file that another program replaced or edited between load and save: the save is
 // refused with 3 (the bank's source can no longer be opened as the file it was loaded from),
 // and nothing changes: not the other program's file, not the bank, no backup, no output.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,11 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SourceChanged,
     ::testing::Values(
         ChangeCase{"ReplacedSaveOverIt", Change::ReplacedByRename, false, Target::Source, 0},
-        ChangeCase{"ReplacedSaveOverItWithBackup", Change::ReplacedByRename, false, Target::Source, 1},
-        ChangeCase{"ReplacedClosedSaveElsewhere", Change::ReplacedByRename, true, Target::OtherPath, 1},
+        ChangeCase{"ReplacedSaveOverItWithBackup", Change::ReplacedByRename, false, Target::Source,
+                   1},
+        ChangeCase{"ReplacedClosedSaveElsewhere", Change::ReplacedByRename, true, Target::OtherPath,
+                   1},
         ChangeCase{"EditedSaveOverIt", Change::EditedInPlaceSameSize, false, Target::Source, 0},
-        ChangeCase{"EditedSaveElsewhere", Change::EditedInPlaceSameSize, false, Target::OtherPath, 1},
-        ChangeCase{"EditedClosedSaveElsewhere", Change::EditedInPlaceSameSize, true, Target::OtherPath, 1},
+        ChangeCase{"EditedSaveElsewhere", Change::EditedInPlaceSameSize, false, Target::OtherPath,
+                   1},
+        ChangeCase{"EditedClosedSaveElsewhere", Change::EditedInPlaceSameSize, true,
+                   Target::OtherPath, 1},
         ChangeCase{"TruncatedSaveElsewhere", Change::Truncated, false, Target::OtherPath, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 

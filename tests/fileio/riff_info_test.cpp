@@ -1,6 +1,8 @@
 // sfOpen, sfLoadInfo, sfGetINFOSize, sfGetINFO and sfGetSFBankSize.
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cstring>
@@ -77,6 +79,7 @@ TEST_F(Open, KeepsPathAndRegistersTheBank) {
   EXPECT_STREQ(bank->srcPath, path.c_str());
 }
 
+#ifndef _WIN32
 // Only plain files are banks. A directory, a device or a FIFO gives 3 at once; a FIFO without
 // a writer must not hold the open (the child is stopped by an alarm if it does).
 TEST_F(Open, DirectoryFifoOrDeviceIs3AtOnce) {
@@ -98,6 +101,14 @@ TEST_F(Open, DirectoryFifoOrDeviceIs3AtOnce) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
 }
+#else
+// Only plain files are banks: a directory gives 3.
+TEST_F(Open, DirectoryIs3) {
+  SFBankHandle bank = reinterpret_cast<SFBankHandle>(0x1);
+  EXPECT_EQ(sfOpen(dir_.path().c_str(), &bank), SF_ERR_OPEN);
+  EXPECT_EQ(bank, nullptr);
+}
+#endif
 
 TEST_F(Open, MissingFileIs3) {
   SFBankHandle bank = reinterpret_cast<SFBankHandle>(0x1);

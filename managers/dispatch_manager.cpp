@@ -169,11 +169,12 @@ std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t
     case MGR_PITCH_BEND:
     case MGR_CHN_PRESSURE:
       return d != nullptr ? 0 : 1;
+    case MGR_PLAY_SAMPLE:
+      return d != nullptr ? samplePlay(*d, *reinterpret_cast<const MgrPlayRecord *>(p1)) : 1;
     case MGR_ROM_EXTRACT:
       if (d == nullptr) return 1;
       return romExtract(*reinterpret_cast<const MgrRomRequest *>(p1));
     default:
-      // Sample memory, hydra images, playback and ROM extraction are not served yet.
       return 1;
   }
 }
@@ -204,6 +205,15 @@ std::string describe(std::uint32_t handle, std::uint32_t message, std::uintptr_t
     case MGR_CHN_PRESSURE:
       text += "," + hex(static_cast<std::uint32_t>(p1));
       break;
+    case MGR_PLAY_SAMPLE: {
+      MgrPlayRecord r;
+      std::memcpy(&r, reinterpret_cast<const void *>(p1), sizeof r);
+      text += "," + hex(r.kind) + "," + std::to_string(r.sampleHandle) + "," +
+              std::to_string(r.pitchOffset) + "," + std::to_string(r.romStart) + "," +
+              std::to_string(r.romEnd) + "," + std::to_string(r.loopStart) + "," +
+              std::to_string(r.loopEnd);
+      break;
+    }
     default:
       break;
   }

@@ -2,6 +2,7 @@
 // the substitute managers. The configuration format is described in managers/README.md.
 #include "substitute.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,6 +189,30 @@ bool sampleFree(Device &d, std::uint32_t handle) {
 }
 
 void deviceClear(Device &d) { d.lastImage.clear(); }
+
+std::uint32_t samplePlay(Device &d, const MgrPlayRecord &record) {
+  auto &playing = d.playing;
+  if (record.kind == 0xFFFFFFFF) {
+    const auto it = std::find(playing.begin(), playing.end(), record.sampleHandle);
+    if (it == playing.end()) return 1;
+    playing.erase(it);
+    return 0;
+  }
+  const bool looped = record.loopStart != 0 || record.loopEnd != 0;
+  if (record.kind == 0) {
+    const Device::Held *held = nullptr;
+    for (const Device::Held &h : d.samples) {
+      if (h.handle == record.sampleHandle) held = &h;
+    }
+    if (held == nullptr) return 1;
+    const std::uint32_t points = static_cast<std::uint32_t>(held->data.size()) / (held->bits / 8u);
+    if (looped && (record.loopStart >= record.loopEnd || record.loopEnd > points)) return 1;
+  } else if (record.kind != 1 || record.romStart > record.romEnd) {
+    return 1;
+  }
+  playing.push_back(record.sampleHandle);
+  return 0;
+}
 
 std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk) {
   MgrSampleChunk header;

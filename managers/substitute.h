@@ -38,6 +38,7 @@ struct Device {
   };
   std::vector<Held> samples;
   std::vector<std::uint8_t> lastImage;  // the last hydra image accepted
+  std::vector<std::uint32_t> playing;   // sample handles of play requests not yet stopped
 };
 
 struct Failure {
@@ -87,6 +88,9 @@ std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk);
 // modulator indices, instrument and sample indices in range, every RAM sample header inside a
 // sample this device holds. Keeps an accepted image as the device's last; 1 refuses it.
 std::uint32_t hydraLoad(Device &d, const std::uint8_t *image);
+// A play request (MGR_PLAY_SAMPLE): a RAM play names a held sample and a loop inside it (or
+// none), a ROM play a range that rises; a stop names a sample that is playing. 1 refuses it.
+std::uint32_t samplePlay(Device &d, const MgrPlayRecord &record);
 // The last image any device accepted, or null.
 const std::vector<std::uint8_t> *lastImage(Manager &m);
 // The sample a handle names on any device, or null.

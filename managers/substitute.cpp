@@ -106,6 +106,14 @@ void readConfig(Manager &m, const char *path) {
     } else if (key == "preload") {
       std::string v;
       while (words >> v) d->preload.push_back(number(v));
+    } else if (key == "sound") {
+      d->soundOutput = restOf(words);
+    } else if (key == "sound-events") {
+      d->soundEvents = restOf(words);
+    } else if (key == "sound-rate") {
+      std::string v;
+      words >> v;
+      d->soundRate = number(v);
     } else if (key == "serving") {
       words >> d->servingLibrary >> d->servingEntry;
     }
@@ -231,7 +239,12 @@ std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk) {
     const std::uint32_t words = header.totalBytes / 2 + header.totalBytes % 2;
     if (words > d.freeWords) return MGR_ANSWER_NO_ROOM;
     d.freeWords -= words;
-    d.samples.push_back({m.nextSampleHandle++, words, header.totalBytes, header.bitsPerPoint, {}});
+    d.samples.push_back({m.nextSampleHandle++,
+                         words,
+                         header.totalBytes,
+                         header.bitsPerPoint,
+                         {},
+                         header.sampleRate});
     held = &d.samples.back();
     header.sampleHandle = held->handle;
     header.roomChecked = 1;

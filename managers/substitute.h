@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tarvo/manager.h"
 
 namespace substitute {
+
+struct Sound;  // a device that sounds (sounding.h)
 
 struct Device {
   std::string name = "Tarvo Synth";
@@ -35,10 +38,16 @@ struct Device {
     std::uint32_t totalBytes;  // announced by the first chunk
     std::uint16_t bits;
     std::vector<std::uint8_t> data;  // the points received so far
+    std::uint32_t rate = 0;          // sample rate announced by the first chunk
   };
   std::vector<Held> samples;
   std::vector<std::uint8_t> lastImage;  // the last hydra image accepted
   std::vector<std::uint32_t> playing;   // sample handles of play requests not yet stopped
+  // Sound (sounding.h): "" a silent device, "audio" the system's audio, "wav PATH" a file.
+  std::string soundOutput;
+  std::string soundEvents;  // where a WAV device writes its event log; "" none
+  std::uint32_t soundRate = 44100;
+  std::shared_ptr<Sound> sound;  // while the device is open and sounds
 };
 
 struct Failure {

@@ -128,6 +128,7 @@ struct MessageCase {
   Op op;
   Lines expected;
 };
+void PrintTo(const MessageCase &c, std::ostream *os) { *os << c.name; }
 
 class Messages : public Audition, public ::testing::WithParamInterface<MessageCase> {};
 
@@ -194,6 +195,7 @@ struct CodeCase {
   const char *refusal;  // the dispatch call made to fail, or null: out of range
   SFErr expected;
 };
+void PrintTo(const CodeCase &c, std::ostream *os) { *os << c.name; }
 
 class MidiCodes : public Audition, public ::testing::WithParamInterface<CodeCase> {};
 
@@ -244,6 +246,7 @@ struct LoopCase {
   uint32_t loopStart, loopEnd;
   SFErr expected;
 };
+void PrintTo(const LoopCase &c, std::ostream *os) { *os << c.name; }
 
 class PlayLoops : public Audition, public ::testing::WithParamInterface<LoopCase> {};
 
@@ -346,6 +349,7 @@ struct RefusalCase {
   unsigned answer;
   SFErr expected;
 };
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.name; }
 
 class PlayRefused : public Audition, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -456,6 +460,7 @@ struct NoteCase {
   int32_t offset;
   uint32_t note;
 };
+void PrintTo(const NoteCase &c, std::ostream *os) { *os << c.name; }
 
 class KorvaPlayNote : public Audition, public ::testing::WithParamInterface<NoteCase> {};
 

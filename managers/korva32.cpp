@@ -127,11 +127,10 @@ std::uint32_t devAttach(std::uint32_t handle, std::uint32_t *value) {
   return call("dev.attach" + args({handle}), [&]() -> std::uint32_t {
     Device *d = byHandle(handle);
     if (d == nullptr) return 1;
+    // The engine does not read this call's answer: a device whose sound cannot start stays
+    // silent and says so in the record of calls.
     std::string why;
-    if (!soundStart(mgr(), *d, &why)) {
-      logLine(mgr(), why);
-      return 1;
-    }
+    if (!soundStart(mgr(), *d, &why)) logLine(mgr(), why + "; the device is silent");
     *value = state().nextAttach++;
     state().attached.push_back(*value);
     return 0;

@@ -4,6 +4,7 @@
 // when it is closed; an audio device plays them at once.
 #include "sounding.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -278,6 +279,17 @@ struct Event {
   int program;
 };
 
+// FluidSynth (with the OpenMP runtime it loads samples with) stays loaded once it has run:
+// OpenMP keeps worker threads, which must never outlive their code when a manager library is
+// released and with it FluidSynth.
+void pinFluidSynth() {
+  static bool pinned = false;
+  if (pinned) return;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void *>(&new_fluid_synth), &info) != 0 && info.dli_fname != nullptr)
+    pinned = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+
 // One FluidSynth instance with the loader of memory banks; effects off.
 struct Player {
   fluid_settings_t *settings = nullptr;
@@ -288,6 +300,7 @@ struct Player {
   int presetProgram = 0;
 
   explicit Player(std::uint32_t rate) {
+    pinFluidSynth();
     settings = new_fluid_settings();
     fluid_settings_setnum(settings, "synth.sample-rate", rate);
     fluid_settings_setint(settings, "synth.reverb.active", 0);
@@ -423,8 +436,8 @@ struct Sound {
   bool started = false;  // the clock runs from the first event that sounds
   std::chrono::steady_clock::time_point origin;
   std::vector<Event> events;
-  std::unique_ptr<Player> live;               // audio output
-  std::map<std::uint32_t, int> playChannels;  // sample handle -> channel while it plays
+  std::unique_ptr<Player> live;                    // audio output
+  std::multimap<std::uint32_t, int> playChannels;  // sample handle -> channels, first first
   int nextChannel = kFirstPlayChannel;
 
   std::uint64_t now(bool sounds) {
@@ -609,7 +622,7 @@ void soundPlay(Device &d, const MgrPlayRecord &record) {
   const Bytes image = sampleImage(*held, record.pitchOffset, record.loopStart, record.loopEnd);
   const int ch = s.nextChannel;
   s.nextChannel = s.nextChannel + 1 < kChannels ? s.nextChannel + 1 : kFirstPlayChannel;
-  s.playChannels[record.sampleHandle] = ch;
+  s.playChannels.emplace(record.sampleHandle, ch);
   s.add(Event{Event::Play, 0, static_cast<std::uint32_t>(ch),
               std::make_shared<const Bytes>(assembleBank(one, image)), 0, 0});
 }

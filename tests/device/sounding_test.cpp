@@ -300,7 +300,8 @@ namespace {
 std::vector<int16_t> sine() {
   std::vector<int16_t> v(4000);
   for (std::size_t i = 0; i < v.size(); ++i)
-    v[i] = static_cast<int16_t>(std::lrint(12000 * std::sin(2 * M_PI * static_cast<double>(i) / 100)));
+    v[i] =
+        static_cast<int16_t>(std::lrint(12000 * std::sin(2 * M_PI * static_cast<double>(i) / 100)));
   return v;
 }
 

@@ -70,6 +70,7 @@ extern const Command kImportCommand;
 extern const Command kCopySampleCommand;
 // devices
 extern const Command kDevicesCommand;
+extern const Command kPlayCommand;
 
 // Writes text to standard output; throws ToolError when standard output cannot take it.
 void writeOut(const std::string &text);

@@ -53,6 +53,7 @@ const CommandRow kCommands[] = {
     {CommandGroup::kSamples, &kImportCommand},
     {CommandGroup::kSamples, &kCopySampleCommand},
     {CommandGroup::kDevices, &kDevicesCommand},
+    {CommandGroup::kDevices, &kPlayCommand},
 };
 // clang-format on
 

@@ -279,9 +279,10 @@ struct Event {
   int program;
 };
 
-// FluidSynth (with the OpenMP runtime it loads samples with) stays loaded once it has run:
-// OpenMP keeps worker threads, which must never outlive their code when a manager library is
-// released and with it FluidSynth.
+// FluidSynth and what it loads stay loaded once a manager has loaded them: OpenMP (which
+// FluidSynth loads samples with) keeps worker threads that must never outlive their code, and
+// libraries below it (JACK's C++ runtime) keep what their initialisers allocated. A manager
+// library itself is still unloaded when it is released.
 void pinFluidSynth() {
   static bool pinned = false;
   if (pinned) return;
@@ -289,6 +290,10 @@ void pinFluidSynth() {
   if (dladdr(reinterpret_cast<void *>(&new_fluid_synth), &info) != 0 && info.dli_fname != nullptr)
     pinned = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
+
+struct PinAtLoad {
+  PinAtLoad() { pinFluidSynth(); }
+} g_pinAtLoad;
 
 // One FluidSynth instance with the loader of memory banks; effects off.
 struct Player {

@@ -423,36 +423,6 @@ TEST_F(Audition, RefusedStopKeepsTheRecord) {
   EXPECT_EQ(liveBlocks(), blocks - 1);
 }
 
-// Every allocation of a play failing: the record gives 11; a failed transfer buffer is made
-// good by the retry. Nothing leaks either way.
-TEST_F(Audition, PlayUnderHeapFaults) {
-  bind(Binding::Dispatch);
-  SFSmpl *s = sample("S");
-  std::size_t blocks = 0;
-  heapFaultLoop(
-      [&] {
-        EXPECT_EQ(sfDrvClearDRAM(bank), SF_OK);  // the sample is transferred every time
-        blocks = liveBlocks();
-        SFPlayHandle play = nullptr;
-        const SFErr err = sfDrvPlaySmpl(bank, s, 100, 200, 0, &play);
-        if (err == SF_OK) {
-          EXPECT_EQ(sfDrvStopPlaySmpl(s, play), SF_OK);
-        }
-        if (err != SF_OK) {
-          EXPECT_EQ(play, nullptr);
-        }
-        return err;
-      },
-      [&](bool failed, SFErr err) {
-        if (failed) {
-          EXPECT_TRUE(err == SF_OK || err == SF_ERR_NOMEM) << err;
-        } else {
-          EXPECT_EQ(err, SF_OK);
-        }
-        EXPECT_EQ(liveBlocks(), blocks);
-      });
-}
-
 // ---- KORVA binding: the one-split download and the played note ---------------------------
 
 struct NoteCase {
@@ -547,21 +517,27 @@ TEST_F(Audition, KorvaUnloopedPlayKeepsTheSamplesOwnPointsAndNoMode) {
   ASSERT_EQ(sfDrvStopPlaySmpl(sample("S"), play), SF_OK);
 }
 
-// The split's generator failing gives 11; a failing download inside the play is not read.
-TEST_F(Audition, KorvaPlayUnderHeapFaults) {
-  bind(Binding::KorvaSlot);
+// Every allocation of a play failing, in both kinds of binding: the record (and in a KORVA
+// binding the split's generator) gives 11; a failed transfer buffer is made good by the retry,
+// and a failing download inside a KORVA play is not read. Nothing leaks, the bank is unchanged.
+class PlayFaults : public Audition, public ::testing::WithParamInterface<Binding> {};
+
+TEST_P(PlayFaults, ElevenOrPlayedAndNothingLeaks) {
+  bind(GetParam());
   SFSmpl *s = sample("S");
   const std::string before = dumpBank(bank);
   std::size_t blocks = 0;
   bool sawNomem = false;
   heapFaultLoop(
       [&] {
-        EXPECT_EQ(sfDrvClearDRAM(bank), SF_OK);
+        EXPECT_EQ(sfDrvClearDRAM(bank), SF_OK);  // the sample is transferred every time
         blocks = liveBlocks();
         SFPlayHandle play = nullptr;
         const SFErr err = sfDrvPlaySmpl(bank, s, 100, 200, 0, &play);
         if (err == SF_OK) {
           EXPECT_EQ(sfDrvStopPlaySmpl(s, play), SF_OK);
+        } else {
+          EXPECT_EQ(play, nullptr);
         }
         return err;
       },
@@ -577,5 +553,12 @@ TEST_F(Audition, KorvaPlayUnderHeapFaults) {
       });
   EXPECT_TRUE(sawNomem);
 }
+
+INSTANTIATE_TEST_SUITE_P(Audition, PlayFaults,
+                         ::testing::Values(Binding::Dispatch, Binding::KorvaSlot),
+                         [](const auto &info) {
+                           return std::string(info.param == Binding::Dispatch ? "Dispatch"
+                                                                              : "KorvaSlot");
+                         });
 
 }  // namespace

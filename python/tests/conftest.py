@@ -95,7 +95,7 @@ def tool():
     def run(*args, status=0):
         out = subprocess.run([os.environ["TARVO_TOOL"], *map(str, args), "--json"],
                              capture_output=True)
-        assert out.returncode == status, out.stderr
+        assert status is None or out.returncode == status, out.stderr
         return json.loads(out.stdout)
 
     return run

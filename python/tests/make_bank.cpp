@@ -75,12 +75,23 @@ Sf2Builder flawed() {
                          .zone()
                          .gen(54, 0)
                          .sampleId(mono);
-  const int pair =
-      b.instrument("Pairs").zone().sampleId(right1).zone().sampleId(right2).zone().sampleId(
-          toMono).zone().sampleId(lonely);
+  const int pair = b.instrument("Pairs")
+                       .zone()
+                       .sampleId(right1)
+                       .zone()
+                       .sampleId(right2)
+                       .zone()
+                       .sampleId(toMono)
+                       .zone()
+                       .sampleId(lonely);
   b.instrument("Unused").zone().sampleId(mono);
-  b.preset("Odd Gens", 0, 1).zone().gen(54, 1).gen(14, 3).instrumentId(looped).zone().instrumentId(
-      pair);
+  b.preset("Odd Gens", 0, 1)
+      .zone()
+      .gen(54, 1)
+      .gen(14, 3)
+      .instrumentId(looped)
+      .zone()
+      .instrumentId(pair);
   return b;
 }
 

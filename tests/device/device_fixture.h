@@ -96,12 +96,19 @@ class DeviceTest : public ::testing::Test {
   TempDir managerDir;
   TempDir noManagers;
 
+  // The file name of a substitute manager as built here: "q5530man.so" names q5530man.dll on
+  // Windows.
+  static std::string managerFile(const char *file);
+  // The export `name` of the manager `file` (as managerFile takes it) that the engine has
+  // loaded from managerDir; null when it is not loaded or has no such export.
+  void *loadedSymbol(const char *file, const char *name) const;
+
  private:
   void place(bool wanted, const char *file, const char *env, const std::string &config,
              std::unique_ptr<ScopedEnv> &slot) {
     if (!wanted) return;
-    std::filesystem::copy_file(std::string(TARVO_MANAGER_BUILD_DIR) + "/" + file,
-                               managerDir.file(file),
+    std::filesystem::copy_file(std::string(TARVO_MANAGER_BUILD_DIR) + "/" + managerFile(file),
+                               managerDir.file(managerFile(file)),
                                std::filesystem::copy_options::overwrite_existing);
     if (config.empty()) {
       slot = std::make_unique<ScopedEnv>(env, nullptr);

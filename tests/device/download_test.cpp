@@ -1,7 +1,6 @@
 // Downloads: marking and numbering, the hydra image byte for byte in its sub-chunks, the dummy
 // records made only for the call, the codes; every image is also checked by the substitute's
 // own reader of the pdta layout, which refuses a malformed one.
-#include <dlfcn.h>
 
 #include <cstring>
 #include <string>
@@ -100,16 +99,13 @@ class Download : public DeviceTest {
   }
   // The image the substitute accepted last.
   Bytes8 image(const char *file) {
-    void *lib = dlopen(managerDir.file(file).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(lib, nullptr);
-    if (lib == nullptr) return {};
-    auto fn =
-        reinterpret_cast<int (*)(const uint8_t **, uint32_t *)>(dlsym(lib, "SubstituteLastImage"));
+    auto fn = reinterpret_cast<int (*)(const uint8_t **, uint32_t *)>(
+        loadedSymbol(file, "SubstituteLastImage"));
+    EXPECT_NE(fn, nullptr);
     const uint8_t *data = nullptr;
     uint32_t size = 0;
     Bytes8 out;
     if (fn != nullptr && fn(&data, &size) == 0) out.assign(data, data + size);
-    dlclose(lib);
     return out;
   }
   // The data of one sub-chunk of an image.

@@ -3,8 +3,6 @@
 // them back.
 #include "device/transfer.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -52,17 +50,14 @@ class Transfer : public DeviceTest {
   }
   // The bytes the device holds for a handle, read from the loaded substitute.
   std::vector<unsigned char> deviceData(const char *file, std::int32_t handle) {
-    void *lib = dlopen(managerDir.file(file).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(lib, nullptr);
-    if (lib == nullptr) return {};
     auto fn = reinterpret_cast<int (*)(uint32_t, const uint8_t **, uint32_t *)>(
-        dlsym(lib, "SubstituteSampleData"));
+        loadedSymbol(file, "SubstituteSampleData"));
+    EXPECT_NE(fn, nullptr);
     const uint8_t *data = nullptr;
     uint32_t size = 0;
     std::vector<unsigned char> out;
     if (fn != nullptr && fn(static_cast<uint32_t>(handle), &data, &size) == 0)
       out.assign(data, data + size);
-    dlclose(lib);
     return out;
   }
   static std::vector<unsigned char> bytes16(const std::vector<int16_t> &v) {

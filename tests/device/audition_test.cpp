@@ -1,8 +1,6 @@
 // Audition: the packed data of the dispatch messages, the short messages of a KORVA binding on
 // the audition port and through the device table's MIDI slot, sample play and stop with their
 // play record, and every code.
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -84,19 +82,7 @@ class Audition : public DeviceTest {
   // manager's record of calls.
   Lines sent(Binding how) const { return how == Binding::KorvaPort ? midi() : log(); }
   // The image the KORVA substitute accepted last.
-  std::vector<unsigned char> image() {
-    void *lib = dlopen(managerDir.file("KORVA32.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(lib, nullptr);
-    if (lib == nullptr) return {};
-    auto fn =
-        reinterpret_cast<int (*)(const uint8_t **, uint32_t *)>(dlsym(lib, "SubstituteLastImage"));
-    const uint8_t *data = nullptr;
-    uint32_t size = 0;
-    std::vector<unsigned char> out;
-    if (fn != nullptr && fn(&data, &size) == 0) out.assign(data, data + size);
-    dlclose(lib);
-    return out;
-  }
+  std::vector<unsigned char> image() { return lastImage("KORVA32.so"); }
   SFBankHandle bank = nullptr;
 };
 

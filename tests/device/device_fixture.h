@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,16 +93,62 @@ class DeviceTest : public ::testing::Test {
   // binding it asks the manager for the capabilities).
   static bool bound() { return sfDrvGetROMVer(nullptr, nullptr, nullptr) != SF_ERR_DRV_NOTSTARTED; }
 
+  // Test queries of a loaded substitute manager (`file`: "KORVA32.so", "zorman32.so",
+  // "q5530man.so"). The points a device sample handle holds, none when no device holds it.
+  std::optional<std::vector<unsigned char>> heldData(const char *file, std::uint32_t handle) const {
+    std::optional<std::vector<unsigned char>> out;
+    query<int (*)(std::uint32_t, const std::uint8_t **, std::uint32_t *)>(
+        file, "SubstituteSampleData", [&](auto fn) {
+          const std::uint8_t *data = nullptr;
+          std::uint32_t size = 0;
+          if (fn(handle, &data, &size) == 0) out.emplace(data, data + size);
+        });
+    return out;
+  }
+  // The last hydra image a device of the manager accepted; empty when none.
+  std::vector<unsigned char> lastImage(const char *file) const {
+    std::vector<unsigned char> out;
+    query<int (*)(const std::uint8_t **, std::uint32_t *)>(file, "SubstituteLastImage",
+                                                           [&](auto fn) {
+                                                             const std::uint8_t *data = nullptr;
+                                                             std::uint32_t size = 0;
+                                                             if (fn(&data, &size) == 0)
+                                                               out.assign(data, data + size);
+                                                           });
+    return out;
+  }
+  // Total and free words of device `index`; false when the manager has no such device.
+  bool memory(const char *file, std::uint32_t index, std::uint32_t *total,
+              std::uint32_t *freeWords) const {
+    bool found = false;
+    query<int (*)(std::uint32_t, std::uint32_t *, std::uint32_t *)>(
+        file, "SubstituteMemory", [&](auto fn) { found = fn(index, total, freeWords) == 0; });
+    return found;
+  }
+
   TempDir dir;
   TempDir managerDir;
   TempDir noManagers;
 
+  // The file name of a substitute manager as built here: "q5530man.so" names q5530man.dll on
+  // Windows.
+  static std::string managerFile(const char *file);
+  // The export `name` of the manager `file` (as managerFile takes it) that the engine has
+  // loaded from managerDir; null when it is not loaded or has no such export.
+  void *loadedSymbol(const char *file, const char *name) const;
+
  private:
+  template <class Fn, class Use>
+  void query(const char *file, const char *symbol, Use use) const {
+    auto fn = reinterpret_cast<Fn>(loadedSymbol(file, symbol));
+    ASSERT_NE(fn, nullptr) << file << " is not loaded or has no " << symbol;
+    use(fn);
+  }
   void place(bool wanted, const char *file, const char *env, const std::string &config,
              std::unique_ptr<ScopedEnv> &slot) {
     if (!wanted) return;
-    std::filesystem::copy_file(std::string(TARVO_MANAGER_BUILD_DIR) + "/" + file,
-                               managerDir.file(file),
+    std::filesystem::copy_file(std::string(TARVO_MANAGER_BUILD_DIR) + "/" + managerFile(file),
+                               managerDir.file(managerFile(file)),
                                std::filesystem::copy_options::overwrite_existing);
     if (config.empty()) {
       slot = std::make_unique<ScopedEnv>(env, nullptr);

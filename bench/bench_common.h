@@ -32,9 +32,11 @@ inline double median(std::vector<double> values) {
 
 // The reference of every file benchmark: the first `bytes` bytes of `from` (all of it when
 // `bytes` is UINT64_MAX) copied into a new file `to` by read and write through a 1 MiB buffer.
-// The target is removed and everything written back before the clock starts. Milliseconds.
+// The target is removed and everything written back before the clock starts. With `durable`
+// the copy ends with an fsync of the target, as a save does before it renames its file into
+// place. Milliseconds.
 inline double plainCopyMs(const std::string &from, const std::string &to,
-                          std::uint64_t bytes = UINT64_MAX) {
+                          std::uint64_t bytes = UINT64_MAX, bool durable = false) {
   std::filesystem::remove(to);
   ::sync();
   const auto start = Clock::now();
@@ -50,6 +52,7 @@ inline double plainCopyMs(const std::string &from, const std::string &to,
     if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) std::abort();
     done += static_cast<std::uint64_t>(n);
   }
+  if (durable && ::fsync(out) != 0) std::abort();
   ::close(in);
   ::close(out);
   return msSince(start);
@@ -88,6 +91,15 @@ inline ChildRun runChild(const std::vector<std::string> &args) {
     std::exit(1);
   }
   return run;
+}
+
+// fsync of an existing file; milliseconds.
+inline double fsyncMs(const std::string &path) {
+  const auto start = Clock::now();
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0 || ::fsync(fd) != 0) std::abort();
+  ::close(fd);
+  return msSince(start);
 }
 
 // Where the probe programs (bench/probe/) are: beside the benchmark that runs them.

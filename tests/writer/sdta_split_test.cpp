@@ -126,7 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SF_SAVE_VERSION_204},
         SplitSaveCase{"LargerThanTwoBlocks24", {{1100001, 24}, {9, 16}}, SF_SAVE_VERSION_204},
         SplitSaveCase{"LargerThanTwoBlocks16", {{1100001, 16}, {9, 16}}, SF_SAVE_VERSION_204},
-        SplitSaveCase{"LargerThanTwoBlocksAs201", {{1100001, 24}}, SF_SAVE_VERSION_201}),
+        SplitSaveCase{"LargerThanTwoBlocksAs201", {{1100001, 24}}, SF_SAVE_VERSION_201},
+        // A 2.01 save copies the words of samples of 8192 points and more file to file and
+        // stages the shorter ones: both kinds next to each other, on both sides of the bound.
+        SplitSaveCase{"CopiedAndStagedAs201",
+                      {{20000, 16}, {100, 16}, {8192, 16}, {8191, 24}, {50001, 24}, {3, 16}},
+                      SF_SAVE_VERSION_201}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class SdtaSplitFaults : public SdtaSplit {};
@@ -159,8 +164,45 @@ TEST_F(SdtaSplitFaults, FailingSourceReadGivesTwoAndLeavesNoFile) {
       EXPECT_TRUE(tmp_.entries().empty()) << "the low-byte file is deleted";
     }
     // Two blocks of the first sample and one of the second: words and low bytes of each are
-    // read apart; then the low-byte file is read back.
+    // read apart.
     EXPECT_GE(sourceFaults, 6) << static_cast<int>(op);
+  }
+}
+
+// A 2.01 save copies a long sample's words file to file: a failing read, write or seek on the
+// way gives its code and leaves no file.
+TEST_F(SdtaSplitFaults, FailingCopyAs201GivesItsCodeAndLeavesNoFile) {
+  const SplitSaveCase c{"", {{600000, 16}, {5, 16}, {70000, 24}}, SF_SAVE_VERSION_201};
+  (void)buildSource(c);
+  const std::string out = dir_.file("out.sf2");
+  for (platform::FileOp op :
+       {platform::FileOp::Read, platform::FileOp::Write, platform::FileOp::Seek}) {
+    int readFaults = 0;
+    int writeFaults = 0;
+    for (std::uint64_t n = 1;; ++n) {
+      ::unlink(out.c_str());
+      SFBankHandle bank = nullptr;
+      ASSERT_EQ(sfOpen(dir_.file("src.sf2").c_str(), &bank), SF_OK);
+      ASSERT_EQ(sfLoadFile(bank), SF_OK);
+      const std::uint64_t before = platform::fileOpCalls(op);
+      platform::fileFailAt(op, n);
+      const SFErr err = sfSaveAsToOrg(bank, out.c_str(), 0, SF_SAVE_VERSION_201);
+      const bool hit = platform::fileOpCalls(op) - before >= n;
+      platform::fileFaultsClear();
+      (void)sfRelease(bank);
+      if (!hit) break;
+      SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " call " + std::to_string(n));
+      if (err == SF_ERR_READ) ++readFaults;
+      if (err == SF_ERR_WRITE) ++writeFaults;
+      if (err == SF_OK || err == SF_ERR_SAVE_FINISH) continue;
+      EXPECT_TRUE(err == SF_ERR_READ || err == SF_ERR_WRITE || err == SF_ERR_CREATE) << err;
+      EXPECT_EQ(dir_.entries(), std::vector<std::string>{"src.sf2"});
+    }
+    if (op == platform::FileOp::Read) {
+      EXPECT_GE(readFaults, 3) << "the two copies and the staged sample";
+    } else if (op == platform::FileOp::Write) {
+      EXPECT_GE(writeFaults, 2) << "the two copies";
+    }
   }
 }
 

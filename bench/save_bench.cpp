@@ -54,36 +54,12 @@ double cpMs(const std::string &from, const std::string &to, bool durable) {
   const double ms = bench::runChild({"/bin/cp", from, to}).ms;
   return durable ? ms + bench::fsyncMs(to) : ms;
 }
-
-}  // namespace
-
-int main(int argc, char **argv) {
-  const std::string bankPath = argc > 1 ? argv[1] : kDefaultBank;
-  if (!std::filesystem::exists(bankPath)) {
-    std::printf("%s not found: nothing to measure\n", bankPath.c_str());
-    return 0;
-  }
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tarvo-save-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+// Every row with its references, the files written in `dir`.
+void measure(const std::string &bankPath, const std::filesystem::path &dir, const char *where) {
   const std::string copy = (dir / "copy.sf2").string();
   const std::string a = (dir / "a.sf2").string();
   const std::string b = (dir / "b.sf2").string();
   const std::string c = (dir / "c.sf2").string();
-  const std::uint64_t bytes = std::filesystem::file_size(bankPath);
-
-  // Peak memory first, while this process is small (see runChild): the probes' maxrss.
-  const std::string load = bench::probePath(argv[0], "probe_load");
-  const std::string save = bench::probePath(argv[0], "probe_save");
-  std::vector<double> loadKiB, save201KiB, save204KiB;
-  for (int i = 0; i < 3; ++i) {
-    loadKiB.push_back(static_cast<double>(bench::runChild({load, bankPath, "1"}).maxRssKiB));
-    save201KiB.push_back(
-        static_cast<double>(bench::runChild({save, bankPath, a, "201"}).maxRssKiB));
-    save204KiB.push_back(
-        static_cast<double>(bench::runChild({save, bankPath, b, "204"}).maxRssKiB));
-  }
-
   // Every kind takes its turn in each round, so that all see the same state of the machine.
   std::vector<double> copyMs, cpTimes, copySyncMs, cpSyncMs, v201, v204, deep204;
   for (int run = 0; run < kRuns; ++run) {
@@ -96,14 +72,12 @@ int main(int argc, char **argv) {
     // The 2.04 file saved again as 2.04: its points are 24-bit, low bytes are read too.
     deep204.push_back(saveMs(b, c, SF_SAVE_VERSION_204));
   }
-  std::filesystem::remove_all(dir);
-
   const double copyMedian = bench::median(copyMs);
   const double cpMedian = bench::median(cpTimes);
   const double copySync = bench::median(copySyncMs);
   const double cpSync = bench::median(cpSyncMs);
-  std::printf("bank %s, %.1f MB; medians of %d interleaved rounds\n", bankPath.c_str(),
-              double(bytes) / 1e6, kRuns);
+  std::printf("%s: bank %s, %.1f MB; medians of %d interleaved rounds\n", where,
+              bankPath.c_str(), double(std::filesystem::file_size(bankPath)) / 1e6, kRuns);
   std::printf("%-34s %9.1f ms\n", "plain copy (1 MiB buffer)", copyMedian);
   std::printf("%-34s %9.1f ms\n", "cp (a new process)", cpMedian);
   std::printf("%-34s %9.1f ms\n", "plain copy, then fsync", copySync);
@@ -123,6 +97,49 @@ int main(int argc, char **argv) {
       s201 <= copyMedian && s201 <= cpMedian ? "met" : "NOT met",
       s201 <= copySync && s201 <= cpSync ? "met" : "NOT met",
       s204 <= 1.5 * copyMedian ? "met" : "NOT met", s204 <= 1.5 * copySync ? "met" : "NOT met");
+  for (const std::string &f : {copy, a, b, c}) std::filesystem::remove(f);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const std::string bankPath = argc > 1 ? argv[1] : kDefaultBank;
+  if (!std::filesystem::exists(bankPath)) {
+    std::printf("%s not found: nothing to measure\n", bankPath.c_str());
+    return 0;
+  }
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tarvo-save-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string a = (dir / "a.sf2").string();
+  const std::string b = (dir / "b.sf2").string();
+
+  // Peak memory first, while this process is small (see runChild): the probes' maxrss.
+  const std::string load = bench::probePath(argv[0], "probe_load");
+  const std::string save = bench::probePath(argv[0], "probe_save");
+  std::vector<double> loadKiB, save201KiB, save204KiB;
+  for (int i = 0; i < 3; ++i) {
+    loadKiB.push_back(static_cast<double>(bench::runChild({load, bankPath, "1"}).maxRssKiB));
+    save201KiB.push_back(
+        static_cast<double>(bench::runChild({save, bankPath, a, "201"}).maxRssKiB));
+    save204KiB.push_back(
+        static_cast<double>(bench::runChild({save, bankPath, b, "204"}).maxRssKiB));
+  }
+
+  measure(bankPath, dir, "on disk (the temporary directory)");
+  // On a file system in memory nothing is written to a disk and fsync costs nothing: what is
+  // left is the cost of moving the bytes, the engine's own work against the copies'.
+  const std::filesystem::path shm = "/dev/shm";
+  if (std::filesystem::is_directory(shm)) {
+    const std::filesystem::path memDir = shm / ("tarvo-save-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(memDir);
+    const std::string memBank = (memDir / "source.sf2").string();
+    std::filesystem::copy_file(bankPath, memBank);
+    measure(memBank, memDir, "in memory (/dev/shm)");
+    std::filesystem::remove_all(memDir);
+  }
+  std::filesystem::remove_all(dir);
+
   const double loaded = bench::median(loadKiB);
   std::printf(
       "peak memory: a process loading the bank %.2f MiB; loading and saving it as 2.01 %.2f "

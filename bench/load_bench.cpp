@@ -128,12 +128,11 @@ void bankRows(const char *self, const std::string &bankPath) {
     const std::uint64_t reads = platform::fileOpCalls(platform::FileOp::Read);
     const std::uint64_t seeks = platform::fileOpCalls(platform::FileOp::Seek);
     loadAndWalk(bankPath, &counts);
-    std::printf("one load makes %llu reads and %llu seeks; the walk visits %d records\n",
-                static_cast<unsigned long long>(platform::fileOpCalls(platform::FileOp::Read) -
-                                                reads),
-                static_cast<unsigned long long>(platform::fileOpCalls(platform::FileOp::Seek) -
-                                                seeks),
-                counts.records);
+    std::printf(
+        "one load makes %llu reads and %llu seeks; the walk visits %d records\n",
+        static_cast<unsigned long long>(platform::fileOpCalls(platform::FileOp::Read) - reads),
+        static_cast<unsigned long long>(platform::fileOpCalls(platform::FileOp::Seek) - seeks),
+        counts.records);
   }
 
   // A new process per round: Tarvo's probe against FluidSynth's, taking turns.

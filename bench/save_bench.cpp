@@ -76,8 +76,8 @@ void measure(const std::string &bankPath, const std::filesystem::path &dir, cons
   const double cpMedian = bench::median(cpTimes);
   const double copySync = bench::median(copySyncMs);
   const double cpSync = bench::median(cpSyncMs);
-  std::printf("%s: bank %s, %.1f MB; medians of %d interleaved rounds\n", where,
-              bankPath.c_str(), double(std::filesystem::file_size(bankPath)) / 1e6, kRuns);
+  std::printf("%s: bank %s, %.1f MB; medians of %d interleaved rounds\n", where, bankPath.c_str(),
+              double(std::filesystem::file_size(bankPath)) / 1e6, kRuns);
   std::printf("%-34s %9.1f ms\n", "plain copy (1 MiB buffer)", copyMedian);
   std::printf("%-34s %9.1f ms\n", "cp (a new process)", cpMedian);
   std::printf("%-34s %9.1f ms\n", "plain copy, then fsync", copySync);
@@ -144,8 +144,7 @@ int main(int argc, char **argv) {
   std::printf(
       "peak memory: a process loading the bank %.2f MiB; loading and saving it as 2.01 %.2f "
       "MiB (+%.2f), as 2.04 %.2f MiB (+%.2f)\n",
-      loaded / 1024, bench::median(save201KiB) / 1024,
-      (bench::median(save201KiB) - loaded) / 1024, bench::median(save204KiB) / 1024,
-      (bench::median(save204KiB) - loaded) / 1024);
+      loaded / 1024, bench::median(save201KiB) / 1024, (bench::median(save201KiB) - loaded) / 1024,
+      bench::median(save204KiB) / 1024, (bench::median(save204KiB) - loaded) / 1024);
   return 0;
 }

@@ -2,8 +2,8 @@
 // process for the peak memory of a save (against probe_load, which only loads).
 //
 //   probe_save BANK.sf2 OUT.sf2 201|204
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "tarvo.h"

@@ -201,8 +201,7 @@ template <class Traits>
       if (next == nullptr) return SF_ERR_FORMAT;
       const std::int32_t genCount = std::int32_t{next->bag.genIndex} - bag.genIndex;
       if (genCount < 0) return SF_ERR_FORMAT;
-      SFErr err = takeGenerators<Traits>(zone, genCount, &Source::gens(lists), &genNodes,
-                                         targets);
+      SFErr err = takeGenerators<Traits>(zone, genCount, &Source::gens(lists), &genNodes, targets);
       if (err != SF_OK) return err;
       const std::int32_t modCount = std::int32_t{next->bag.modIndex} - bag.modIndex;
       if (modCount < 0) return SF_ERR_FORMAT;

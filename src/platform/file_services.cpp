@@ -123,7 +123,7 @@ int fileWrite(FileHandle h, const void *buffer, std::uint32_t count) {
 }
 
 int fileCopy(FileHandle from, FileHandle to, std::uint32_t count, void *buffer,
-              std::uint32_t bufferSize) {
+             std::uint32_t bufferSize) {
   if (injectedFault(FileOp::Read) || !writeBufferFlush(from)) return kCopyReadFailed;
   if (injectedFault(FileOp::Write) || !writeBufferFlush(to)) return 1;
   std::uint32_t left = count - os::copyInSystem(from, to, count);

@@ -104,9 +104,9 @@ void liveFree(void *block) {
 }
 
 HeapSlabHead *slabOfPiece(const BlockHeader *header) {
-  const auto tag = reinterpret_cast<std::uintptr_t>(header->prev);
-  if ((tag & 1u) == 0) return nullptr;
-  return reinterpret_cast<HeapSlabHead *>(tag & ~std::uintptr_t{1});
+  auto *tag = reinterpret_cast<unsigned char *>(header->prev);
+  if ((reinterpret_cast<std::uintptr_t>(tag) & 1u) == 0) return nullptr;
+  return reinterpret_cast<HeapSlabHead *>(tag - 1);
 }
 
 }  // namespace
@@ -176,7 +176,8 @@ void *heapSlabTake(HeapSlab *handle) {
   if (slab->taken == slab->count) return nullptr;
   auto *header = reinterpret_cast<BlockHeader *>(reinterpret_cast<unsigned char *>(slab) +
                                                  kSlabFirstPiece + slab->stride * slab->taken);
-  header->prev = reinterpret_cast<BlockHeader *>(reinterpret_cast<std::uintptr_t>(slab) | 1u);
+  // The slab's address plus one: its low bit is set, as no header's is.
+  header->prev = reinterpret_cast<BlockHeader *>(reinterpret_cast<unsigned char *>(slab) + 1);
   header->next = nullptr;
   ++slab->taken;
   ++slab->held;

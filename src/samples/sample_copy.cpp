@@ -80,8 +80,7 @@ SFErr sampleCopyPoints(SampleReader *reader, platform::FileHandle out) {
   if (width == 2 && sampleReaderWordsInFile(reader) && reader->remaining >= kCopyPoints) {
     // 16-bit points are the little-endian words the file holds: copied file to file (inside the
     // system where it can), the piece buffer carrying what the system leaves.
-    return sampleReaderCopyWords(reader, reader->remaining, out, buf.block[0],
-                                 piecePoints * width);
+    return sampleReaderCopyWords(reader, reader->remaining, out, buf.block[0], piecePoints * width);
   }
   while (reader->remaining > 0) {
     const std::uint32_t n = std::min(reader->remaining, piecePoints);

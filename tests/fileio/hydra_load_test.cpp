@@ -127,8 +127,8 @@ TEST_F(Load, LoadedRecordsAreFreedOneByOneByEditsAndAllWithTheBank) {
   Sf2Builder b;
   const int s0 = b.sample("S0", std::vector<std::int16_t>(8, 1));
   const int s1 = b.sample("S1", std::vector<std::int16_t>(8, 1));
-  const int i0 = b.instrument("I0").zone().gen(8, 5000).gen(17, 30).sampleId(s0).zone().sampleId(
-      s1);
+  const int i0 =
+      b.instrument("I0").zone().gen(8, 5000).gen(17, 30).sampleId(s0).zone().sampleId(s1);
   const int i1 = b.instrument("I1").zone().keyRange(0, 60).gen(34, -100).sampleId(s1);
   b.preset("P0", 0, 0).zone().instrumentId(i0);
   b.preset("P1", 0, 1).zone().gen(51, 3).instrumentId(i1);

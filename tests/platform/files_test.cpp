@@ -66,7 +66,8 @@ TEST_F(Files, ReadsExactlyAndAShortReadFails) {
 // buffered for the target, and goes through the caller's buffer for what the system leaves.
 TEST_F(Files, CopyTakesBytesFromTheSourcePositionToTheTargetPosition) {
   std::vector<unsigned char> source(300000);
-  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  for (std::size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<unsigned char>(i * 7 + i / 251);
   tarvo::test::writeFile(dir.file("src"), source);
   FileHandle in, out;
   ASSERT_EQ(fileOpenRead(dir.file("src").c_str(), &in), 0);
@@ -121,7 +122,8 @@ TEST_F(Files, CopyIsAReadAndAWriteForTheFaultHooks) {
   ASSERT_EQ(fileCopy(in, out, 1000, buffer, sizeof buffer), 0);
   ASSERT_EQ(fileClose(&out), 0);
   (void)fileClose(&in);
-  EXPECT_EQ(tarvo::test::readFile(dir.file("dst")).size(), 2000u) << "the failed copies wrote nothing";
+  EXPECT_EQ(tarvo::test::readFile(dir.file("dst")).size(), 2000u)
+      << "the failed copies wrote nothing";
 }
 
 TEST_F(Files, WritesPaddedWordsAndRecords) {

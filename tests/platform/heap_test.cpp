@@ -57,8 +57,7 @@ TEST(HeapSlab, PiecesAreAlignedDistinctBlocksCountedOneByOne) {
   }
   EXPECT_EQ(heapSlabTake(slab), nullptr) << "all three are taken";
   EXPECT_EQ(heapLiveBlocks(), before + 3);
-  EXPECT_GE(static_cast<unsigned char *>(pieces[1]) - static_cast<unsigned char *>(pieces[0]),
-            24);
+  EXPECT_GE(static_cast<unsigned char *>(pieces[1]) - static_cast<unsigned char *>(pieces[0]), 24);
   heapSlabClose(slab);
   heapFree(pieces[1]);
   EXPECT_EQ(heapLiveBlocks(), before + 2);

@@ -30,6 +30,19 @@ inline double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// Copies `bytes` bytes (or up to the end of `in`) from `in` to `out` by read and write through
+// `buffer`.
+inline void copyThrough(int in, int out, std::uint64_t bytes, std::vector<char> *buffer) {
+  for (std::uint64_t done = 0; done < bytes;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer->size(), bytes - done));
+    const ssize_t n = ::read(in, buffer->data(), want);
+    if (n <= 0) break;
+    if (::write(out, buffer->data(), static_cast<std::size_t>(n)) != n) std::abort();
+    done += static_cast<std::uint64_t>(n);
+  }
+}
+
 // The reference of every file benchmark: the first `bytes` bytes of `from` (all of it when
 // `bytes` is UINT64_MAX) copied into a new file `to` by read and write through a 1 MiB buffer.
 // The target is removed and everything written back before the clock starts. With `durable`
@@ -44,17 +57,32 @@ inline double plainCopyMs(const std::string &from, const std::string &to,
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0) std::abort();
   std::vector<char> buffer(1 << 20);
-  for (std::uint64_t done = 0; done < bytes;) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done));
-    const ssize_t n = ::read(in, buffer.data(), want);
-    if (n <= 0) break;
-    if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) std::abort();
-    done += static_cast<std::uint64_t>(n);
-  }
+  copyThrough(in, out, bytes, &buffer);
   if (durable && ::fsync(out) != 0) std::abort();
   ::close(in);
   ::close(out);
+  return msSince(start);
+}
+
+// The same copy cut into consecutive pieces of `from`, one new file of `dir` per entry of
+// `sizes` (the directory is made afresh): the reference's cost when it makes as many files.
+inline double plainCopyIntoFilesMs(const std::string &from, const std::filesystem::path &dir,
+                                   const std::vector<std::uint64_t> &sizes) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ::sync();
+  const auto start = Clock::now();
+  const int in = ::open(from.c_str(), O_RDONLY);
+  if (in < 0) std::abort();
+  std::vector<char> buffer(1 << 20);
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const std::string to = (dir / (std::to_string(i) + ".bin")).string();
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) std::abort();
+    copyThrough(in, out, sizes[i], &buffer);
+    ::close(out);
+  }
+  ::close(in);
   return msSince(start);
 }
 

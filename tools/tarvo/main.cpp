@@ -52,6 +52,8 @@ const CommandRow kCommands[] = {
     {CommandGroup::kSamples, &kExportCommand},
     {CommandGroup::kSamples, &kImportCommand},
     {CommandGroup::kSamples, &kCopySampleCommand},
+    {CommandGroup::kTrees, &kUnpackCommand},
+    {CommandGroup::kTrees, &kPackCommand},
     {CommandGroup::kDevices, &kDevicesCommand},
 };
 // clang-format on
@@ -65,6 +67,7 @@ const GroupTitle kGroups[] = {
     {CommandGroup::kReading, "reading a bank"},
     {CommandGroup::kEditing, "editing a bank"},
     {CommandGroup::kSamples, "samples"},
+    {CommandGroup::kTrees, "banks as source trees and as parts"},
     {CommandGroup::kDevices, "synthesizer devices"},
 };
 

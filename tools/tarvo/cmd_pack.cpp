@@ -798,8 +798,9 @@ int runPack(const ParsedArgs &args) {
   if (!faults.empty()) {
     progress.clear();
     for (const TreeFault &f : faults) {
-      std::fprintf(stderr, "tarvo pack: %s: %s: %s\n", forTerminal(f.file).c_str(),
-                   forTerminal(f.where).c_str(), forTerminal(f.text).c_str());
+      const std::string where = f.where.empty() ? "" : forTerminal(f.where) + ": ";
+      std::fprintf(stderr, "tarvo pack: %s: %s%s\n", forTerminal(f.file).c_str(), where.c_str(),
+                   forTerminal(f.text).c_str());
     }
     throw ToolError(countOf(faults.size(), "fault", "faults") + " in " + dir + "; nothing written");
   }

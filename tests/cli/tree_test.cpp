@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -41,8 +42,9 @@ std::map<std::string, std::string> treeFiles(const std::string &root) {
 }
 
 // Renders two notes of every preset (0.3 s held, 0.2 s release each) in 32-bit float, reverb
-// and chorus off. The presets come from the bank's own list.
-std::vector<float> renderAll(const std::string &bankPath) {
+// and chorus off: the presets of the bank's own list, or only `only` (bank, program).
+std::vector<float> renderAll(const std::string &bankPath,
+                             std::optional<std::pair<int, int>> only = std::nullopt) {
   fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
   fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
   fluid_settings_t *settings = new_fluid_settings();
@@ -58,6 +60,7 @@ std::vector<float> renderAll(const std::string &bankPath) {
     fluid_sfont_iteration_start(font);
     while (fluid_preset_t *p = fluid_sfont_iteration_next(font))
       presets.push_back({fluid_preset_get_banknum(p), fluid_preset_get_num(p)});
+    if (only) presets = {*only};
     std::vector<float> left(4410), right(4410);
     auto run = [&](int blocks) {
       for (int b = 0; b < blocks; ++b) {
@@ -320,6 +323,86 @@ TEST_F(TreeTest, UnpackRefusesATreeThatIsThere) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("not an empty directory"), std::string::npos) << r.err;
   EXPECT_EQ(treeFiles(tree).size(), 0u);
+}
+
+// ---- Split and prune
+
+TEST_F(TreeTest, SplitPartsHoldTheirPresetAndRenderItAsTheOriginal) {
+  if (!fs::exists(kRealBank)) GTEST_SKIP() << kRealBank << " is not installed";
+  const std::string parts = dir_.file("parts");
+  const ProcessResult r = runTarvo({"split", kRealBank, parts});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const ProcessResult ls = runTarvo({"ls", kRealBank, "presets", "--json"});
+  const auto presets = nlohmann::json::parse(ls.out)["presets"];
+  ASSERT_EQ(lineCount(r.out), presets.size());
+  EXPECT_NE(r.out.find(parts + "/000-000 Piano 1.sf2\n"), std::string::npos);
+  for (const auto &p : presets) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%03d-%03d ", p["bank"].get<int>(), p["preset"].get<int>());
+    const std::string part = parts + "/" + prefix + p["name"].get<std::string>() + ".sf2";
+    ASSERT_TRUE(fs::exists(part)) << part;
+    // Only what the preset plays: the part's instruments are all used, its samples all played.
+    const ProcessResult check = runTarvo({"check", part});
+    EXPECT_EQ(check.out.find("no preset plays it"), std::string::npos) << part << check.out;
+    EXPECT_EQ(check.out.find("no instrument plays it"), std::string::npos) << part << check.out;
+    const auto id = std::make_pair(p["bank"].get<int>(), p["preset"].get<int>());
+    const std::vector<float> before = renderAll(kRealBank, id), after = renderAll(part);
+    ASSERT_FALSE(after.empty()) << part << " does not load in FluidSynth";
+    EXPECT_TRUE(before == after) << part << " renders its preset differently";
+  }
+  EXPECT_TRUE(tmpEntries().empty());
+}
+
+TEST_F(TreeTest, SplitChosenPresetsAndRefusesToReplace) {
+  const std::string parts = dir_.file("parts");
+  ProcessResult r = runTarvo({"split", bank_, parts, "--preset", "8:48"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, parts + "/008-048 Strings.sf2\n");
+  const ProcessResult ls = runTarvo({"ls", parts + "/008-048 Strings.sf2"});
+  EXPECT_NE(ls.out.find("Strings L"), std::string::npos) << ls.out;
+  EXPECT_NE(ls.out.find("Piano C4"), std::string::npos) << ls.out;
+  EXPECT_EQ(ls.out.find("Spare"), std::string::npos) << ls.out;
+  r = runTarvo({"split", bank_, parts});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("exists already"), std::string::npos) << r.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(parts), fs::directory_iterator()), 1);
+}
+
+TEST_F(TreeTest, PruneDeletesWhatNoPresetPlays) {
+  Sf2Builder b;
+  b.version(2, 1).name("Prune");
+  const int used = b.sample("Used", std::vector<std::int16_t>(60, 10));
+  const int lonely = b.sample("Lonely", std::vector<std::int16_t>(60, 20));
+  b.sample("Nobody", std::vector<std::int16_t>(60, 30));
+  const int left = b.sample("Half L", std::vector<std::int16_t>(60, 40));
+  const int right = b.sample("Half R", std::vector<std::int16_t>(60, 50));
+  b.stereoPair(left, right);
+  const int played = b.instrument("Played").zone().sampleId(used).zone().sampleId(left);
+  b.instrument("Spare").zone().sampleId(lonely).zone().sampleId(used);
+  b.preset("Only", 0, 0).zone().instrumentId(played);
+  const std::string bank = dir_.file("prune.sf2");
+  b.write(bank);
+  ProcessResult r = runTarvo({"prune", bank, "--dry-run"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string removed =
+      "instrument \"Spare\"\nremoved sample \"Lonely\"\nremoved sample \"Nobody\"\n";
+  const std::string wouldRemove = "would remove instrument \"Spare\"\nwould remove sample "
+                                  "\"Lonely\"\nwould remove sample \"Nobody\"\n";
+  EXPECT_EQ(r.out.rfind(wouldRemove, 0), 0u) << r.out;
+  r = runTarvo({"prune", bank});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "removed " + removed);
+  const ProcessResult ls = runTarvo({"ls", bank});
+  for (const char *gone : {"Spare", "Lonely", "Nobody"}) EXPECT_EQ(ls.out.find(gone), std::string::npos);
+  for (const char *kept : {"Played", "Used", "Half L", "Half R"}) EXPECT_NE(ls.out.find(kept), std::string::npos);
+  // Of what check lists as unused, only the half whose partner is played is left.
+  r = runTarvo({"check", bank});
+  EXPECT_EQ(r.out.find("plays it"), r.out.find("sample \"Half R\": no instrument plays it"))
+      << r.out;
+  EXPECT_EQ(r.out.find("plays it"), r.out.rfind("plays it")) << r.out;
+  r = runTarvo({"prune", bank});
+  EXPECT_EQ(r.out, "nothing to remove: every instrument and sample of " + bank + " is played\n");
+  EXPECT_TRUE(tmpEntries().empty());
 }
 
 // ---- Broken trees: each has one fault, reported with its file and place; nothing is written.

@@ -71,6 +71,8 @@ extern const Command kCopySampleCommand;
 // banks as trees and as parts
 extern const Command kUnpackCommand;
 extern const Command kPackCommand;
+extern const Command kSplitCommand;
+extern const Command kPruneCommand;
 // devices
 extern const Command kDevicesCommand;
 

@@ -54,6 +54,8 @@ const CommandRow kCommands[] = {
     {CommandGroup::kSamples, &kCopySampleCommand},
     {CommandGroup::kTrees, &kUnpackCommand},
     {CommandGroup::kTrees, &kPackCommand},
+    {CommandGroup::kTrees, &kSplitCommand},
+    {CommandGroup::kTrees, &kPruneCommand},
     {CommandGroup::kDevices, &kDevicesCommand},
 };
 // clang-format on

@@ -397,7 +397,8 @@ TEST_F(TreeTest, PruneDeletesWhatNoPresetPlays) {
   for (const char *kept : {"Played", "Used", "Half L", "Half R"}) EXPECT_NE(ls.out.find(kept), std::string::npos);
   // Of what check lists as unused, only the half whose partner is played is left.
   r = runTarvo({"check", bank});
-  EXPECT_EQ(r.out.find("plays it"), r.out.find("sample \"Half R\": no instrument plays it"))
+  EXPECT_EQ(r.out.find("plays it"),
+            r.out.find("sample \"Half R\": no instrument plays it") + 31)
       << r.out;
   EXPECT_EQ(r.out.find("plays it"), r.out.rfind("plays it")) << r.out;
   r = runTarvo({"prune", bank});

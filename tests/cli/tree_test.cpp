@@ -316,6 +316,30 @@ TEST_F(TreeTest, FileNamesAreSafeAndCollisionsNumbered) {
   EXPECT_EQ(diffWithSaved(bank, packed), "");
 }
 
+// The files of a tree follow the JSON Schemas of docs/tree (checked by Python's jsonschema, an
+// independent validator), and the schemas do reject a file that breaks them.
+TEST_F(TreeTest, TreesFollowTheirSchemas) {
+  const std::string validate = std::string(TARVO_SOURCE_DIR) + "/tests/cli/validate_tree.py";
+  const std::string schemas = std::string(TARVO_SOURCE_DIR) + "/docs/tree";
+  int n = 0;
+  for (Sf2Builder (*make)() : {referenceBank, deepBank, romBank}) {
+    const std::string bank = dir_.file("b" + std::to_string(n) + ".sf2");
+    const std::string tree = dir_.file("t" + std::to_string(n++));
+    make().write(bank);
+    ASSERT_EQ(runTarvo({"unpack", bank, tree}).exitCode, 0);
+    const ProcessResult v = runProcess("/usr/bin/python3", {validate, schemas, tree});
+    EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+  }
+  const std::string file = dir_.file("t0") + "/instruments/Strings.json";
+  std::string text = readAll(file);
+  text.replace(text.find("\"raw\": -500"), 11, "\"rwa\": -500");
+  writeAll(file, text);
+  const ProcessResult v = runProcess("/usr/bin/python3", {validate, schemas, dir_.file("t0")});
+  EXPECT_EQ(v.exitCode, 1) << v.out << v.err;
+  EXPECT_NE(v.out.find("instruments/Strings.json: zones/0/generators/0"), std::string::npos)
+      << v.out;
+}
+
 TEST_F(TreeTest, UnpackRefusesATreeThatIsThere) {
   const std::string tree = dir_.file("tree");
   fs::create_directories(tree + "/old");

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "cli_fixture.h"
@@ -160,9 +160,11 @@ Sf2Builder romBank() {
   const int rom = b.romSample("Rom Piano", 1000, 9000).loop(5000, 8000);
   const int rom2 = b.romSample("Rom Bass", 20000, 26000);
   std::vector<std::int16_t> ramp(400);
-  for (int i = 0; i < 400; ++i) ramp[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i * 50 - 10000);
+  for (int i = 0; i < 400; ++i)
+    ramp[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i * 50 - 10000);
   const int ram = b.sample("Ram Tone", ramp).rate(22050).loop(20, 380).pitch(69, -3);
-  const int i1 = b.instrument("Rom Piano").zone().sampleId(rom).zone().keyRange(80, 127).sampleId(ram);
+  const int i1 =
+      b.instrument("Rom Piano").zone().sampleId(rom).zone().keyRange(80, 127).sampleId(ram);
   const int i2 = b.instrument("Rom Bass").zone().gen(51, -12).sampleId(rom2);
   b.instrument("Unused").zone().sampleId(ram);
   b.preset("Rom Piano", 0, 0).zone().instrumentId(i1);
@@ -230,13 +232,12 @@ TEST_P(BuiltBankRoundTrip, PacksToTheSavedBankByteForByte) {
   EXPECT_TRUE(tmpEntries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Builder, BuiltBankRoundTrip,
-    ::testing::Values(BuiltBank{"Deep24Bit", deepBank, {}, true},
-                      BuiltBank{"Deep24BitWav", deepBank, {"--wav"}, true},
-                      BuiltBank{"RomAndForeignChunks", romBank, {}, false},
-                      BuiltBank{"Reference", referenceBank, {}, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builder, BuiltBankRoundTrip,
+                         ::testing::Values(BuiltBank{"Deep24Bit", deepBank, {}, true},
+                                           BuiltBank{"Deep24BitWav", deepBank, {"--wav"}, true},
+                                           BuiltBank{"RomAndForeignChunks", romBank, {}, false},
+                                           BuiltBank{"Reference", referenceBank, {}, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TreeTest, TwoUnpacksGiveTheSameBytes) {
   const std::string bank = dir_.file("deep.sf2");
@@ -271,7 +272,8 @@ TEST_F(TreeTest, OneEditedValueIsOneLineAndOneDifference) {
   const std::string raw = "{\"name\": \"initialFilterFc\", \"value\": \"";
   const std::size_t g = gen.find(raw);
   ASSERT_NE(g, std::string::npos) << gen;
-  gen.replace(g, gen.find('}', g) - g + 1, "{\"name\": \"initialFilterFc\", \"value\": \"2000 Hz\"}");
+  gen.replace(g, gen.find('}', g) - g + 1,
+              "{\"name\": \"initialFilterFc\", \"value\": \"2000 Hz\"}");
   writeAll(file, gen);
   fs::remove(packed);
   ASSERT_EQ(runTarvo({"pack", tree, packed}).exitCode, 0);
@@ -306,8 +308,9 @@ TEST_F(TreeTest, FileNamesAreSafeAndCollisionsNumbered) {
   b.write(bank);
   roundTrip(bank, tree, packed);
   const auto files = treeFiles(tree);
-  for (const char *f : {"samples/CON_.json", "samples/a_b_c.json", "samples/a_b_c (2).json",
-                        "samples/Tail.json", "samples/A_B_C (3).json", "presets/000-001 Mix_.json"}) {
+  for (const char *f :
+       {"samples/CON_.json", "samples/a_b_c.json", "samples/a_b_c (2).json", "samples/Tail.json",
+        "samples/A_B_C (3).json", "presets/000-001 Mix_.json"}) {
     EXPECT_NE(files.count(f), 0u) << f;
   }
   const auto doc = nlohmann::json::parse(files.at("samples/a_b_c (2).json"));
@@ -362,7 +365,8 @@ TEST_F(TreeTest, SplitPartsHoldTheirPresetAndRenderItAsTheOriginal) {
   EXPECT_NE(r.out.find(parts + "/000-000 Piano 1.sf2\n"), std::string::npos);
   for (const auto &p : presets) {
     char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "%03d-%03d ", p["bank"].get<int>(), p["preset"].get<int>());
+    std::snprintf(prefix, sizeof prefix, "%03d-%03d ", p["bank"].get<int>(),
+                  p["preset"].get<int>());
     const std::string part = parts + "/" + prefix + p["name"].get<std::string>() + ".sf2";
     ASSERT_TRUE(fs::exists(part)) << part;
     // Only what the preset plays: the part's instruments are all used, its samples all played.
@@ -410,19 +414,21 @@ TEST_F(TreeTest, PruneDeletesWhatNoPresetPlays) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string removed =
       "instrument \"Spare\"\nremoved sample \"Lonely\"\nremoved sample \"Nobody\"\n";
-  const std::string wouldRemove = "would remove instrument \"Spare\"\nwould remove sample "
-                                  "\"Lonely\"\nwould remove sample \"Nobody\"\n";
+  const std::string wouldRemove =
+      "would remove instrument \"Spare\"\nwould remove sample "
+      "\"Lonely\"\nwould remove sample \"Nobody\"\n";
   EXPECT_EQ(r.out.rfind(wouldRemove, 0), 0u) << r.out;
   r = runTarvo({"prune", bank});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "removed " + removed);
   const ProcessResult ls = runTarvo({"ls", bank});
-  for (const char *gone : {"Spare", "Lonely", "Nobody"}) EXPECT_EQ(ls.out.find(gone), std::string::npos);
-  for (const char *kept : {"Played", "Used", "Half L", "Half R"}) EXPECT_NE(ls.out.find(kept), std::string::npos);
+  for (const char *gone : {"Spare", "Lonely", "Nobody"})
+    EXPECT_EQ(ls.out.find(gone), std::string::npos);
+  for (const char *kept : {"Played", "Used", "Half L", "Half R"})
+    EXPECT_NE(ls.out.find(kept), std::string::npos);
   // Of what check lists as unused, only the half whose partner is played is left.
   r = runTarvo({"check", bank});
-  EXPECT_EQ(r.out.find("plays it"),
-            r.out.find("sample \"Half R\": no instrument plays it") + 31)
+  EXPECT_EQ(r.out.find("plays it"), r.out.find("sample \"Half R\": no instrument plays it") + 31)
       << r.out;
   EXPECT_EQ(r.out.find("plays it"), r.out.rfind("plays it")) << r.out;
   r = runTarvo({"prune", bank});
@@ -458,8 +464,8 @@ TEST_P(BrokenTreeTest, ReportsTheFaultAndWritesNothing) {
   }
   const ProcessResult r = runTarvo({"pack", tree, packed});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, std::string("tarvo pack: ") + bt.expected + "\ntarvo: 1 fault in " +
-                       tree + "; nothing written\n");
+  EXPECT_EQ(r.err, std::string("tarvo pack: ") + bt.expected + "\ntarvo: 1 fault in " + tree +
+                       "; nothing written\n");
   EXPECT_FALSE(fs::exists(packed));
   EXPECT_EQ(entries(), (std::vector<std::string>{"ref.sf2", "tmp", "tree"}));
   EXPECT_TRUE(tmpEntries().empty());
@@ -480,8 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"key\": [36, 200]",
                    "instruments/Piano.json: /zones/1/key: out of range: expected [LOW, HIGH] "
                    "with 0 <= LOW <= HIGH <= 127"},
-        BrokenTree{"RateOutOfRange", "samples/Piano C4.json", "\"rate\": 44100",
-                   "\"rate\": -1",
+        BrokenTree{"RateOutOfRange", "samples/Piano C4.json", "\"rate\": 44100", "\"rate\": -1",
                    "samples/Piano C4.json: /rate: out of range: -1 is not from 0 to "
                    "4294967295"},
         BrokenTree{"ValueOutOfRange", "instruments/Strings.json", "\"value\": \"-50.0%\"",

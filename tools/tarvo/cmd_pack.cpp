@@ -56,7 +56,7 @@ struct SampleSpec {
   std::string key, file;
   std::string name;
   bool rom = false;
-  std::string audio;  // the audio file's path (RAM samples)
+  std::string audio;                 // the audio file's path (RAM samples)
   std::uint32_t start = 0, end = 0;  // ROM samples
   std::int64_t loopStart = 0, loopEnd = 0;
   std::uint32_t rate = 0;
@@ -82,15 +82,17 @@ struct Tree {
 
 class TreeReader {
  public:
-  TreeReader(std::string root, std::vector<TreeFault> *faults) : root_(std::move(root)), faults_(faults) {}
+  TreeReader(std::string root, std::vector<TreeFault> *faults)
+      : root_(std::move(root)), faults_(faults) {}
 
   Tree read() {
     Tree tree;
     const auto doc = readTreeJson(root_, "bank.json", faults_);
     if (!doc) return tree;
     JsonReader r("bank.json", faults_);
-    if (!r.expectObject(*doc, "", {"format", "version", "info", "presets", "instruments",
-                                   "samples", "foreignChunks"}))
+    if (!r.expectObject(
+            *doc, "",
+            {"format", "version", "info", "presets", "instruments", "samples", "foreignChunks"}))
       return tree;
     if (const auto f = r.string(*doc, "", "format"); f && *f != kTreeFormat)
       r.fault("/format", "\"" + *f + "\" is not \"" + std::string(kTreeFormat) + "\"");
@@ -168,7 +170,8 @@ class TreeReader {
         unsigned major = 0, minor = 0;
         char tail = 0;
         if (!it.value().is_string() ||
-            std::sscanf(it.value().get<std::string>().c_str(), "%u.%u%c", &major, &minor, &tail) != 2 ||
+            std::sscanf(it.value().get<std::string>().c_str(), "%u.%u%c", &major, &minor, &tail) !=
+                2 ||
             major > 65535 || minor > 65535) {
           r.fault(at, "expected a version \"MAJOR.MINOR\"");
           continue;
@@ -185,8 +188,8 @@ class TreeReader {
         r.fault(at, "expected a string (or {\"text\", \"bytes\"} with the bytes in hexadecimal)");
         continue;
       }
-      if (!item->isVersion && (spec.text.size() + 1 > item->maxBytes ||
-                               spec.text.find('\0') != std::string::npos)) {
+      if (!item->isVersion &&
+          (spec.text.size() + 1 > item->maxBytes || spec.text.find('\0') != std::string::npos)) {
         r.fault(at, format("out of range: %s holds at most %u bytes and no zero byte", item->id,
                            item->maxBytes - 1));
         continue;
@@ -200,9 +203,9 @@ class TreeReader {
     const auto doc = readTreeJson(root_, file, faults_);
     if (!doc) return;
     JsonReader r(file, faults_);
-    if (!r.expectObject(*doc, "", {"name", "nameBytes", "rom", "file", "bits", "start", "end",
-                                   "loopStart", "loopEnd", "rate", "originalPitch", "correction",
-                                   "type", "partner"}))
+    if (!r.expectObject(*doc, "",
+                        {"name", "nameBytes", "rom", "file", "bits", "start", "end", "loopStart",
+                         "loopEnd", "rate", "originalPitch", "correction", "type", "partner"}))
       return;
     SampleSpec s;
     s.key = key;
@@ -254,8 +257,9 @@ class TreeReader {
           r.fault("/type", s.rom ? "a ROM sample's type starts with \"rom\""
                                  : "only a ROM sample has a \"rom\" type");
       } else {
-        r.fault("/type", "expected mono, left, right or linked (\"rom ...\" for a ROM sample) "
-                         "or a number to 65535");
+        r.fault("/type",
+                "expected mono, left, right or linked (\"rom ...\" for a ROM sample) "
+                "or a number to 65535");
         ok = false;
       }
     } else {
@@ -286,8 +290,8 @@ class TreeReader {
     }
     sf_close(f);
     if (info.channels != 1) {
-      r.fault("/file", format("%s has %d channels; a sample's file is mono", shown.c_str(),
-                              info.channels));
+      r.fault("/file",
+              format("%s has %d channels; a sample's file is mono", shown.c_str(), info.channels));
       return false;
     }
     return true;
@@ -326,8 +330,8 @@ class TreeReader {
   void readZone(const JsonReader &r, const Json &node, const std::string &at, bool preset,
                 std::size_t index, ZoneSpec *z) {
     const char *targetKey = preset ? "instrument" : "sample";
-    if (!r.expectObject(node, at, {"global", targetKey, "key", "velocity", "generators",
-                                   "modulators"}))
+    if (!r.expectObject(node, at,
+                        {"global", targetKey, "key", "velocity", "generators", "modulators"}))
       return;
     z->global = r.boolean(node, at, "global", false).value_or(false);
     if (z->global) {
@@ -370,7 +374,8 @@ class TreeReader {
                     (*v)[1].get<std::uint64_t>() <= 127 &&
                     (*v)[0].get<std::uint64_t>() <= (*v)[1].get<std::uint64_t>();
     if (!ok) {
-      r.fault(pointerTo(at, key), "out of range: expected [LOW, HIGH] with 0 <= LOW <= HIGH <= 127");
+      r.fault(pointerTo(at, key),
+              "out of range: expected [LOW, HIGH] with 0 <= LOW <= HIGH <= 127");
       return;
     }
     *lo = static_cast<std::uint8_t>((*v)[0].get<std::uint64_t>());
@@ -395,8 +400,9 @@ class TreeReader {
       return std::nullopt;
     }
     if (*oper == 41 || *oper == 43 || *oper == 44 || *oper == 53) {
-      r.fault(pointerTo(at, "name"), *name + " is not a generator here: the zone's \"key\", "
-                                             "\"velocity\" and target say it");
+      r.fault(pointerTo(at, "name"), *name +
+                                         " is not a generator here: the zone's \"key\", "
+                                         "\"velocity\" and target say it");
       return std::nullopt;
     }
     const auto raw = r.integer(node, at, "raw", -32768, 65535, false);
@@ -423,8 +429,8 @@ class TreeReader {
   }
 
   std::optional<SFModRec> readMod(const JsonReader &r, const Json &node, const std::string &at) {
-    if (!r.expectObject(node, at, {"source", "destination", "amount", "amountSource", "transform",
-                                   "raw"}))
+    if (!r.expectObject(node, at,
+                        {"source", "destination", "amount", "amountSource", "transform", "raw"}))
       return std::nullopt;
     SFModRec m{};
     bool ok = true;
@@ -460,9 +466,10 @@ class TreeReader {
                static_cast<std::uint16_t>((*raw)[i].get<std::int64_t>()) == words[i];
       }
       if (!same) {
-        r.fault(pointerTo(at, "raw"), "the words and \"raw\" disagree: change one and delete the "
-                                      "other (raw is [source, destination, amount, amount "
-                                      "source, transform])");
+        r.fault(pointerTo(at, "raw"),
+                "the words and \"raw\" disagree: change one and delete the "
+                "other (raw is [source, destination, amount, amount "
+                "source, transform])");
         return std::nullopt;
       }
     }
@@ -474,8 +481,9 @@ class TreeReader {
     for (const SampleSpec &s : tree.samples) byKey[s.key] = &s;
     for (const SampleSpec &s : tree.samples) {
       if (s.partner && sampleKeys_.count(*s.partner) == 0) {
-        faults_->push_back({s.file, "/partner", "unknown sample \"" + *s.partner +
-                                                    "\": bank.json lists no such sample"});
+        faults_->push_back(
+            {s.file, "/partner",
+             "unknown sample \"" + *s.partner + "\": bank.json lists no such sample"});
       }
     }
   }
@@ -489,15 +497,17 @@ class TreeReader {
         faults_->push_back({p.file, "/preset", "bank and preset numbers taken by " + it->second});
       const auto [nit, nfresh] = names.emplace(p.name, p.file);
       if (!nfresh)
-        faults_->push_back({p.file, "/name", "the name is taken by " + nit->second +
-                                                 " (preset names are unique in a bank)"});
+        faults_->push_back(
+            {p.file, "/name",
+             "the name is taken by " + nit->second + " (preset names are unique in a bank)"});
     }
     names.clear();
     for (const OwnerSpec &i : tree.instruments) {
       const auto [it, fresh] = names.emplace(i.name, i.file);
       if (!fresh)
-        faults_->push_back({i.file, "/name", "the name is taken by " + it->second +
-                                                 " (instrument names are unique in a bank)"});
+        faults_->push_back(
+            {i.file, "/name",
+             "the name is taken by " + it->second + " (instrument names are unique in a bank)"});
     }
   }
 
@@ -558,7 +568,9 @@ const TwinCalls kLayerTwins = {
     [](void *o, void *t, SFLayerHandle *out) {
       return sfLayerNew(static_cast<SFPresetHandle>(o), static_cast<SFInstrHandle>(t), out);
     },
-    [](void *o, SFLayerHandle *out) { return sfLayerNewGlobal(static_cast<SFPresetHandle>(o), out); },
+    [](void *o, SFLayerHandle *out) {
+      return sfLayerNewGlobal(static_cast<SFPresetHandle>(o), out);
+    },
     sfLayerSetKeyRange,
     sfLayerSetVelRange,
     sfLayerSetGen,
@@ -570,7 +582,9 @@ const TwinCalls kSplitTwins = {
     [](void *o, void *t, SFSplitHandle *out) {
       return sfSplitNew(static_cast<SFInstrHandle>(o), static_cast<SFSmplHandle>(t), out);
     },
-    [](void *o, SFSplitHandle *out) { return sfSplitNewGlobal(static_cast<SFInstrHandle>(o), out); },
+    [](void *o, SFSplitHandle *out) {
+      return sfSplitNewGlobal(static_cast<SFInstrHandle>(o), out);
+    },
     sfSplitSetKeyRange,
     sfSplitSetVelRange,
     sfSplitSetGen,
@@ -600,7 +614,8 @@ void audioToWav(const std::string &in, const std::string &out) {
   SNDFILE *src = sf_open(in.c_str(), SFM_READ, &info);
   if (src == nullptr) throw ToolError("cannot read " + in + ": " + sf_strerror(nullptr));
   const int sub = info.format & SF_FORMAT_SUBMASK;
-  const bool sixteen = sub == SF_FORMAT_PCM_16 || sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8;
+  const bool sixteen =
+      sub == SF_FORMAT_PCM_16 || sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8;
   SF_INFO outInfo{};
   outInfo.samplerate = info.samplerate;
   outInfo.channels = 1;
@@ -627,7 +642,8 @@ void audioToWav(const std::string &in, const std::string &out) {
 }
 
 template <class T>
-void setItem(const Bank &bank, SFSmplHandle s, std::uint32_t item, T value, const std::string &what) {
+void setItem(const Bank &bank, SFSmplHandle s, std::uint32_t item, T value,
+             const std::string &what) {
   check(sfSmplSetData(bank.handle(), s, item, &value), what);
 }
 
@@ -657,7 +673,8 @@ class Packer {
       SFInstrHandle instr = nullptr;
       check(sfInstrNew(bank_.handle(), field, nullptr, &instr), "cannot make " + it->file);
       instrs_[it->file.substr(12, it->file.size() - 12 - 5)] = instr;
-      zones(kSplitTwins, instr, *it, [&](const std::string &k) -> void * { return samples_.at(k); });
+      zones(kSplitTwins, instr, *it,
+            [&](const std::string &k) -> void * { return samples_.at(k); });
     }
     for (auto it = tree_.presets.rbegin(); it != tree_.presets.rend(); ++it) {
       char field[20];
@@ -665,7 +682,8 @@ class Packer {
       SFPresetHandle preset = nullptr;
       check(sfPresetNew(bank_.handle(), field, it->bank, it->preset, nullptr, &preset),
             "cannot make " + it->file);
-      zones(kLayerTwins, preset, *it, [&](const std::string &k) -> void * { return instrs_.at(k); });
+      zones(kLayerTwins, preset, *it,
+            [&](const std::string &k) -> void * { return instrs_.at(k); });
     }
   }
 
@@ -813,8 +831,8 @@ int runPack(const ParsedArgs &args) {
     Packer(tree, bank, out, progress).run();
     const std::uint32_t code = version.value_or(tree.version);
     saveBank(bank, out, false, code, progress);
-    progress.done("packed " + dir + " to " + out + " (" + humanBytes(fileSize(out)) +
-                  ", version " + saveVersionText(code) + ")");
+    progress.done("packed " + dir + " to " + out + " (" + humanBytes(fileSize(out)) + ", version " +
+                  saveVersionText(code) + ")");
   }
   return kExitOk;
 }

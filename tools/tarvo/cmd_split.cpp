@@ -59,9 +59,9 @@ int runSplit(const ParsedArgs &args) {
   TreeNames names;
   std::vector<std::string> files;
   for (const PresetRow &p : chosen) {
-    files.push_back((fs::path(dir) / (names.take(presetFilePrefix(p.bank, p.preset) + " " + p.name) +
-                                      ".sf2"))
-                        .string());
+    files.push_back(
+        (fs::path(dir) / (names.take(presetFilePrefix(p.bank, p.preset) + " " + p.name) + ".sf2"))
+            .string());
     if (pathExists(files.back()) && !args.has("force")) {
       throw ToolError("cannot write " + files.back() + ": it exists already (--force replaces it)");
     }
@@ -84,7 +84,8 @@ int runSplit(const ParsedArgs &args) {
     saveBank(part, files[i], false, version, progress);
     writeOut(files[i] + "\n");
   }
-  progress.done("split " + path + " into " + countOf(chosen.size(), "bank", "banks") + " in " + dir);
+  progress.done("split " + path + " into " + countOf(chosen.size(), "bank", "banks") + " in " +
+                dir);
   return kExitOk;
 }
 

@@ -101,8 +101,7 @@ void wavToFlac(const std::string &wav, const std::string &flac, std::uint32_t bi
   outInfo.format = SF_FORMAT_FLAC | (bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16);
   SndFile out;
   out.file = sf_open(flac.c_str(), SFM_WRITE, &outInfo);
-  if (out.file == nullptr)
-    throw ToolError("cannot write " + flac + ": " + sf_strerror(nullptr));
+  if (out.file == nullptr) throw ToolError("cannot write " + flac + ": " + sf_strerror(nullptr));
   std::vector<int> block(65536);
   for (;;) {
     const sf_count_t n = sf_readf_int(in.file, block.data(), 65536);
@@ -131,8 +130,8 @@ class Unpacker {
     for (const InstrRow &i : instruments_) instrKeys_[i.handle] = instrNames.take(i.name);
     std::vector<std::string> presetFiles;
     for (const PresetRow &p : presets_) {
-      presetFiles.push_back(
-          presetNames.take(presetFilePrefix(p.bank, p.preset) + " " + p.name) + ".json");
+      presetFiles.push_back(presetNames.take(presetFilePrefix(p.bank, p.preset) + " " + p.name) +
+                            ".json");
     }
     Json bankDoc = Json::object();
     bankDoc["format"] = kTreeFormat;
@@ -292,7 +291,8 @@ int runUnpack(const ParsedArgs &args) {
   const fs::path dir = args.operands()[1];
   std::error_code ec;
   if (fs::exists(dir, ec) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec))) {
-    throw ToolError(dir.string() + " exists and is not an empty directory; unpack writes a new tree");
+    throw ToolError(dir.string() +
+                    " exists and is not an empty directory; unpack writes a new tree");
   }
   Progress progress;
   progress.phase("reading " + path);

@@ -125,8 +125,8 @@ std::vector<ForeignChunk> readForeignChunks(const std::string &path) {
     const std::string type = file.substr(c.data.begin, 4);
     std::vector<const char *> known;
     if (type == "INFO") {
-      known = {"ifil", "iver", "irom", "isng", "INAM", "IPRD", "IENG", "ISFT", "ICRD", "ICMT",
-               "ICOP"};
+      known = {"ifil", "iver", "irom", "isng", "INAM", "IPRD",
+               "IENG", "ISFT", "ICRD", "ICMT", "ICOP"};
     } else if (type == "sdta") {
       known = {"smpl", "sm24"};
     } else if (type == "pdta") {

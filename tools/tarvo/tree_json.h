@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace tarvo::cli {
 
@@ -60,9 +59,8 @@ class JsonReader {
                      bool required = true) const;
   bool expectObject(const Json &node, const std::string &pointer,
                     std::initializer_list<const char *> known) const;
-  std::optional<std::int64_t> integer(const Json &node, const std::string &pointer,
-                                      const char *key, std::int64_t lo, std::int64_t hi,
-                                      bool required = true) const;
+  std::optional<std::int64_t> integer(const Json &node, const std::string &pointer, const char *key,
+                                      std::int64_t lo, std::int64_t hi, bool required = true) const;
   std::optional<std::string> string(const Json &node, const std::string &pointer, const char *key,
                                     bool required = true) const;
   std::optional<bool> boolean(const Json &node, const std::string &pointer, const char *key,

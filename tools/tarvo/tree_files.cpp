@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "errors.h"
 #include "tree_json.h"
@@ -34,30 +33,43 @@ std::uint32_t u32le(const unsigned char *p) {
 
 bool idByte(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
-struct Span {
-  std::size_t begin, end;
-};
-
-// The chunks within [span): id, data span. The pad byte after an odd chunk is taken as the
-// engine's reader takes it: a single byte left is the pad; otherwise the next byte is the pad
-// when it cannot begin a chunk id.
+// The chunks within [begin, end) of the file: id and where the data lies. The pad byte after
+// an odd chunk is taken as the engine's reader takes it: a single byte left is the pad;
+// otherwise the next byte is the pad when it cannot begin a chunk id. Only the headers are
+// read, so memory does not grow with the file.
 struct RawChunk {
   std::string id;
-  Span data;
+  std::uint64_t data, size;
 };
 
-std::vector<RawChunk> chunksIn(const std::string &file, Span span) {
+std::vector<RawChunk> chunksIn(std::ifstream &in, std::uint64_t begin, std::uint64_t end) {
   std::vector<RawChunk> out;
-  std::size_t at = span.begin;
-  const auto *p = reinterpret_cast<const unsigned char *>(file.data());
-  while (span.end - at >= 8) {
-    const std::uint32_t size = u32le(p + at + 4);
-    if (size > span.end - at - 8) break;
-    out.push_back({file.substr(at, 4), {at + 8, at + 8 + size}});
-    at += 8 + size;
-    if ((size & 1) != 0 && at < span.end && (span.end - at == 1 || !idByte(p[at]))) ++at;
+  std::uint64_t at = begin;
+  while (end - at >= 8) {
+    unsigned char header[8];
+    in.seekg(static_cast<std::streamoff>(at));
+    if (!in.read(reinterpret_cast<char *>(header), 8)) break;
+    const std::uint32_t size = u32le(header + 4);
+    if (size > end - at - 8) break;
+    out.push_back({std::string(reinterpret_cast<char *>(header), 4), at + 8, size});
+    at += 8 + std::uint64_t{size};
+    if ((size & 1) != 0 && at < end) {
+      char next = 0;
+      in.seekg(static_cast<std::streamoff>(at));
+      in.read(&next, 1);
+      if (end - at == 1 || !idByte(static_cast<unsigned char>(next))) ++at;
+    }
   }
+  in.clear();
   return out;
+}
+
+std::string bytesAt(std::ifstream &in, std::uint64_t at, std::uint64_t size) {
+  std::string data(size, '\0');
+  in.seekg(static_cast<std::streamoff>(at));
+  in.read(data.data(), static_cast<std::streamsize>(size));
+  in.clear();
+  return data;
 }
 
 bool oneOf(const std::string &id, const std::vector<const char *> &ids) {
@@ -109,20 +121,20 @@ std::string TreeNames::take(const std::string &recordName) {
 std::vector<ForeignChunk> readForeignChunks(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ToolError("cannot read " + path);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  const std::string file = buffer.str();
+  in.seekg(0, std::ios::end);
+  const auto length = static_cast<std::uint64_t>(in.tellg());
   std::vector<ForeignChunk> out;
-  if (file.size() < 12) return out;
-  const auto *p = reinterpret_cast<const unsigned char *>(file.data());
-  const std::size_t end = std::min<std::size_t>(file.size(), std::size_t{8} + u32le(p + 4));
-  for (const RawChunk &c : chunksIn(file, {12, end})) {
+  unsigned char riff[8];
+  in.seekg(0);
+  if (length < 12 || !in.read(reinterpret_cast<char *>(riff), 8)) return out;
+  const std::uint64_t end = std::min<std::uint64_t>(length, 8 + std::uint64_t{u32le(riff + 4)});
+  for (const RawChunk &c : chunksIn(in, 12, end)) {
     if (c.id != "LIST") {
-      out.push_back({"RIFF", c.id, file.substr(c.data.begin, c.data.end - c.data.begin)});
+      out.push_back({"RIFF", c.id, bytesAt(in, c.data, c.size)});
       continue;
     }
-    if (c.data.end - c.data.begin < 4) continue;
-    const std::string type = file.substr(c.data.begin, 4);
+    if (c.size < 4) continue;
+    const std::string type = bytesAt(in, c.data, 4);
     std::vector<const char *> known;
     if (type == "INFO") {
       known = {"ifil", "iver", "irom", "isng", "INAM", "IPRD",
@@ -134,9 +146,8 @@ std::vector<ForeignChunk> readForeignChunks(const std::string &path) {
     } else {
       continue;  // a list of another kind is not kept
     }
-    for (const RawChunk &s : chunksIn(file, {c.data.begin + 4, c.data.end})) {
-      if (!oneOf(s.id, known))
-        out.push_back({type, s.id, file.substr(s.data.begin, s.data.end - s.data.begin)});
+    for (const RawChunk &sub : chunksIn(in, c.data + 4, c.data + c.size)) {
+      if (!oneOf(sub.id, known)) out.push_back({type, sub.id, bytesAt(in, sub.data, sub.size)});
     }
   }
   return out;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "tree_files.h"
 #include "tree_json.h"
 #include "tree_records.h"
+#include "work_pool.h"
 
 namespace tarvo::cli {
 namespace {
@@ -596,6 +598,10 @@ void nameField(const std::string &name, char field[20]) {
   std::memcpy(field, name.data(), std::min<std::size_t>(name.size(), 20));
 }
 
+bool isWav(const std::string &path) {
+  return path.size() > 4 && path.compare(path.size() - 4, 4, ".wav") == 0;
+}
+
 class TempFile {
  public:
   explicit TempFile(const std::string &beside) : path_(makeTempBeside(beside)) {}
@@ -693,10 +699,31 @@ class Packer {
     // last one on.
     std::map<std::string, const SampleSpec *> byKey;
     for (const SampleSpec &s : tree_.samples) byKey[s.key] = &s;
+    // Audio files other than WAV are decoded to WAV files by the workers, a few samples ahead
+    // of the imports, which stay on this thread.
+    std::vector<const SampleSpec *> order;
+    for (auto it = tree_.samples.rbegin(); it != tree_.samples.rend(); ++it) order.push_back(&*it);
+    struct Decoded {
+      std::unique_ptr<TempFile> wav;
+      std::future<void> done;
+    };
+    std::vector<Decoded> decoded(order.size());
+    WorkPool pool;
+    std::size_t next = 0;
+    auto ahead = [&](std::size_t upTo) {
+      for (; next < order.size() && next < upTo; ++next) {
+        const SampleSpec &s = *order[next];
+        if (s.rom || isWav(s.audio)) continue;
+        decoded[next].wav = std::make_unique<TempFile>(out_);
+        decoded[next].done =
+            pool.submit([in = s.audio, path = decoded[next].wav->path()] { audioToWav(in, path); });
+      }
+    };
     std::size_t done = 0;
     std::uint32_t romPlace = 0xF0000000u;
-    for (auto it = tree_.samples.rbegin(); it != tree_.samples.rend(); ++it) {
-      const SampleSpec &s = *it;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      ahead(i + 1 + 2 * pool.threads());
+      const SampleSpec &s = *order[i];
       const std::string what = "cannot make the sample of " + s.file;
       char field[20];
       nameField(s.name, field);
@@ -716,12 +743,19 @@ class Packer {
         progress_.phase(format("packing sample %zu/%zu: ", ++done, tree_.samples.size()) +
                         forTerminal(s.name));
         SFErr err = SF_ERR_FORMAT;
-        if (s.audio.size() > 4 && s.audio.compare(s.audio.size() - 4, 4, ".wav") == 0)
+        if (decoded[i].wav == nullptr) {
           err = sfImportSmplWave(s.audio.c_str(), bank_.handle(), field, &h);
-        if (err == SF_ERR_FORMAT) {
-          TempFile wav(out_);
-          audioToWav(s.audio, wav.path());
-          err = sfImportSmplWave(wav.path().c_str(), bank_.handle(), field, &h);
+          if (err == SF_ERR_FORMAT) {
+            // A WAV file the engine does not take as it is (floating point, extensible, ...).
+            decoded[i].wav = std::make_unique<TempFile>(out_);
+            audioToWav(s.audio, decoded[i].wav->path());
+          }
+        } else {
+          decoded[i].done.get();
+        }
+        if (decoded[i].wav != nullptr) {
+          err = sfImportSmplWave(decoded[i].wav->path().c_str(), bank_.handle(), field, &h);
+          decoded[i].wav.reset();
         }
         check(err, what);
         std::uint32_t start = 0;

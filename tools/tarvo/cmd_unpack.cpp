@@ -2,6 +2,7 @@
 // review; tarvo pack (cmd_pack.cpp) builds the bank again from it.
 #include <sndfile.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 #include "tree_files.h"
 #include "tree_json.h"
 #include "tree_records.h"
+#include "work_pool.h"
 
 namespace tarvo::cli {
 namespace {
@@ -171,6 +173,7 @@ class Unpacker {
       writeFile(root_ / "instruments" / (instrKeys_[r.handle] + ".json"), treeJsonText(j));
     }
     for (std::size_t i = 0; i < samples_.size(); ++i) sample(samples_[i], i);
+    finish();
   }
 
  private:
@@ -264,13 +267,25 @@ class Unpacker {
     progress_.phase(format("unpacking sample %zu/%zu: ", index + 1, samples_.size()) +
                     forTerminal(s.name));
     const std::string audio = (root_ / "samples" / (key + (wav_ ? ".wav" : ".flac"))).string();
-    const std::string exported = wav_ ? audio : (root_ / "samples" / ".export.wav").string();
+    const std::string exported =
+        wav_ ? audio : (root_ / "samples" / format(".export-%zu.wav", index)).string();
     check(sfSmplExport2Wave(bank_.handle(), s.handle, exported.c_str()),
           "cannot export sample " + forTerminal(s.name));
-    if (!wav_) {
-      wavToFlac(exported, audio, s.bits, s.rate);
-      removeQuietly(exported);
+    if (wav_) return;
+    // The engine exports on this thread; the workers encode, a few samples behind.
+    if (pending_.size() >= 2 * pool_.threads()) {
+      pending_.front().get();
+      pending_.pop_front();
     }
+    const std::uint32_t bits = s.bits, rate = s.rate;
+    pending_.push_back(pool_.submit([exported, audio, bits, rate] {
+      wavToFlac(exported, audio, bits, rate);
+      removeQuietly(exported);
+    }));
+  }
+
+  void finish() {
+    for (; !pending_.empty(); pending_.pop_front()) pending_.front().get();
   }
 
   const Bank &bank_;
@@ -283,6 +298,8 @@ class Unpacker {
   std::map<SFInstrHandle, std::string> instrKeys_;
   std::map<SFSmplHandle, std::string> sampleKeys_;
   std::map<const void *, std::string> instrByPtr_, sampleByPtr_;
+  std::deque<std::future<void>> pending_;
+  WorkPool pool_;  // last: its threads end before the members they use
 };
 
 int runUnpack(const ParsedArgs &args) {

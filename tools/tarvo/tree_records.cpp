@@ -1,6 +1,7 @@
 // Generator amounts, sample types and preset numbers as a tree's files write them.
 #include "tree_records.h"
 
+#include "bank.h"
 #include "errors.h"
 #include "gen_values.h"
 #include "text.h"
@@ -62,19 +63,10 @@ std::optional<std::string> genValueText(const SFGenRec &gen, ZoneLevel level) {
 }
 
 Json sampleTypeJson(std::uint16_t type) {
-  const std::string rom = (type & 0x8000) != 0 ? "rom " : "";
-  switch (type & 0x7FFF) {
-    case 1:
-      return rom + "mono";
-    case 2:
-      return rom + "right";
-    case 4:
-      return rom + "left";
-    case 8:
-      return rom + "linked";
-    default:
-      return type;
-  }
+  // The words of `tarvo show`, where it has words for the type.
+  const std::string words = sampleTypeText(type);
+  if (words.find("type 0x") != std::string::npos) return type;
+  return words;
 }
 
 std::optional<std::uint16_t> sampleTypeOf(const Json &value) {

@@ -52,6 +52,12 @@ const CommandRow kCommands[] = {
     {CommandGroup::kSamples, &kExportCommand},
     {CommandGroup::kSamples, &kImportCommand},
     {CommandGroup::kSamples, &kCopySampleCommand},
+#if defined(TARVO_TOOL_SNDFILE)  // FLAC through libsndfile
+    {CommandGroup::kTrees, &kUnpackCommand},
+    {CommandGroup::kTrees, &kPackCommand},
+#endif
+    {CommandGroup::kTrees, &kSplitCommand},
+    {CommandGroup::kTrees, &kPruneCommand},
     {CommandGroup::kDevices, &kDevicesCommand},
 };
 // clang-format on
@@ -65,6 +71,7 @@ const GroupTitle kGroups[] = {
     {CommandGroup::kReading, "reading a bank"},
     {CommandGroup::kEditing, "editing a bank"},
     {CommandGroup::kSamples, "samples"},
+    {CommandGroup::kTrees, "banks as source trees and as parts"},
     {CommandGroup::kDevices, "synthesizer devices"},
 };
 

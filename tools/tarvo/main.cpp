@@ -52,8 +52,10 @@ const CommandRow kCommands[] = {
     {CommandGroup::kSamples, &kExportCommand},
     {CommandGroup::kSamples, &kImportCommand},
     {CommandGroup::kSamples, &kCopySampleCommand},
+#if defined(TARVO_TOOL_SNDFILE)  // FLAC through libsndfile
     {CommandGroup::kTrees, &kUnpackCommand},
     {CommandGroup::kTrees, &kPackCommand},
+#endif
     {CommandGroup::kTrees, &kSplitCommand},
     {CommandGroup::kTrees, &kPruneCommand},
     {CommandGroup::kDevices, &kDevicesCommand},

@@ -556,6 +556,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "instruments/Spare.json: missing: the file cannot be opened"},
         BrokenTree{"UnknownMember", "samples/Piano C4.json", "\"rate\"", "\"colour\": 1, \"rate\"",
                    "samples/Piano C4.json: /colour: unknown member \"colour\""},
+        BrokenTree{"FileOutsideTheTree", "bank.json", "\"presets/000-000 Grand Piano.json\"",
+                   "\"presets/../../ref.sf2\"",
+                   "bank.json: /presets/0: \"presets/../../ref.sf2\" does not name a file "
+                   "inside the tree"},
         BrokenTree{"BadVersion", "bank.json", "\"version\": \"2.01\"", "\"version\": \"3.0\"",
                    "bank.json: /version: \"3.0\" is not a version: 2.00, 2.01 or 2.04"}),
     [](const auto &info) { return std::string(info.param.name); });

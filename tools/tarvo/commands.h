@@ -75,6 +75,7 @@ extern const Command kSplitCommand;
 extern const Command kPruneCommand;
 // devices
 extern const Command kDevicesCommand;
+extern const Command kPlayCommand;
 
 // Writes text to standard output; throws ToolError when standard output cannot take it.
 void writeOut(const std::string &text);

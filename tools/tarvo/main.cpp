@@ -59,6 +59,7 @@ const CommandRow kCommands[] = {
     {CommandGroup::kTrees, &kSplitCommand},
     {CommandGroup::kTrees, &kPruneCommand},
     {CommandGroup::kDevices, &kDevicesCommand},
+    {CommandGroup::kDevices, &kPlayCommand},
 };
 // clang-format on
 

@@ -76,6 +76,43 @@ TEST_F(CliTest, ExportAllWritesPairsAsStereoFilesUnderSafeNames) {
   EXPECT_EQ(WavView::parse(readFile(out + "/a_b_c (2).wav")).dataSize, 60u);
 }
 
+std::vector<std::string> namesIn(const std::string &dir) {
+  std::vector<std::string> names;
+  for (auto &e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// More samples than one batch of files synced together: every file reaches its place.
+TEST_F(CliTest, ExportAllWritesEveryFileAcrossBatches) {
+  Sf2Builder b;
+  b.version(2, 1);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "s" + std::to_string(1000 + i);
+    b.sample(name, std::vector<std::int16_t>(8, static_cast<std::int16_t>(i)));
+    expected.push_back(name + ".wav");
+  }
+  b.write(dir_.file("many.sf2"));
+  const std::string out = dir_.file("many");
+  const ProcessResult r = runTarvo({"export", dir_.file("many.sf2"), "--all", out});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(namesIn(out), expected);
+  EXPECT_EQ(WavView::parse(readFile(out + "/s1299.wav")).dataSize, 16u);
+}
+
+// A target that cannot be replaced (a directory of that name) stops the export with one error
+// line and leaves no temporary file in the directory.
+TEST_F(CliTest, ExportAllFailureLeavesNoTemporaryFile) {
+  const std::string out = dir_.file("all");
+  std::filesystem::create_directories(out + "/Piano C4.wav");
+  const ProcessResult r = runTarvo({"export", bank_, "--all", out});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+  for (const std::string &name : namesIn(out)) EXPECT_NE(name[0], '.') << name;
+  EXPECT_TRUE(std::filesystem::is_directory(out + "/Piano C4.wav"));
+}
+
 TEST_F(CliTest, ExportAllReportsOnATerminalOnly) {
   ProcessResult r = runTarvoOnTerminal({"export", bank_, "--all", dir_.file("t")});
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -40,20 +40,58 @@ SFSmplHandle partnerOf(SFSmplHandle sample) {
   return partner;
 }
 
-// Writes the WAV file under a temporary name beside `out` and puts it in place when complete, so
-// a failed export leaves an existing file as it was (the engine itself truncates and removes).
+// Writes the WAV file under a temporary name beside `out` and returns that name: a failed
+// export leaves an existing `out` as it was (the engine itself truncates and removes).
+std::string exportToTemp(const Bank &bank, SFSmplHandle sample, bool pair, const std::string &out,
+                         const std::string &label) {
+  const std::string temp = makeTempBeside(out);
+  const SFErr err = pair ? sfSPSmplExport2Wave(bank.handle(), sample, temp.c_str())
+                         : sfSmplExport2Wave(bank.handle(), sample, temp.c_str());
+  if (err != SF_OK) removeQuietly(temp);
+  check(err, "cannot export " + label + " to " + out);
+  return temp;
+}
+
+// Temporary files not yet in place; whatever is left when the export stops is removed.
+class PendingFiles {
+ public:
+  PendingFiles() = default;
+  PendingFiles(const PendingFiles &) = delete;
+  PendingFiles &operator=(const PendingFiles &) = delete;
+  ~PendingFiles() {
+    for (const std::string &temp : temps_) {
+      if (!temp.empty()) removeQuietly(temp);
+    }
+  }
+
+  void add(std::string temp, std::string target) {
+    temps_.push_back(std::move(temp));
+    targets_.push_back(std::move(target));
+  }
+  std::size_t size() const { return temps_.size(); }
+
+  // Makes the files durable, then puts each in its place; the directory's sync is the
+  // caller's when `sync` says so.
+  void moveIntoPlace(const std::string &what, DirectorySync sync) {
+    syncFiles(temps_, what);
+    for (std::size_t i = 0; i < temps_.size(); ++i) {
+      moveFile(temps_[i], targets_[i], sync);
+      temps_[i].clear();
+    }
+    temps_.clear();
+    targets_.clear();
+  }
+
+ private:
+  std::vector<std::string> temps_;
+  std::vector<std::string> targets_;
+};
+
 void exportTo(const Bank &bank, SFSmplHandle sample, bool pair, const std::string &out,
               const std::string &label) {
-  const std::string temp = makeTempBeside(out);
-  try {
-    const SFErr err = pair ? sfSPSmplExport2Wave(bank.handle(), sample, temp.c_str())
-                           : sfSmplExport2Wave(bank.handle(), sample, temp.c_str());
-    check(err, "cannot export " + label + " to " + out);
-    moveFile(temp, out);
-  } catch (...) {
-    removeQuietly(temp);
-    throw;
-  }
+  PendingFiles pending;
+  pending.add(exportToTemp(bank, sample, pair, out, label), out);
+  pending.moveIntoPlace(out, DirectorySync::now);
 }
 
 void refuseRom(SFSmplHandle sample, const std::string &label, const std::string &path) {
@@ -156,14 +194,23 @@ int exportAll(const Bank &bank, const std::string &dir, Progress &progress) {
     taken.insert(file);
     jobs.push_back({row.handle, partner != nullptr, label, dir + "/" + file + ".wav"});
   }
+  // Files are written in batches, each made durable by one sync and then renamed into place:
+  // a sync per file would cost more than the export itself, and a crash can still leave at
+  // most one batch of temporary files behind, never an empty file under a final name.
+  constexpr std::size_t kBatch = 256;
   std::size_t pairs = 0;
+  PendingFiles pending;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const Job &j = jobs[i];
     progress.phase(format("exporting %zu/%zu: ", i + 1, jobs.size()) + forTerminal(j.label),
                    j.file);
-    exportTo(bank, j.sample, j.pair, j.file, j.label);
+    pending.add(exportToTemp(bank, j.sample, j.pair, j.file, j.label), j.file);
     if (j.pair) ++pairs;
+    if (pending.size() == kBatch || i + 1 == jobs.size()) {
+      pending.moveIntoPlace("into " + dir, DirectorySync::byCaller);
+    }
   }
+  syncDirectory(dir);
   std::string line = "exported " + countOf(jobs.size(), "file", "files") + " to " + dir + " (" +
                      countOf(pairs, "stereo pair", "stereo pairs") + ")";
   if (roms != 0) line += "; " + countOf(roms, "ROM sample", "ROM samples") + " left out";

@@ -46,6 +46,8 @@ int runExtract(const ParsedArgs &args) {
       removeQuietly(tempPath);
       return kExitOk;
     }
+    // The engine's sample data file is complete but not yet durable.
+    syncFiles({tempPath}, out);
     moveFile(tempPath, out);
   } catch (...) {
     removeQuietly(tempPath);

@@ -18,6 +18,15 @@
 namespace tarvo::cli {
 namespace {
 
+// The sounding substitute device reads where its output goes from TARVO_SOUND when it starts.
+void setSoundEnvironment(const std::string &value) {
+#if defined(_WIN32)
+  _putenv_s("TARVO_SOUND", value.c_str());
+#else
+  setenv("TARVO_SOUND", value.c_str(), 1);
+#endif
+}
+
 constexpr double kReleaseSeconds = 0.5;  // after the last note-off, before the device closes
 constexpr unsigned kMinLoopPoints = 32;
 
@@ -145,9 +154,9 @@ int runPlay(const ParsedArgs &args) {
     wavPath = std::filesystem::absolute(*wav).string();
     std::error_code ec;
     std::filesystem::remove(wavPath, ec);
-    setenv("TARVO_SOUND", ("wav " + wavPath).c_str(), 1);
+    setSoundEnvironment("wav " + wavPath);
   } else if (std::getenv("TARVO_SOUND") == nullptr) {
-    setenv("TARVO_SOUND", "audio", 1);
+    setSoundEnvironment("audio");
   }
   std::uint16_t count = 0;
   check(sfDrvGetNumDev(&count), "cannot number the synthesizer devices");

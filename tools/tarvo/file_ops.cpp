@@ -71,14 +71,7 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
-// Makes a rename or a new file in the directory of `path` durable. A file system that cannot
-// sync a directory does what it can; that is no failure.
-void syncDirectoryOf(const std::string &path) {
-  const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
+void syncDirectoryOf(const std::string &path) { syncDirectory(directoryOf(path)); }
 
 // Copies from -> to through a temporary file beside `to`.
 void copyInto(const std::string &from, const std::string &to) {
@@ -148,10 +141,35 @@ std::string makeTempBeside(const std::string &target) {
   return tmpl;
 }
 
-void moveFile(const std::string &from, const std::string &to) {
-  // `from` is a file the engine has synced before reporting its save done.
+void syncDirectory(const std::string &dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+void syncFiles(const std::vector<std::string> &files, const std::string &what) {
+#if defined(__linux__)
+  // One file-system sync costs one journal commit; a sync per file costs one each.
+  if (files.size() > 1) {
+    const int fd = ::open(files.front().c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (synced) return;
+  }
+#endif
+  for (const std::string &file : files) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0 && ::fsync(fd) != 0) err = errno;
+    if (fd >= 0) ::close(fd);
+    if (err != 0) throw ToolError("cannot write " + what + ": " + systemError(err));
+  }
+}
+
+void moveFile(const std::string &from, const std::string &to, DirectorySync sync) {
   if (std::rename(from.c_str(), to.c_str()) == 0) {
-    syncDirectoryOf(to);
+    if (sync == DirectorySync::now) syncDirectoryOf(to);
     return;
   }
   const int err = errno;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarvo::cli {
 
@@ -18,9 +19,25 @@ std::uint64_t fileSize(const std::string &path);
 // file gets from the umask. Throws ToolError when the directory cannot take it.
 std::string makeTempBeside(const std::string &target);
 
+// Makes the content of `files` durable before they are renamed into place, so that a crash
+// cannot leave an empty or partial file under a final name: one sync of their file system
+// where the system has one and there are several files, else each file's own. `what` names
+// the files in the error. Throws ToolError.
+void syncFiles(const std::vector<std::string> &files, const std::string &what);
+
+// Whether moveFile makes the rename durable itself, or leaves that to one syncDirectory after
+// a batch of renames into the same directory.
+enum class DirectorySync { now, byCaller };
+
 // Renames `from` over `to`; across file systems copies through a temporary file beside `to`
-// and removes `from`. Throws ToolError; on failure `to` is untouched and `from` stays.
-void moveFile(const std::string &from, const std::string &to);
+// and removes `from`. `from` must already be durable (a bank the engine saved, or a file given
+// to syncFiles). Throws ToolError; on failure `to` is untouched and `from` stays.
+void moveFile(const std::string &from, const std::string &to,
+              DirectorySync sync = DirectorySync::now);
+
+// Makes the renames and new files in directory `dir` durable. A file system that cannot sync
+// a directory does what it can; that is no failure.
+void syncDirectory(const std::string &dir);
 
 // Where writing to `path` must land: when `path` is a symbolic link (or a chain of them), the
 // file it leads to, so that the link stays a link; otherwise `path` itself.

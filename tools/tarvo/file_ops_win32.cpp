@@ -101,9 +101,23 @@ std::string makeTempBeside(const std::string &target) {
   throw ToolError("cannot write " + target + ": " + lastErrorText());
 }
 
-void moveFile(const std::string &from, const std::string &to) {
-  // `from` is a file the engine has flushed before reporting its save done. Across volumes
-  // MoveFileEx copies; the copy is flushed by MOVEFILE_WRITE_THROUGH.
+void syncFiles(const std::vector<std::string> &files, const std::string &what) {
+  for (const std::string &file : files) {
+    HANDLE h = ::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool flushed = h != INVALID_HANDLE_VALUE && ::FlushFileBuffers(h) != 0;
+    const std::string why = flushed ? std::string() : lastErrorText();
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    if (!flushed) throw ToolError("cannot write " + what + ": " + why);
+  }
+}
+
+// NTFS journals its directory changes; a rename needs no separate sync of its directory.
+void syncDirectory(const std::string &) {}
+
+void moveFile(const std::string &from, const std::string &to, DirectorySync) {
+  // `from` has been flushed by the engine or by syncFiles. Across volumes MoveFileEx copies;
+  // the copy is flushed by MOVEFILE_WRITE_THROUGH.
   if (::MoveFileExA(from.c_str(), to.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) !=
       0) {

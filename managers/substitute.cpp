@@ -208,6 +208,7 @@ std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk) {
     d.freeWords -= words;
     d.samples.push_back({m.nextSampleHandle++, words, header.totalBytes, header.bitsPerPoint, {}});
     held = &d.samples.back();
+    held->data.reserve(header.totalBytes);
     header.sampleHandle = held->handle;
     header.roomChecked = 1;
     std::memcpy(chunk, &header, sizeof header);

@@ -17,6 +17,8 @@ struct alignas(std::max_align_t) BlockHeader {
 
 BlockHeader *g_live = nullptr;
 std::size_t g_liveCount = 0;
+std::size_t g_liveBytes = 0;  // system bytes of the live blocks, headers included
+std::size_t g_peakBytes = 0;
 std::uint64_t g_allocCalls = 0;
 std::uint64_t g_failAtCall = 0;  // absolute call number that fails; 0 when disarmed
 bool g_created = false;
@@ -26,6 +28,8 @@ bool g_created = false;
 void heapCreate() {
   g_live = nullptr;
   g_liveCount = 0;
+  g_liveBytes = 0;
+  g_peakBytes = 0;
   g_created = os::heapCreate();
 }
 
@@ -36,6 +40,7 @@ void heapDestroy() {
     g_live = next;
   }
   g_liveCount = 0;
+  g_liveBytes = 0;
   g_created = false;
   os::heapDestroy();
 }
@@ -54,6 +59,8 @@ void *heapAlloc(std::size_t size) {
   if (g_live != nullptr) g_live->prev = header;
   g_live = header;
   ++g_liveCount;
+  g_liveBytes += os::heapBlockSize(header);
+  if (g_liveBytes > g_peakBytes) g_peakBytes = g_liveBytes;
   return header + 1;
 }
 
@@ -66,11 +73,15 @@ void heapFree(void *block) {
   }
   if (header->next != nullptr) header->next->prev = header->prev;
   --g_liveCount;
+  g_liveBytes -= os::heapBlockSize(header);
   os::heapFree(header);
 }
 
 void heapFailAt(std::uint64_t nth) { g_failAtCall = nth == 0 ? 0 : g_allocCalls + nth; }
 std::uint64_t heapAllocCalls() { return g_allocCalls; }
 std::size_t heapLiveBlocks() { return g_liveCount; }
+std::size_t heapLiveBytes() { return g_liveBytes; }
+std::size_t heapPeakBytes() { return g_peakBytes; }
+void heapPeakReset() { g_peakBytes = g_liveBytes; }
 
 }  // namespace tarvo::platform

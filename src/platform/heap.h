@@ -24,5 +24,10 @@ void heapFree(void *block);
 void heapFailAt(std::uint64_t nth);
 std::uint64_t heapAllocCalls();
 std::size_t heapLiveBlocks();
+// The bytes the live blocks take from the system, and the most they took since the last
+// heapPeakReset (or the heap's creation): the engine's own memory, for the benchmarks.
+std::size_t heapLiveBytes();
+std::size_t heapPeakBytes();
+void heapPeakReset();
 
 }  // namespace tarvo::platform

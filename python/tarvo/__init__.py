@@ -1135,13 +1135,20 @@ def open(path, info_only=False):
     return bank
 
 
-def new(name=None):
-    """An empty bank (version 2.01, INAM "User Bank" unless a name is given)."""
+def new(name=None, engine="EMU8000"):
+    """An empty bank (version 2.01, INAM "User Bank" unless a name is given), made for the
+    sound engine `engine` (isng; None leaves it out), as `tarvo new` makes one."""
     handle = ctypes.c_void_p()
     _call("sfNew", ctypes.byref(handle))
     bank = Bank(handle.value)
-    if name is not None:
-        bank.info["INAM"] = name
+    try:
+        if name is not None:
+            bank.info["INAM"] = name
+        if engine:
+            bank.info["isng"] = engine
+    except BaseException:
+        bank.close()
+        raise
     return bank
 
 

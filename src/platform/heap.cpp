@@ -193,6 +193,16 @@ void *heapSlabTake(HeapSlab *handle) {
   return header + 1;
 }
 
+void *heapSlabTakeRest(HeapSlab *handle, std::size_t *stride, std::size_t *count) {
+  auto *slab = reinterpret_cast<HeapSlabHead *>(handle);
+  *stride = slab->stride;
+  *count = slab->count - slab->taken;
+  if (*count == 0) return nullptr;
+  void *first = heapSlabTake(handle);
+  for (std::size_t i = 1; i < *count; ++i) (void)heapSlabTake(handle);
+  return first;
+}
+
 void heapSlabClose(HeapSlab *handle) {
   auto *slab = reinterpret_cast<HeapSlabHead *>(handle);
   slab->closed = true;

@@ -147,6 +147,32 @@ TEST(HeapSlab, AReusedBlockCountsLikeANewOne) {
   }
 }
 
+// Taking the rest at once hands out every piece left, each its own live block; those a caller
+// does not need are freed one by one like the others.
+TEST(HeapSlab, TakingTheRestHandsOutEveryPieceLeft) {
+  const std::size_t before = heapLiveBlocks();
+  HeapSlab *slab = heapSlabCreate(40, 6);
+  ASSERT_NE(slab, nullptr);
+  void *first = heapSlabTake(slab);
+  std::size_t stride = 0, count = 0;
+  auto *rest = static_cast<unsigned char *>(heapSlabTakeRest(slab, &stride, &count));
+  ASSERT_NE(rest, nullptr);
+  EXPECT_EQ(count, 5u);
+  EXPECT_GE(stride, 40u);
+  EXPECT_EQ(stride % alignof(std::max_align_t), 0u);
+  EXPECT_EQ(rest, static_cast<unsigned char *>(first) + stride);
+  EXPECT_EQ(heapSlabTakeRest(slab, &stride, &count), nullptr);
+  EXPECT_EQ(count, 0u);
+  heapSlabClose(slab);
+  EXPECT_EQ(heapLiveBlocks(), before + 6);
+  for (std::size_t i = 0; i < 5; ++i) {
+    std::memset(rest + i * stride, 7, 40);
+    heapFree(rest + i * stride);
+  }
+  heapFree(first);
+  EXPECT_EQ(heapLiveBlocks(), before);
+}
+
 TEST(HeapSlab, RefusesSizesItCannotRepresent) {
   EXPECT_EQ(heapSlabCreate(SIZE_MAX - 4, 1), nullptr);
   EXPECT_EQ(heapSlabCreate(64, SIZE_MAX / 8), nullptr);

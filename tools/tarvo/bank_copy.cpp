@@ -1,6 +1,10 @@
 // Shared parts of copy-sample, copy-instrument and copy-preset.
 #include "bank_copy.h"
 
+#include <cstdio>
+
+#include "bank_writer.h"
+#include "commands.h"
 #include "errors.h"
 #include "file_ops.h"
 #include "text.h"
@@ -26,6 +30,45 @@ void copyNameField(const std::string &name, char field[20]) {
     throw UsageError("names are at most 20 bytes; \"" + forTerminal(name) + "\" has " +
                      std::to_string(name.size()));
   }
+}
+
+void copyField(const ParsedArgs &args, const std::string &shown, char field[20]) {
+  const std::optional<std::string> given = args.value("name");
+  copyNameField(given ? *given : shown, field);
+}
+
+int runCopyCommand(const ParsedArgs &args, const char *command, CopyCore core) {
+  expectOperands(args, 3, 3, command);
+  const std::string &srcPath = args.operands()[0];
+  const std::string &dstPath = args.operands()[2];
+  char field[20] = {};
+  if (const std::optional<std::string> name = args.value("name")) copyNameField(*name, field);
+  checkWriteBackTarget(args, dstPath);
+  Progress progress;
+  const CopyBanks banks(srcPath, dstPath, progress);
+  applyDuplicateOption(args, banks.dst());
+  const std::string line = core(
+      CopyJob{banks.src(), banks.dst(), banks.sameBank(), args.operands()[1], args, &progress});
+  writeBankBack(banks.dst(), args, progress);
+  if (!args.has("dry-run")) writeOut(line + "\n");
+  return kExitOk;
+}
+
+void runCopyLine(const Bank &bank, const ParsedArgs &args, const char *command, CopyCore core) {
+  expectOperands(args, 3, 3, command);
+  const std::string &srcPath = args.operands()[1];
+  const std::string &which = args.operands()[2];
+  std::optional<Bank> other;
+  const bool same = sameFile(srcPath, bank.path());
+  if (!same) other.emplace(Bank::open(srcPath));
+  const Bank &src = same ? bank : *other;
+  applyDuplicateOption(args, bank);
+  const std::string line = core(CopyJob{src, bank, same, which, args, nullptr});
+  if (args.has("no-duplicates")) {
+    check(sfCheckDuplicateSmpl(bank.handle(), 0),
+          "cannot set the duplicate check of " + bank.path());
+  }
+  std::fprintf(stderr, "tarvo: %s\n", forTerminal(line).c_str());
 }
 
 std::vector<OptionSpec> copyOptions(std::vector<OptionSpec> own) {

@@ -10,35 +10,31 @@
 namespace tarvo::cli {
 namespace {
 
+std::string copyInstrument(const CopyJob &job) {
+  const std::string &srcPath = job.src.path();
+  const std::string &dstPath = job.dst.path();
+  const SFInstrHandle instr = selectInstrument(job.src, job.which);
+  const std::string label = instrNameOf(instr, srcPath);
+  char field[20] = {};
+  copyField(job.args, label, field);
+  const RecordCounts before = countRecords(job.dst);
+  SFInstrHandle copy = nullptr;
+  if (job.progress != nullptr) job.progress->phase("copying instrument " + quotedName(label));
+  check((job.args.has("pair") ? sfSPImportInstr : sfImportInstr)(job.src.handle(), instr,
+                                                                 job.dst.handle(), field, &copy),
+        "cannot copy instrument " + quotedName(label) + " from " + srcPath + " to " + dstPath);
+  return "copied instrument " + quotedName(label) + " to " + dstPath + " as " +
+         quotedName(instrNameOf(copy, dstPath)) + " with " +
+         addedText(before, countRecords(job.dst));
+}
+
 int runCopyInstrument(const ParsedArgs &args) {
   expectOperands(args, 3, 3, "copy-instrument");
-  const std::string &srcPath = args.operands()[0];
-  const std::string &which = args.operands()[1];
-  const std::string &dstPath = args.operands()[2];
-  const std::optional<std::string> newName = args.value("name");
-  char field[20] = {};
-  if (newName) copyNameField(*newName, field);
-  checkWriteBackTarget(args, dstPath);
-  Progress progress;
-  const CopyBanks banks(srcPath, dstPath, progress);
-  const Bank &src = banks.src();
-  const Bank &dst = banks.dst();
-  applyDuplicateOption(args, dst);
-  const SFInstrHandle instr = selectInstrument(src, which);
-  const std::string label = instrNameOf(instr, srcPath);
-  if (!newName) copyNameField(label, field);
-  const RecordCounts before = countRecords(dst);
-  SFInstrHandle copy = nullptr;
-  progress.phase("copying instrument " + quotedName(label));
-  check((args.has("pair") ? sfSPImportInstr : sfImportInstr)(src.handle(), instr, dst.handle(),
-                                                             field, &copy),
-        "cannot copy instrument " + quotedName(label) + " from " + srcPath + " to " + dstPath);
-  const std::string line = "copied instrument " + quotedName(label) + " to " + dstPath + " as " +
-                           quotedName(instrNameOf(copy, dstPath)) + " with " +
-                           addedText(before, countRecords(dst));
-  writeBankBack(dst, args, progress);
-  if (!args.has("dry-run")) writeOut(line + "\n");
-  return kExitOk;
+  return runCopyCommand(args, "copy-instrument", copyInstrument);
+}
+
+void editCopyInstrument(const Bank &bank, const ParsedArgs &args) {
+  runCopyLine(bank, args, "copy-instrument", copyInstrument);
 }
 
 }  // namespace
@@ -62,6 +58,7 @@ const Command kCopyInstrumentCommand = {
     "  --pair           copy stereo samples as whole pairs\n" TARVO_COPY_OPTIONS_HELP,
     writeBackOptions(copyOptions({{"name", "NAME"}, {"pair", nullptr}})),
     runCopyInstrument,
+    editCopyInstrument,
 };
 
 }  // namespace tarvo::cli

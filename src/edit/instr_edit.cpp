@@ -6,6 +6,7 @@
 #include "model/bank.h"
 #include "model/display_name.h"
 #include "model/list_copy.h"
+#include "model/lookup.h"
 #include "model/owner_list.h"
 #include "platform/memory.h"
 #include "tarvo/edit.h"
@@ -68,12 +69,7 @@ namespace {
 }  // namespace
 
 SFErr instrNameFree(const SFBank *bank, const char name[kNameSize]) {
-  for (const SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
-    char shown[kNameSize];
-    if (!formDisplayName(i->inst.name, i->copyNum, shown)) return SF_ERR_INSTR_NAME_USED;
-    if (namesEqual(shown, name)) return SF_ERR_INSTR_NAME_USED;
-  }
-  return SF_OK;
+  return displayNameTaken(bank->instrs, name) ? SF_ERR_INSTR_NAME_USED : SF_OK;
 }
 
 }  // namespace tarvo

@@ -36,11 +36,7 @@ class NodePool {
   NodePool(const NodePool &) = delete;
   NodePool &operator=(const NodePool &) = delete;
   ~NodePool() {
-    while (head_ != nullptr) {
-      SFMod *next = head_->next;
-      memFree(head_);
-      head_ = next;
-    }
+    listFree(head_, [](SFMod *node) { memFree(node); });
   }
   [[nodiscard]] bool reserve(std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -4,6 +4,7 @@
 
 #include "edit/zone_edit.h"
 #include "model/bank.h"
+#include "model/display_name.h"
 #include "model/list_copy.h"
 #include "model/owner_list.h"
 #include "platform/memory.h"
@@ -22,9 +23,7 @@ namespace {
     if (checkNumbers && p->phdr.preset == presetNum && p->phdr.bank == bankNum) {
       return SF_ERR_PRESET_ID_USED;
     }
-    char shown[kNameSize];
-    if (!formDisplayName(p->phdr.name, p->copyNum, shown)) return SF_ERR_PRESET_NAME_USED;
-    if (namesEqual(shown, name)) return SF_ERR_PRESET_NAME_USED;
+    if (displayNameClashes(p->phdr.name, p->copyNum, name)) return SF_ERR_PRESET_NAME_USED;
   }
   return SF_OK;
 }

@@ -8,6 +8,7 @@
 // at a freed record; a hint that does not hold sends the operation back to walking the list.
 #pragma once
 
+#include "model/node_list.h"
 #include "model/records.h"
 #include "model/zone_traits.h"
 
@@ -41,22 +42,18 @@ template <class Traits>
 [[nodiscard]] bool ownerUnlink(SFBank *bank, typename Traits::Owner *owner) {
   using Owner = typename Traits::Owner;
   Owner *&head = Traits::owners(bank);
-  Owner **link = nullptr;
   Owner *before = owner->prev;
   if (owner->inBank == bank && (before == nullptr ? head == owner : before->next == owner)) {
-    link = before == nullptr ? &head : &before->next;
+    (before == nullptr ? head : before->next) = owner->next;
   } else {
     before = nullptr;
-    for (Owner **at = &head; *at != nullptr; at = &(*at)->next) {
-      if (*at == owner) {
-        link = at;
-        break;
-      }
-      before = *at;
-    }
-    if (link == nullptr) return false;
+    const auto found = [owner, &before](Owner *at) {
+      if (at == owner) return true;
+      before = at;
+      return false;
+    };
+    if (listUnlinkIf(&head, found) == nullptr) return false;
   }
-  *link = owner->next;
   if (owner->next != nullptr) owner->next->prev = before;
   owner->next = nullptr;
   owner->prev = nullptr;
@@ -93,16 +90,15 @@ void zoneLinkHead(typename Traits::Owner *owner, SFZone *zone) {
 template <class Traits>
 [[nodiscard]] bool zoneUnlink(typename Traits::Owner *owner, SFZone *zone) {
   SFZone *before = nullptr;
-  for (SFZone **link = &Traits::zones(owner); *link != nullptr; link = &(*link)->next) {
-    if (*link == zone) {
-      *link = zone->next;
-      if (Traits::zoneTail(owner) == zone) Traits::zoneTail(owner) = before;
-      zone->next = nullptr;
-      return true;
-    }
-    before = *link;
-  }
-  return false;
+  const auto found = [zone, &before](SFZone *at) {
+    if (at == zone) return true;
+    before = at;
+    return false;
+  };
+  if (listUnlinkIf(&Traits::zones(owner), found) == nullptr) return false;
+  if (Traits::zoneTail(owner) == zone) Traits::zoneTail(owner) = before;
+  zone->next = nullptr;
+  return true;
 }
 
 }  // namespace tarvo

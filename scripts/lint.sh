@@ -25,10 +25,24 @@ if [ ${#unformatted[@]} -ne 0 ]; then
 fi
 
 jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
+[ "$jobs" -gt 4 ] && jobs=4
 tidy_log=$(mktemp)
 trap 'rm -f "$tidy_log"' EXIT
-if ! git ls-files 'src/*.cpp' | xargs -P "$jobs" -n 4 clang-tidy -p build-lint --quiet \
+# The library's sources this platform builds, as the compile database lists them (the other
+# platform's files, such as *_win32.cpp here, have no compile command to check them with).
+mapfile -t tidy_sources < <(python3 - "$PWD" <<'PY'
+import json, os, sys
+root = sys.argv[1]
+with open(os.path.join(root, "build-lint", "compile_commands.json")) as f:
+    files = {os.path.relpath(os.path.join(e["directory"], e["file"]), root) for e in json.load(f)}
+print("\n".join(sorted(p for p in files if p.startswith("src/") and p.endswith(".cpp"))))
+PY
+)
+if [ ${#tidy_sources[@]} -eq 0 ]; then
+  echo "lint: the compile database lists no library sources" >&2
+  exit 1
+fi
+if ! printf '%s\n' "${tidy_sources[@]}" | xargs -P "$jobs" -n 4 clang-tidy -p build-lint --quiet \
        --warnings-as-errors='*' >"$tidy_log" 2>&1; then
   # Its count of suppressed warnings in system headers is noise; the findings are kept.
   grep -v 'warnings\? generated\.$' "$tidy_log" >&2 || true

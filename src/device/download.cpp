@@ -343,7 +343,7 @@ SFErr download(SFBank *bank, SFPreset *preset, Kind kind, SFInstr *instr, SFSmpl
     // The marked instruments in list order, in a working array of the heap.
     std::uint32_t n = 0;
     for (SFInstr *i = bank->instrs; i != nullptr; i = i->next) n += i->devMark == 1 ? 1 : 0;
-    auto **instrs = static_cast<SFInstr **>(memAlloc(sizeof(SFInstr *) * (n + 1)));
+    SFInstr **instrs = newArray<SFInstr *>(std::size_t{n} + 1);
     if (instrs == nullptr) {
       err = SF_ERR_NOMEM;
     } else {

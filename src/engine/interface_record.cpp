@@ -10,7 +10,7 @@ SFErr engineQuery(uint32_t version, void **table);
 }  // namespace
 
 // An operation is stored as a plain address, as a host on any build reads the words.
-#define TARVO_TABLE_ENTRY(name) reinterpret_cast<const void *>(&name),
+#define TARVO_TABLE_ENTRY(name) reinterpret_cast<const void *>(&(name)),
 #define TARVO_TABLE_MISSING(name) nullptr,
 
 extern "C" TARVO_API const void *const TarvoEngine[2 + TARVO_ENGINE_OPERATIONS] = {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,14 @@ template <class T>
 [[nodiscard]] T *newRecord() {
   void *block = memAlloc(sizeof(T));
   return block == nullptr ? nullptr : new (block) T{};
+}
+
+// An array of `count` values of a plain type from the private heap, not cleared; null when the
+// heap is exhausted or the size does not fit in a size_t.
+template <class T>
+[[nodiscard]] T *newArray(std::size_t count) {
+  if (count > SIZE_MAX / sizeof(T)) return nullptr;
+  return static_cast<T *>(memAlloc(sizeof(T) * count));
 }
 
 // A heap copy of a zero-terminated string; null when the heap is exhausted.

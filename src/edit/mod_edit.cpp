@@ -4,6 +4,7 @@
 // the zone traits; the exported layer and split twins only choose them.
 #include <cstdint>
 
+#include "model/edit_hooks.h"
 #include "model/mod_find.h"
 #include "model/node_list.h"
 #include "model/records.h"
@@ -215,6 +216,9 @@ bool pairSplit(std::int32_t combined, std::int16_t *fine, std::int16_t *coarse) 
 }
 
 }  // namespace
+
+SFErr editSplitSetMod(SFZone *split, const SFModRec *mod) { return modSet<SplitTraits>(split, mod); }
+
 }  // namespace tarvo
 
 using namespace tarvo;

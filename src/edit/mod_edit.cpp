@@ -217,7 +217,9 @@ bool pairSplit(std::int32_t combined, std::int16_t *fine, std::int16_t *coarse) 
 
 }  // namespace
 
-SFErr editSplitSetMod(SFZone *split, const SFModRec *mod) { return modSet<SplitTraits>(split, mod); }
+SFErr editSplitSetMod(SFZone *split, const SFModRec *mod) {
+  return modSet<SplitTraits>(split, mod);
+}
 
 }  // namespace tarvo
 

@@ -25,8 +25,10 @@ template <class T>
 // heap is exhausted or the size does not fit in a size_t.
 template <class T>
 [[nodiscard]] T *newArray(std::size_t count) {
-  if (count > SIZE_MAX / sizeof(T)) return nullptr;
-  return static_cast<T *>(memAlloc(sizeof(T) * count));
+  // T is often a pointer type (an array of record pointers), which is what the check flags.
+  constexpr std::size_t kSize = sizeof(T);  // NOLINT(bugprone-sizeof-expression)
+  if (count > SIZE_MAX / kSize) return nullptr;
+  return static_cast<T *>(memAlloc(kSize * count));
 }
 
 // A heap copy of a zero-terminated string; null when the heap is exhausted.

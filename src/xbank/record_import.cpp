@@ -106,29 +106,6 @@ void discardCreatedSamples(SFBank *dst, const RecordMap<SFSmpl> &map) {
   }
 }
 
-// A new unlinked zone with copies of the source zone's ranges, current generator set and
-// modulators, cursors on the first nodes, and no target yet.
-[[nodiscard]] SFErr zoneImportLists(const SFZone *src, SFZone **outZone) {
-  *outZone = nullptr;
-  SFZone *zone = newRecord<SFZone>();
-  if (zone == nullptr) return SF_ERR_NOMEM;
-  zoneInit(zone, nullptr);
-  if (nodeListCopy(src->currGens->gens, &zone->ownGens.gens) != SF_OK ||
-      nodeListCopy(src->currMods->mods, &zone->ownMods.mods) != SF_OK) {
-    zoneFreeContents(zone);
-    memFree(zone);
-    return SF_ERR_NOMEM;
-  }
-  zone->keyLo = src->keyLo;
-  zone->keyHi = src->keyHi;
-  zone->velLo = src->velLo;
-  zone->velHi = src->velHi;
-  zone->genCursor = zone->ownGens.gens;
-  zone->modCursor = zone->ownMods.mods;
-  *outZone = zone;
-  return SF_OK;
-}
-
 void zoneDiscard(SFZone *zone) {
   zoneFreeContents(zone);
   memFree(zone);
@@ -343,7 +320,7 @@ template <class Import>
     Target *srcTarget = Import::Traits::target(z);
     Target *mapped = srcTarget != nullptr ? Import::mapped(run, *map, srcTarget) : nullptr;
     SFZone *zone = nullptr;
-    if (const SFErr err = zoneImportLists(z, &zone); err != SF_OK) return err;
+    if (const SFErr err = zoneCopyLists(z, &zone); err != SF_OK) return err;
     if (mapped != nullptr) {
       zone->target = mapped;
       ++Import::Traits::useCount(mapped);

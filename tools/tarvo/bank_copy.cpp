@@ -1,6 +1,8 @@
 // Shared parts of copy-sample, copy-instrument and copy-preset.
 #include "bank_copy.h"
 
+#include "bank_writer.h"
+#include "commands.h"
 #include "errors.h"
 #include "file_ops.h"
 #include "text.h"
@@ -26,6 +28,37 @@ void copyNameField(const std::string &name, char field[20]) {
     throw UsageError("names are at most 20 bytes; \"" + forTerminal(name) + "\" has " +
                      std::to_string(name.size()));
   }
+}
+
+CopyOperands copyOperands(const ParsedArgs &args, const char *command) {
+  expectOperands(args, 3, 3, command);
+  return CopyOperands{args.operands()[0], args.operands()[1], args.operands()[2]};
+}
+
+std::optional<std::string> CopyRun::checkedName(const ParsedArgs &args, const std::string &dst,
+                                                char field[20]) {
+  std::optional<std::string> name = args.value("name");
+  if (name) copyNameField(*name, field);
+  checkWriteBackTarget(args, dst);
+  return name;
+}
+
+CopyRun::CopyRun(const ParsedArgs &args, const CopyOperands &operands)
+    : args_(args),
+      newName_(checkedName(args, operands.dstPath, field_)),
+      banks_(operands.srcPath, operands.dstPath, progress_) {
+  applyDuplicateOption(args, banks_.dst());
+}
+
+char *CopyRun::field(const std::string &shown) {
+  if (!newName_) copyNameField(shown, field_);
+  return field_;
+}
+
+int CopyRun::finish(const std::string &line) {
+  writeBankBack(banks_.dst(), args_, progress_);
+  if (!args_.has("dry-run")) writeOut(line + "\n");
+  return kExitOk;
 }
 
 std::vector<OptionSpec> copyOptions(std::vector<OptionSpec> own) {

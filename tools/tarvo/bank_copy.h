@@ -31,6 +31,40 @@ class CopyBanks {
 // The 20-byte field of a name given with --name; UsageError when it is empty or too long.
 void copyNameField(const std::string &name, char field[20]);
 
+// The three operands of a copy command: SRC, the record of SRC, DST.
+struct CopyOperands {
+  const std::string &srcPath;
+  const std::string &which;
+  const std::string &dstPath;
+};
+// UsageError unless exactly three operands were given.
+CopyOperands copyOperands(const ParsedArgs &args, const char *command);
+
+// One run of a copy command, after its own options are checked: the --name field (read and
+// checked first), the check of where DST is written, both banks loaded and --no-duplicates
+// applied, in that order.
+class CopyRun {
+ public:
+  CopyRun(const ParsedArgs &args, const CopyOperands &operands);
+  const Bank &src() const { return banks_.src(); }
+  const Bank &dst() const { return banks_.dst(); }
+  bool sameBank() const { return banks_.sameBank(); }
+  Progress &progress() { return progress_; }
+  // The copy's name: the one --name gave, or else `shown` (the name the record shows in SRC).
+  char *field(const std::string &shown);
+  // Writes DST back as the write-back options ask and prints `line` unless --dry-run.
+  int finish(const std::string &line);
+
+ private:
+  static std::optional<std::string> checkedName(const ParsedArgs &args, const std::string &dst,
+                                                char field[20]);
+  const ParsedArgs &args_;
+  char field_[20] = {};
+  std::optional<std::string> newName_;
+  Progress progress_;
+  CopyBanks banks_;
+};
+
 // The copy options every copy command takes besides the write-back options.
 std::vector<OptionSpec> copyOptions(std::vector<OptionSpec> own);
 // Their help lines, for the end of a command's own option lines.

@@ -11,34 +11,25 @@ namespace tarvo::cli {
 namespace {
 
 int runCopyInstrument(const ParsedArgs &args) {
-  expectOperands(args, 3, 3, "copy-instrument");
-  const std::string &srcPath = args.operands()[0];
-  const std::string &which = args.operands()[1];
-  const std::string &dstPath = args.operands()[2];
-  const std::optional<std::string> newName = args.value("name");
-  char field[20] = {};
-  if (newName) copyNameField(*newName, field);
-  checkWriteBackTarget(args, dstPath);
-  Progress progress;
-  const CopyBanks banks(srcPath, dstPath, progress);
-  const Bank &src = banks.src();
-  const Bank &dst = banks.dst();
-  applyDuplicateOption(args, dst);
-  const SFInstrHandle instr = selectInstrument(src, which);
+  const CopyOperands operands = copyOperands(args, "copy-instrument");
+  const std::string &srcPath = operands.srcPath;
+  const std::string &dstPath = operands.dstPath;
+  CopyRun run(args, operands);
+  const Bank &src = run.src();
+  const Bank &dst = run.dst();
+  const SFInstrHandle instr = selectInstrument(src, operands.which);
   const std::string label = instrNameOf(instr, srcPath);
-  if (!newName) copyNameField(label, field);
+  const char *field = run.field(label);
   const RecordCounts before = countRecords(dst);
   SFInstrHandle copy = nullptr;
-  progress.phase("copying instrument " + quotedName(label));
+  run.progress().phase("copying instrument " + quotedName(label));
   check((args.has("pair") ? sfSPImportInstr : sfImportInstr)(src.handle(), instr, dst.handle(),
                                                              field, &copy),
         "cannot copy instrument " + quotedName(label) + " from " + srcPath + " to " + dstPath);
   const std::string line = "copied instrument " + quotedName(label) + " to " + dstPath + " as " +
                            quotedName(instrNameOf(copy, dstPath)) + " with " +
                            addedText(before, countRecords(dst));
-  writeBankBack(dst, args, progress);
-  if (!args.has("dry-run")) writeOut(line + "\n");
-  return kExitOk;
+  return run.finish(line);
 }
 
 }  // namespace

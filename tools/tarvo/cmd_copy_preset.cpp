@@ -11,11 +11,10 @@ namespace tarvo::cli {
 namespace {
 
 int runCopyPreset(const ParsedArgs &args) {
-  expectOperands(args, 3, 3, "copy-preset");
-  const std::string &srcPath = args.operands()[0];
-  const std::string &which = args.operands()[1];
-  const std::string &dstPath = args.operands()[2];
-  checkPresetSelector(which);
+  const CopyOperands operands = copyOperands(args, "copy-preset");
+  const std::string &srcPath = operands.srcPath;
+  const std::string &dstPath = operands.dstPath;
+  checkPresetSelector(operands.which);
   std::optional<std::pair<std::uint16_t, std::uint16_t>> as;
   if (const std::optional<std::string> text = args.value("as")) {
     std::uint16_t b = 0, p = 0;
@@ -25,18 +24,12 @@ int runCopyPreset(const ParsedArgs &args) {
     // The engine refuses numbers outside its ranges with its own codes (254, 201).
     as.emplace(b, p);
   }
-  const std::optional<std::string> newName = args.value("name");
-  char field[20] = {};
-  if (newName) copyNameField(*newName, field);
-  checkWriteBackTarget(args, dstPath);
-  Progress progress;
-  const CopyBanks banks(srcPath, dstPath, progress);
-  const Bank &src = banks.src();
-  const Bank &dst = banks.dst();
-  applyDuplicateOption(args, dst);
-  const SFPresetHandle preset = selectPreset(src, which);
+  CopyRun run(args, operands);
+  const Bank &src = run.src();
+  const Bank &dst = run.dst();
+  const SFPresetHandle preset = selectPreset(src, operands.which);
   const std::string label = presetLabel(preset, srcPath);
-  if (!newName) copyNameField(presetNameOf(preset, srcPath), field);
+  const char *field = run.field(presetNameOf(preset, srcPath));
   if (!as) {
     std::uint16_t b = 0, p = 0;
     const std::string what = "cannot read " + label + " in " + srcPath;
@@ -46,7 +39,7 @@ int runCopyPreset(const ParsedArgs &args) {
   }
   const RecordCounts before = countRecords(dst);
   SFPresetHandle copy = nullptr;
-  progress.phase("copying " + label);
+  run.progress().phase("copying " + label);
   check((args.has("pair") ? sfSPImportPreset : sfImportPreset)(src.handle(), preset, dst.handle(),
                                                                as->first, as->second, field, &copy),
         "cannot copy " + label + " from " + srcPath + " to " + dstPath + " as " +
@@ -54,9 +47,7 @@ int runCopyPreset(const ParsedArgs &args) {
   const std::string line = "copied " + label + " to " + dstPath + " as " +
                            presetLabel(copy, dstPath) + " with " +
                            addedText(before, countRecords(dst));
-  writeBankBack(dst, args, progress);
-  if (!args.has("dry-run")) writeOut(line + "\n");
-  return kExitOk;
+  return run.finish(line);
 }
 
 }  // namespace

@@ -11,35 +11,26 @@ namespace tarvo::cli {
 namespace {
 
 int runCopySample(const ParsedArgs &args) {
-  expectOperands(args, 3, 3, "copy-sample");
-  const std::string &srcPath = args.operands()[0];
-  const std::string &which = args.operands()[1];
-  const std::string &dstPath = args.operands()[2];
+  const CopyOperands operands = copyOperands(args, "copy-sample");
+  const std::string &srcPath = operands.srcPath;
+  const std::string &dstPath = operands.dstPath;
   const bool pair = args.has("pair");
-  const std::optional<std::string> newName = args.value("name");
-  if (pair && newName) {
+  if (pair && args.value("name")) {
     throw UsageError("--pair names the new pair after the left sample; it takes no --name");
   }
-  char field[20] = {};
-  if (newName) copyNameField(*newName, field);
-  checkWriteBackTarget(args, dstPath);
-  Progress progress;
-  const CopyBanks banks(srcPath, dstPath, progress);
-  const Bank &src = banks.src();
-  const Bank &dst = banks.dst();
-  applyDuplicateOption(args, dst);
-  const SFSmplHandle sample = selectSample(src, which);
+  CopyRun run(args, operands);
+  const Bank &src = run.src();
+  const Bank &dst = run.dst();
+  const SFSmplHandle sample = selectSample(src, operands.which);
   const std::string label = sampleNameOf(sample, srcPath);
-  if (!newName) {
-    // The copy keeps the name the sample shows in SRC.
-    copyNameField(label, field);
-  }
+  // The copy keeps the name the sample shows in SRC, unless --name gives one.
+  const char *field = run.field(label);
   const std::string what =
       "cannot copy sample " + quotedName(label) + " from " + srcPath + " to " + dstPath;
   SFSmplHandle copy = nullptr;
   if (pair) {
-    check(banks.sameBank() ? sfSampleCopy(dst.handle(), sample, field, &copy)
-                           : sfSPImportSmplSF2(src.handle(), sample, dst.handle(), field, &copy),
+    check(run.sameBank() ? sfSampleCopy(dst.handle(), sample, field, &copy)
+                         : sfSPImportSmplSF2(src.handle(), sample, dst.handle(), field, &copy),
           what);
   } else {
     check(sfImportSmplSF2(src.handle(), sample, dst.handle(), field, &copy), what);
@@ -50,9 +41,7 @@ int runCopySample(const ParsedArgs &args) {
   if (pair && sfSmplGetLinkedSmpl(copy, &partner) == SF_OK && partner != nullptr) {
     line += " and " + quotedName(sampleNameOf(partner, dstPath));
   }
-  writeBankBack(dst, args, progress);
-  if (!args.has("dry-run")) writeOut(line + "\n");
-  return kExitOk;
+  return run.finish(line);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Linking and unlinking presets and instruments (the owners of zones) and their zones, keeping
 // each owner's `prev` and `zoneTail` so that appends and unlinks take constant time however long
-// the lists are. Written once over the zone traits.
+// the lists are, and the bank's name and number indexes (model/name_index.h) in step with the
+// lists. Written once over the zone traits.
 //
 // The two references are hints checked before use: `prev` counts only when the record was
 // linked into this bank's list and `prev` links to it (or, when null, it is the list head),
@@ -8,6 +9,7 @@
 // at a freed record; a hint that does not hold sends the operation back to walking the list.
 #pragma once
 
+#include "model/name_index.h"
 #include "model/node_list.h"
 #include "model/records.h"
 #include "model/zone_traits.h"
@@ -18,11 +20,13 @@ namespace tarvo {
 template <class Traits>
 void ownerLinkHead(SFBank *bank, typename Traits::Owner *owner) {
   auto *&head = Traits::owners(bank);
+  const void *oldHead = head;
   owner->next = head;
   owner->prev = nullptr;
   owner->inBank = bank;
   if (head != nullptr) head->prev = owner;
   head = owner;
+  OwnerIndexes<Traits>::each([&](auto key) { indexLinked<decltype(key)>(bank, owner, oldHead); });
 }
 
 // Sets every record's `prev` from the list order, after a pass that linked or unlinked records
@@ -35,6 +39,8 @@ void ownerRelink(SFBank *bank) {
     owner->inBank = bank;
     before = owner;
   }
+  // The pass changed the list behind the tables' back.
+  OwnerIndexes<Traits>::each([&](auto key) { indexDrop<decltype(key)>(bank); });
 }
 
 // Unlinks `owner` from its bank list; false (nothing changed) when it is not in the list.
@@ -42,6 +48,7 @@ template <class Traits>
 [[nodiscard]] bool ownerUnlink(SFBank *bank, typename Traits::Owner *owner) {
   using Owner = typename Traits::Owner;
   Owner *&head = Traits::owners(bank);
+  const void *oldHead = head;
   Owner *before = owner->prev;
   if (owner->inBank == bank && (before == nullptr ? head == owner : before->next == owner)) {
     (before == nullptr ? head : before->next) = owner->next;
@@ -58,6 +65,7 @@ template <class Traits>
   owner->next = nullptr;
   owner->prev = nullptr;
   owner->inBank = nullptr;
+  OwnerIndexes<Traits>::each([&](auto key) { indexUnlinked<decltype(key)>(bank, owner, oldHead); });
   return true;
 }
 

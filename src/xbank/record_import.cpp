@@ -12,6 +12,7 @@
 #include "edit/zone_edit.h"
 #include "model/bank.h"
 #include "model/list_copy.h"
+#include "model/name_index.h"
 #include "model/owner_list.h"
 #include "platform/memory.h"
 #include "samples/sample_create.h"
@@ -269,23 +270,34 @@ struct SplitImport {
 [[nodiscard]] SFErr instrImport(ImportRun &run, const SFInstr *src, const char name[kNameSize],
                                 SFInstr **outInstr);
 
+// Whether an instrument of the bank other than `instr` shows `shown`. One whose display name
+// cannot be formed is compared by its stored name, so the bank's index (which `instr` has left)
+// answers only while it holds no such instrument.
+bool shownByOther(const SFBank *bank, const SFInstr *instr, const char shown[kNameSize]) {
+  if (indexUsable<InstrNameKey>(bank) && InstrNameKey::table(bank).keyless == 0) {
+    return indexFind<InstrNameKey>(bank, shown) != nullptr;
+  }
+  for (const SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
+    char other[kNameSize];
+    if (i == instr) continue;
+    (void)formDisplayName(i->inst.name, i->copyNum, other);
+    if (namesEqual(other, shown)) return true;
+  }
+  return false;
+}
+
 // A free display name for an instrument a preset import brought in under its source's name:
 // the copy number goes up from 1 while another instrument shows the same name. The search ends
 // past 999, where no display name can be formed any more.
 void instrUniqueCopyNum(const SFBank *bank, SFInstr *instr) {
+  indexKeysChanging<SplitTraits>(instr);
   for (;;) {
     char shown[kNameSize];
-    if (!formDisplayName(instr->inst.name, instr->copyNum, shown)) return;
-    bool taken = false;
-    for (const SFInstr *i = bank->instrs; i != nullptr && !taken; i = i->next) {
-      char other[kNameSize];
-      if (i == instr) continue;
-      (void)formDisplayName(i->inst.name, i->copyNum, other);
-      taken = namesEqual(other, shown);
-    }
-    if (!taken) return;
+    if (!formDisplayName(instr->inst.name, instr->copyNum, shown)) break;
+    if (!shownByOther(bank, instr, shown)) break;
     ++instr->copyNum;
   }
+  indexKeysChanged<SplitTraits>(instr);
 }
 
 struct LayerImport {

@@ -3,6 +3,7 @@
 // instruments and sample headers it uses) and its hand-over to the manager. Layers and splits
 // go in a dummy preset "DummyPhdr" and a dummy instrument "DummyInst" made for the call.
 #include <cstring>
+#include <type_traits>
 
 #include "device/binding.h"
 #include "device/manager_calls.h"
@@ -75,152 +76,129 @@ struct Keep {
   }
 };
 
-std::uint32_t genCount(const SFZone *z) {
-  std::uint32_t n = 0;
-  if (z->keyLo != 0 || z->keyHi != 127) ++n;
-  if (z->velLo != 0 || z->velHi != 127) ++n;
+// The generator records a zone writes, in image order: keyRange and velRange when not 0-127,
+// the current set as stored, the instrument or sample last. The bag indices count the same
+// walk, so they always agree with what "pgen" and "igen" hold.
+template <class Traits, class Emit>
+[[nodiscard]] SFErr forEachGen(const SFZone *z, Emit emit) {
+  if (z->keyLo != 0 || z->keyHi != 127) {
+    if (SFErr err = emit(rangeGen(kGenKeyRange, z->keyLo, z->keyHi)); err != SF_OK) return err;
+  }
+  if (z->velLo != 0 || z->velHi != 127) {
+    if (SFErr err = emit(rangeGen(kGenVelRange, z->velLo, z->velHi)); err != SF_OK) return err;
+  }
   for (const SFGen *g = z->currGens != nullptr ? z->currGens->gens : nullptr; g != nullptr;
-       g = g->next)
-    ++n;
-  if (z->target != nullptr) ++n;
-  return n;
+       g = g->next) {
+    if (SFErr err = emit(g->rec); err != SF_OK) return err;
+  }
+  if (z->target == nullptr) return SF_OK;
+  SFGenRec target{};
+  target.oper = Traits::kTargetGen;
+  target.amount.wAmount = static_cast<std::uint16_t>(Traits::target(z)->index);
+  return emit(target);
 }
 
-std::uint32_t modCount(const SFZone *z) {
-  std::uint32_t n = 0;
+template <class Emit>
+[[nodiscard]] SFErr forEachMod(const SFZone *z, Emit emit) {
   for (const SFMod *m = z->currMods != nullptr ? z->currMods->mods : nullptr; m != nullptr;
-       m = m->next)
-    ++n;
-  return n;
+       m = m->next) {
+    if (SFErr err = emit(m->rec); err != SF_OK) return err;
+  }
+  return SF_OK;
 }
 
-std::uint16_t targetIndex(const SFZone *z, LayerTraits) {
-  return static_cast<std::uint16_t>(static_cast<const SFInstr *>(z->target)->index);
-}
-std::uint16_t targetIndex(const SFZone *z, SplitTraits) {
-  return static_cast<std::uint16_t>(static_cast<const SFSmpl *>(z->target)->index);
-}
-
-// Chunk ids and header records of the two sides.
+// Chunk ids, header size and terminal name of the two sides.
+struct SideIds {
+  const char *header, *bag, *mod, *gen, *terminal;
+  std::uint32_t headerSize;
+};
 template <class Traits>
-struct Side;
-template <>
-struct Side<LayerTraits> {
-  static constexpr const char *kHeader = "phdr";
-  static constexpr const char *kBag = "pbag";
-  static constexpr const char *kMod = "pmod";
-  static constexpr const char *kGen = "pgen";
-  static constexpr std::uint32_t kHeaderSize = 38;
-  static void encode(const SFPreset *p, std::uint8_t *out) { encodePhdr(p->phdr, out); }
-  static void terminal(std::uint16_t bag, std::uint8_t *out) {
-    PhdrRecord eop{};
-    std::memcpy(eop.name, "EOP", 3);
-    eop.bagIndex = bag;
-    encodePhdr(eop, out);
-  }
-};
-template <>
-struct Side<SplitTraits> {
-  static constexpr const char *kHeader = "inst";
-  static constexpr const char *kBag = "ibag";
-  static constexpr const char *kMod = "imod";
-  static constexpr const char *kGen = "igen";
-  static constexpr std::uint32_t kHeaderSize = 22;
-  static void encode(const SFInstr *i, std::uint8_t *out) { encodeInst(i->inst, out); }
-  static void terminal(std::uint16_t bag, std::uint8_t *out) {
-    InstRecord eoi{};
-    std::memcpy(eoi.name, "EOI", 3);
-    eoi.bagIndex = bag;
-    encodeInst(eoi, out);
-  }
-};
+constexpr SideIds kSide =
+    std::is_same_v<Traits, LayerTraits> ? SideIds{"phdr", "pbag", "pmod", "pgen", "EOP", 38}
+                                        : SideIds{"inst", "ibag", "imod", "igen", "EOI", 22};
+
+void encodeHeader(const SFPreset *p, std::uint8_t *out) { encodePhdr(p->phdr, out); }
+void encodeHeader(const SFInstr *i, std::uint8_t *out) { encodeInst(i->inst, out); }
+
+// The terminal header: a record holding only its name and the total bag count.
+template <class Traits>
+void encodeTerminal(std::uint16_t bags, std::uint8_t *out) {
+  typename Traits::Owner end{};
+  std::memcpy(Traits::name(&end), kSide<Traits>.terminal, 3);
+  Traits::setBagIndex(&end, bags);
+  encodeHeader(&end, out);
+}
 
 // One side of the hydra: the header records of `owners` (a null-terminated array), their bags,
 // modulators and generators. The preset side has one owner, the instrument side the marked
 // instruments in list order.
 template <class Traits>
 SFErr writeSide(Image &img, typename Traits::Owner *const *owners, Keep keep) {
-  using S = Side<Traits>;
+  constexpr const SideIds &ids = kSide<Traits>;
   std::uint32_t at = 0;
   std::uint8_t rec[38];
+  // Calls `body` for every zone written, owner by owner in list order.
+  auto zones = [&](auto body) -> SFErr {
+    for (auto *const *o = owners; *o != nullptr; ++o) {
+      for (SFZone *z = Traits::zones(*o); z != nullptr; z = z->next) {
+        if (!keep(z, Traits{})) continue;
+        if (SFErr err = body(z); err != SF_OK) return err;
+      }
+    }
+    return SF_OK;
+  };
   // Headers, with the running bag count.
-  if (SFErr err = img.begin(S::kHeader, &at); err != SF_OK) return err;
+  if (SFErr err = img.begin(ids.header, &at); err != SF_OK) return err;
   std::uint32_t bags = 0;
   for (auto *const *o = owners; *o != nullptr; ++o) {
     Traits::setBagIndex(*o, static_cast<std::uint16_t>(bags));
-    S::encode(*o, rec);
-    if (SFErr err = img.put(rec, S::kHeaderSize); err != SF_OK) return err;
+    encodeHeader(*o, rec);
+    if (SFErr err = img.put(rec, ids.headerSize); err != SF_OK) return err;
     for (SFZone *z = Traits::zones(*o); z != nullptr; z = z->next) {
       if (!keep(z, Traits{})) continue;
       if (++bags > kCountLimit) return SF_ERR_TOO_MANY;
     }
   }
-  S::terminal(static_cast<std::uint16_t>(bags), rec);
-  if (SFErr err = img.put(rec, S::kHeaderSize); err != SF_OK) return err;
+  encodeTerminal<Traits>(static_cast<std::uint16_t>(bags), rec);
+  if (SFErr err = img.put(rec, ids.headerSize); err != SF_OK) return err;
   img.end(at);
   // Bags, with the running generator and modulator indices (kept in the zones).
-  if (SFErr err = img.begin(S::kBag, &at); err != SF_OK) return err;
+  if (SFErr err = img.begin(ids.bag, &at); err != SF_OK) return err;
   std::uint32_t gens = 0;
   std::uint32_t mods = 0;
-  for (auto *const *o = owners; *o != nullptr; ++o) {
-    for (SFZone *z = Traits::zones(*o); z != nullptr; z = z->next) {
-      if (!keep(z, Traits{})) continue;
-      z->bag.genIndex = static_cast<std::uint16_t>(gens);
-      z->bag.modIndex = static_cast<std::uint16_t>(mods);
-      encodeBag(z->bag, rec);
-      if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
-      gens += genCount(z);
-      mods += modCount(z);
-      if (gens > kCountLimit || mods > kCountLimit) return SF_ERR_TOO_MANY;
-    }
-  }
+  auto countGen = [&](const SFGenRec &) { return ++gens > kCountLimit ? SF_ERR_TOO_MANY : SF_OK; };
+  auto countMod = [&](const SFModRec &) { return ++mods > kCountLimit ? SF_ERR_TOO_MANY : SF_OK; };
+  if (SFErr err = zones([&](SFZone *z) {
+        z->bag.genIndex = static_cast<std::uint16_t>(gens);
+        z->bag.modIndex = static_cast<std::uint16_t>(mods);
+        encodeBag(z->bag, rec);
+        if (SFErr e = img.put(rec, 4); e != SF_OK) return e;
+        if (SFErr e = forEachGen<Traits>(z, countGen); e != SF_OK) return e;
+        return forEachMod(z, countMod);
+      });
+      err != SF_OK)
+    return err;
   const BagRecord last{static_cast<std::uint16_t>(gens), static_cast<std::uint16_t>(mods)};
   encodeBag(last, rec);
   if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
   img.end(at);
-  // Modulators.
-  if (SFErr err = img.begin(S::kMod, &at); err != SF_OK) return err;
-  for (auto *const *o = owners; *o != nullptr; ++o) {
-    for (SFZone *z = Traits::zones(*o); z != nullptr; z = z->next) {
-      if (!keep(z, Traits{}) || z->currMods == nullptr) continue;
-      for (const SFMod *m = z->currMods->mods; m != nullptr; m = m->next) {
-        encodeMod(m->rec, rec);
-        if (SFErr err = img.put(rec, 10); err != SF_OK) return err;
-      }
-    }
-  }
-  std::memset(rec, 0, 10);
-  if (SFErr err = img.put(rec, 10); err != SF_OK) return err;
+  // Modulators, then generators, each list closed by a zero record.
+  if (SFErr err = img.begin(ids.mod, &at); err != SF_OK) return err;
+  auto putMod = [&](const SFModRec &m) {
+    encodeMod(m, rec);
+    return img.put(rec, 10);
+  };
+  if (SFErr err = zones([&](SFZone *z) { return forEachMod(z, putMod); }); err != SF_OK) return err;
+  if (SFErr err = putMod(SFModRec{}); err != SF_OK) return err;
   img.end(at);
-  // Generators: ranges, the current set as stored, the instrument or sample last.
-  if (SFErr err = img.begin(S::kGen, &at); err != SF_OK) return err;
-  for (auto *const *o = owners; *o != nullptr; ++o) {
-    for (SFZone *z = Traits::zones(*o); z != nullptr; z = z->next) {
-      if (!keep(z, Traits{})) continue;
-      if (z->keyLo != 0 || z->keyHi != 127) {
-        encodeGen(rangeGen(kGenKeyRange, z->keyLo, z->keyHi), rec);
-        if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
-      }
-      if (z->velLo != 0 || z->velHi != 127) {
-        encodeGen(rangeGen(kGenVelRange, z->velLo, z->velHi), rec);
-        if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
-      }
-      for (const SFGen *g = z->currGens != nullptr ? z->currGens->gens : nullptr; g != nullptr;
-           g = g->next) {
-        encodeGen(g->rec, rec);
-        if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
-      }
-      if (z->target != nullptr) {
-        SFGenRec target{};
-        target.oper = Traits::kTargetGen;
-        target.amount.wAmount = targetIndex(z, Traits{});
-        encodeGen(target, rec);
-        if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
-      }
-    }
-  }
-  std::memset(rec, 0, 4);
-  if (SFErr err = img.put(rec, 4); err != SF_OK) return err;
+  if (SFErr err = img.begin(ids.gen, &at); err != SF_OK) return err;
+  auto putGen = [&](const SFGenRec &g) {
+    encodeGen(g, rec);
+    return img.put(rec, 4);
+  };
+  if (SFErr err = zones([&](SFZone *z) { return forEachGen<Traits>(z, putGen); }); err != SF_OK)
+    return err;
+  if (SFErr err = putGen(SFGenRec{}); err != SF_OK) return err;
   img.end(at);
   return SF_OK;
 }

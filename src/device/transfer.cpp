@@ -126,7 +126,6 @@ SFErr transferSample(SFBank *bank, SFSmpl *sample) {
       if (err != SF_OK) break;
       const std::uint32_t answer = sendChunk(buffer);
       if (answer != 0) {
-        if (header->sampleHandle != kNoHandle) freeHandle(header->sampleHandle);
         err = answer == MGR_ANSWER_NOT_SUPPORTED ? SF_ERR_DRV_NOTSUPPORTED
               : answer == MGR_ANSWER_NO_ROOM     ? SF_ERR_DRV_NOROOM
                                                  : SF_ERR_NOMEM;
@@ -134,6 +133,9 @@ SFErr transferSample(SFBank *bank, SFSmpl *sample) {
       }
       remaining -= n;
     }
+    // A refused chunk or a failed read after the first chunk leaves memory in the device that
+    // no sample would name: it is given back.
+    if (err != SF_OK && header->sampleHandle != kNoHandle) freeHandle(header->sampleHandle);
     if (err == SF_OK) sample->devHandle = static_cast<std::int32_t>(header->sampleHandle);
   }
   if (tried) sampleReaderClose(&reader);  // safe after a failed open

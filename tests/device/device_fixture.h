@@ -2,11 +2,13 @@
 // record of manager calls they write, and in-memory MIDI ports in place of the system's.
 #pragma once
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,11 +94,53 @@ class DeviceTest : public ::testing::Test {
   // binding it asks the manager for the capabilities).
   static bool bound() { return sfDrvGetROMVer(nullptr, nullptr, nullptr) != SF_ERR_DRV_NOTSTARTED; }
 
+  // Test queries of a loaded substitute manager (`file`: "KORVA32.so", "zorman32.so",
+  // "q5530man.so"). The points a device sample handle holds, none when no device holds it.
+  std::optional<std::vector<unsigned char>> heldData(const char *file, std::uint32_t handle) const {
+    std::optional<std::vector<unsigned char>> out;
+    query<int (*)(std::uint32_t, const std::uint8_t **, std::uint32_t *)>(
+        file, "SubstituteSampleData", [&](auto fn) {
+          const std::uint8_t *data = nullptr;
+          std::uint32_t size = 0;
+          if (fn(handle, &data, &size) == 0) out.emplace(data, data + size);
+        });
+    return out;
+  }
+  // The last hydra image a device of the manager accepted; empty when none.
+  std::vector<unsigned char> lastImage(const char *file) const {
+    std::vector<unsigned char> out;
+    query<int (*)(const std::uint8_t **, std::uint32_t *)>(file, "SubstituteLastImage",
+                                                           [&](auto fn) {
+                                                             const std::uint8_t *data = nullptr;
+                                                             std::uint32_t size = 0;
+                                                             if (fn(&data, &size) == 0)
+                                                               out.assign(data, data + size);
+                                                           });
+    return out;
+  }
+  // Total and free words of device `index`; false when the manager has no such device.
+  bool memory(const char *file, std::uint32_t index, std::uint32_t *total,
+              std::uint32_t *freeWords) const {
+    bool found = false;
+    query<int (*)(std::uint32_t, std::uint32_t *, std::uint32_t *)>(
+        file, "SubstituteMemory", [&](auto fn) { found = fn(index, total, freeWords) == 0; });
+    return found;
+  }
+
   TempDir dir;
   TempDir managerDir;
   TempDir noManagers;
 
  private:
+  template <class Fn, class Use>
+  void query(const char *file, const char *symbol, Use use) const {
+    void *lib = dlopen(managerDir.file(file).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(lib, nullptr) << file << " is not loaded";
+    auto fn = reinterpret_cast<Fn>(dlsym(lib, symbol));
+    EXPECT_NE(fn, nullptr) << symbol;
+    if (fn != nullptr) use(fn);
+    dlclose(lib);
+  }
   void place(bool wanted, const char *file, const char *env, const std::string &config,
              std::unique_ptr<ScopedEnv> &slot) {
     if (!wanted) return;

@@ -1,8 +1,6 @@
 // Downloads: marking and numbering, the hydra image byte for byte in its sub-chunks, the dummy
 // records made only for the call, the codes; every image is also checked by the substitute's
 // own reader of the pdta layout, which refuses a malformed one.
-#include <dlfcn.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,20 +96,6 @@ class Download : public DeviceTest {
     }
     return nullptr;
   }
-  // The image the substitute accepted last.
-  Bytes8 image(const char *file) {
-    void *lib = dlopen(managerDir.file(file).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(lib, nullptr);
-    if (lib == nullptr) return {};
-    auto fn =
-        reinterpret_cast<int (*)(const uint8_t **, uint32_t *)>(dlsym(lib, "SubstituteLastImage"));
-    const uint8_t *data = nullptr;
-    uint32_t size = 0;
-    Bytes8 out;
-    if (fn != nullptr && fn(&data, &size) == 0) out.assign(data, data + size);
-    dlclose(lib);
-    return out;
-  }
   // The data of one sub-chunk of an image.
   static Bytes8 chunk(const Bytes8 &img, const char *id) {
     for (std::size_t pos = 16; pos + 8 <= img.size();) {
@@ -130,7 +114,7 @@ TEST_F(Download, PresetImageSubChunkBySubChunk) {
   const std::string before = dumpBank(bank);
   ASSERT_EQ(sfDrvLoadPreset(bank, preset("P")), SF_OK);
   EXPECT_EQ(dumpBank(bank), before);
-  const Bytes8 img = image("q5530man.so");
+  const Bytes8 img = lastImage("q5530man.so");
   ASSERT_GE(img.size(), 16u);
   EXPECT_EQ(u32at(img, 8), img.size() - 12);
   const Bytes8 phdr = chunk(img, "phdr");
@@ -190,7 +174,7 @@ TEST_F(Download, NothingToDownloadSendsNothing) {
 TEST_F(Download, RomSamplesNeedTheDevicesRom) {
   bind(kQ5530, "", "device\nrom 1MGM 1\n");
   ASSERT_EQ(sfDrvLoadPreset(bank, preset("RomP")), SF_OK);
-  const Bytes8 shdr = chunk(image("q5530man.so"), "shdr");
+  const Bytes8 shdr = chunk(lastImage("q5530man.so"), "shdr");
   ASSERT_EQ(shdr.size(), 2u * 46);
   EXPECT_EQ(u32at(shdr, 20), 0u);  // ROM addresses as stored
   EXPECT_EQ(u32at(shdr, 24), 500u);
@@ -212,7 +196,7 @@ TEST_F(Download, KorvaBindingLoadsTheImageThroughTheDeviceTable) {
   const Lines calls = log();
   EXPECT_EQ(calls[calls.size() - 2], "KORVA dev.clear(256,40960) = 0");
   EXPECT_EQ(calls.back(), "KORVA dev.loadHydra(256,40960) = 0");
-  const Bytes8 img = image("KORVA32.so");
+  const Bytes8 img = lastImage("KORVA32.so");
   const Bytes8 phdr = chunk(img, "phdr");
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(phdr.data())), "DummyPhdr");
   // The dummy layer has full ranges and no generators but the instrument.
@@ -229,7 +213,7 @@ TEST_F(Download, ZonesGoInDummyRecordsAndTheBankStaysAsItWas) {
   SFSplit *splits[2] = {i1->splits->next->next, i1->splits->next};  // reversed order
   ASSERT_EQ(sfDrvLoadInstrZones(bank, splits, 2), SF_OK);
   EXPECT_EQ(dumpBank(bank), before);
-  const Bytes8 inst = chunk(image("q5530man.so"), "inst");
+  const Bytes8 inst = chunk(lastImage("q5530man.so"), "inst");
   ASSERT_EQ(inst.size(), 44u);
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(inst.data())), "DummyInst");
   Bytes8 igen;
@@ -239,7 +223,7 @@ TEST_F(Download, ZonesGoInDummyRecordsAndTheBankStaysAsItWas) {
   gen(igen, 43, range(0, 60));
   gen(igen, 53, 0);
   gen(igen, 0, 0);
-  EXPECT_EQ(chunk(image("q5530man.so"), "igen"), igen);
+  EXPECT_EQ(chunk(lastImage("q5530man.so"), "igen"), igen);
 
   SFPreset *p = preset("P");
   SFLayer *layers[1] = {p->layers->next};

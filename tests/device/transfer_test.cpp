@@ -3,8 +3,6 @@
 // them back.
 #include "device/transfer.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -50,20 +48,9 @@ class Transfer : public DeviceTest {
     ASSERT_EQ(sfDrvStartDev(0), SF_OK);
     clearLog();
   }
-  // The bytes the device holds for a handle, read from the loaded substitute.
+  // The bytes the device holds for a handle; empty when it holds none.
   std::vector<unsigned char> deviceData(const char *file, std::int32_t handle) {
-    void *lib = dlopen(managerDir.file(file).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE(lib, nullptr);
-    if (lib == nullptr) return {};
-    auto fn = reinterpret_cast<int (*)(uint32_t, const uint8_t **, uint32_t *)>(
-        dlsym(lib, "SubstituteSampleData"));
-    const uint8_t *data = nullptr;
-    uint32_t size = 0;
-    std::vector<unsigned char> out;
-    if (fn != nullptr && fn(static_cast<uint32_t>(handle), &data, &size) == 0)
-      out.assign(data, data + size);
-    dlclose(lib);
-    return out;
+    return heldData(file, static_cast<uint32_t>(handle)).value_or(std::vector<unsigned char>{});
   }
   static std::vector<unsigned char> bytes16(const std::vector<int16_t> &v) {
     std::vector<unsigned char> out;

@@ -220,7 +220,7 @@ template <class Key>
     for (const auto *r = Key::list(bank); r != nullptr; r = r->next) ++records;
     if (records + 1 < kIndexFrom) return true;
   }
-  std::uint64_t capacity = 2 * kIndexFrom;
+  std::uint64_t capacity = std::uint64_t{2} * kIndexFrom;
   while (capacity < 2 * (records + 1)) capacity *= 2;
   if (capacity > UINT32_MAX / 2) return true;  // no table beyond this; the list is walked
   auto *slots = newArray<SFIndexSlot>(static_cast<std::size_t>(capacity));

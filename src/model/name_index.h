@@ -146,7 +146,7 @@ template <class Key>
 // Adds `r`, a record of the list, to a usable table: it must have a free slot, or the table is
 // dropped (no allocation here).
 template <class Key>
-void indexPut(SFBank *bank, typename Key::Record *r) {
+void indexPut(SFBank *bank, const typename Key::Record *r) {
   SFRecordIndex &t = Key::table(bank);
   std::uint64_t h = 0;
   if (!Key::hashOf(r, &h)) {
@@ -177,9 +177,10 @@ void indexTake(SFBank *bank, const typename Key::Record *r) {
   if (!index_detail::erase(t, r, h)) indexDrop<Key>(bank);
 }
 
-// A record was linked at the head of the list, before `oldHead`.
-template <class Key>
-void indexLinked(SFBank *bank, typename Key::Record *r, const void *oldHead) {
+// `r` was linked at the head of the list (kLinked) or unlinked from it, whose head was
+// `oldHead` before; its key is as it was when linked.
+template <class Key, bool kLinked>
+void indexListChanged(SFBank *bank, const typename Key::Record *r, const void *oldHead) {
   SFRecordIndex &t = Key::table(bank);
   if (t.slots == nullptr) return;
   if (t.head != oldHead) {
@@ -187,20 +188,11 @@ void indexLinked(SFBank *bank, typename Key::Record *r, const void *oldHead) {
     return;
   }
   t.head = Key::list(bank);
-  indexPut<Key>(bank, r);
-}
-
-// `r` was unlinked from the list whose head was `oldHead`; its key is as it was when linked.
-template <class Key>
-void indexUnlinked(SFBank *bank, const typename Key::Record *r, const void *oldHead) {
-  SFRecordIndex &t = Key::table(bank);
-  if (t.slots == nullptr) return;
-  if (t.head != oldHead) {
-    indexDrop<Key>(bank);
-    return;
+  if constexpr (kLinked) {
+    indexPut<Key>(bank, r);
+  } else {
+    indexTake<Key>(bank, r);
   }
-  t.head = Key::list(bank);
-  indexTake<Key>(bank, r);
 }
 
 // Makes room for one more record before a create links it: once the list (with it) reaches

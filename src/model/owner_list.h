@@ -26,7 +26,8 @@ void ownerLinkHead(SFBank *bank, typename Traits::Owner *owner) {
   owner->inBank = bank;
   if (head != nullptr) head->prev = owner;
   head = owner;
-  OwnerIndexes<Traits>::each([&](auto key) { indexLinked<decltype(key)>(bank, owner, oldHead); });
+  OwnerIndexes<Traits>::each(
+      [&](auto key) { indexListChanged<decltype(key), true>(bank, owner, oldHead); });
 }
 
 // Sets every record's `prev` from the list order, after a pass that linked or unlinked records
@@ -65,7 +66,8 @@ template <class Traits>
   owner->next = nullptr;
   owner->prev = nullptr;
   owner->inBank = nullptr;
-  OwnerIndexes<Traits>::each([&](auto key) { indexUnlinked<decltype(key)>(bank, owner, oldHead); });
+  OwnerIndexes<Traits>::each(
+      [&](auto key) { indexListChanged<decltype(key), false>(bank, owner, oldHead); });
   return true;
 }
 

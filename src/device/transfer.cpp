@@ -65,7 +65,7 @@ void freeHandle(std::uint32_t handle) { (void)freeDeviceSample(handle); }
 
 // Frees the samples chosen by `which`; 662 at the first refusal.
 template <class Which>
-SFErr freeSamples(SFBank *bank, Which which) {
+[[nodiscard]] SFErr freeSamples(SFBank *bank, Which which) {
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     if (s->devHandle == -1 || !which(s)) continue;
     if (deviceReleaseSample(s) != SF_OK) return SF_ERR_DRV_FREESMPL;

@@ -5,7 +5,7 @@
 
 namespace {
 
-SFErr engineQuery(uint32_t version, void **table);
+[[nodiscard]] SFErr engineQuery(uint32_t version, void **table);
 
 }  // namespace
 
@@ -24,7 +24,7 @@ static_assert(TARVO_TABLE_SIZE == TARVO_ENGINE_OPERATIONS,
 
 namespace {
 
-SFErr engineQuery(uint32_t version, void **table) {
+[[nodiscard]] SFErr engineQuery(uint32_t version, void **table) {
   if (version != TARVO_INTERFACE_VERSION) return SF_ERR_VERSION;
   *table = const_cast<void *>(static_cast<const void *>(&TarvoEngine[2]));
   return SF_OK;

@@ -351,8 +351,8 @@ template <class Import>
   return SF_OK;
 }
 
-SFErr instrImport(ImportRun &run, const SFInstr *src, const char name[kNameSize],
-                  SFInstr **outInstr) {
+[[nodiscard]] SFErr instrImport(ImportRun &run, const SFInstr *src, const char name[kNameSize],
+                                SFInstr **outInstr) {
   if (!listHolds(run.srcBank->instrs, src)) return SF_ERR_INSTR_NOT_FOUND;
   SFInstr *instr = newRecord<SFInstr>();
   if (instr == nullptr) return SF_ERR_NOMEM;

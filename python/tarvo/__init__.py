@@ -21,7 +21,10 @@ from ._codes import CODES, WALK_END
 
 __all__ = [
     "TarvoError", "NotFound", "open", "new", "Bank", "Preset", "Instrument", "Sample", "Layer",
-    "Split", "Modulator", "GENERATORS", "INFO_ITEMS", "SAVE_VERSIONS", "library_path",
+    "Split", "Modulator", "ModulatorEntry", "PairEntry", "GENERATORS", "INFO_ITEMS",
+    "SAVE_VERSIONS", "library_path", "default_modulators", "default_amount", "Device",
+    "device_count", "device_info", "devices", "bind_device", "BoundDevice", "current_device",
+    "check", "diff", "Finding", "Difference",
 ]
 
 _c, library_path = _lib.load()
@@ -114,6 +117,37 @@ def _u16(fn, *args):
     return out.value
 
 
+def _taken_path(out):
+    """A path the engine allocated with the C runtime's malloc: decoded, then freed."""
+    try:
+        return ctypes.string_at(out.value).decode("utf-8", "surrogateescape")
+    finally:
+        _free(out.value)
+
+
+def _search(bank, what, target, end, cls):
+    """Every result of one of the engine's searches (sfSearch<what>GetFirst/Next), in order: a
+    record comes once per zone through which it uses `target`."""
+    b, h = bank._b(), target._h()
+    found, out = [], ctypes.c_void_p()
+    code = getattr(_c, f"sfSearch{what}GetFirst")(b, h, ctypes.byref(out))
+    while code == 0:
+        found.append(cls(bank, out.value))
+        out = ctypes.c_void_p()
+        code = getattr(_c, f"sfSearch{what}GetNext")(b, h, ctypes.byref(out))
+    if code != end:
+        raise TarvoError(code, f"sfSearch{what}")
+    return found
+
+
+def _distinct(records):
+    out = []
+    for r in records:
+        if r not in out:
+            out.append(r)
+    return out
+
+
 # ---- generators and modulators -------------------------------------------------------------
 
 GENERATORS = (
@@ -170,6 +204,41 @@ def _gen_amount(number, value):
 
 Modulator = namedtuple("Modulator", "source destination amount amount_source transform")
 Modulator.__doc__ = "A SoundFont 2 modulator record: 16-bit operators and a signed amount."
+ModulatorEntry = namedtuple("ModulatorEntry", "kind modulator")
+ModulatorEntry.__doc__ = "An entry of a merged modulator view: kind default, global or shared."
+PairEntry = namedtuple("PairEntry", "offset kind modulator amount")
+PairEntry.__doc__ = "A sample-offset modulator with fine and coarse parts joined in one amount."
+_VIEW_KINDS = ("default", "global", "shared")
+_PAIR_OFFSETS = ("start", "end", "loopstart", "loopend")
+
+
+def _modulator(rec):
+    return Modulator(rec.srcOper, rec.destOper, rec.amount, rec.amtSrcOper, rec.transOper)
+
+
+def _mod_rec(mod):
+    return _lib.ModRec(mod.source, mod.destination, mod.amount, mod.amount_source, mod.transform)
+
+
+def default_modulators():
+    """The ten SoundFont 2 default modulators of the instrument level, in their order."""
+    rec = _lib.ModRec()
+    _call("sfSplitGetFirstMasterDefaultModulator", ctypes.byref(rec))
+    out = [_modulator(rec)]
+    while _c.sfSplitGetNextMasterDefaultModulator(ctypes.byref(rec)) == 0:
+        out.append(_modulator(rec))
+    return out
+
+
+def default_amount(modulator, level="instrument"):
+    """The amount of the default modulator `modulator` matches (sources without a controller
+    match whatever their direction and curve); 0 when it matches none, and always 0 at the
+    preset level, which has no defaults."""
+    rec = _mod_rec(modulator)
+    fn = {"instrument": "sfSplitGetMasterDefaultModAmount",
+          "preset": "sfLayerGetMasterDefaultModAmount"}[level]
+    _call(fn, ctypes.byref(rec))
+    return rec.amount
 
 
 class Generators(MutableMapping):
@@ -275,13 +344,12 @@ class _Zone(_Record):
         h = self._h()
         kind = self._kind
         return _walk(f"sf{kind}GetFirstMod", (f"sf{kind}GetNextMod", lambda _rec: (h,)), (h,),
-                     lambda m: Modulator(m.srcOper, m.destOper, m.amount, m.amtSrcOper, m.transOper),
-                     out_type=_lib.ModRec, empty_codes=(702,))
+                     _modulator, out_type=_lib.ModRec, empty_codes=(702,))
 
     def set_modulator(self, source, destination, amount, amount_source=0, transform=0):
         """Sets a modulator: one with the same source, destination, amount source and transform
         gets the new amount in place, otherwise the modulator is added (at the head)."""
-        rec = _lib.ModRec(source, destination, amount, amount_source, transform)
+        rec = _mod_rec(Modulator(source, destination, amount, amount_source, transform))
         _call(f"sf{self._kind}SetMod", self._h(), ctypes.byref(rec))
 
     def delete_modulator(self, modulator):
@@ -330,6 +398,10 @@ class Layer(_Zone):
 
     instrument = target
 
+    def download(self):
+        """Loads this layer (in a dummy preset) into the bound device."""
+        _call("sfDrvLoadPresetZone", self._bank._b(), self._h())
+
     def copy_to(self, preset):
         out = ctypes.c_void_p()
         fn = "sfLayerCopy" if self.target is not None else "sfLayerCopyGlobal"
@@ -358,6 +430,10 @@ class Split(_Zone):
         _call("sfSplitChangeSample", self._h(), sample._h())
 
     sample = target
+
+    def download(self):
+        """Loads this split (in a dummy instrument) into the bound device."""
+        _call("sfDrvLoadInstrZone", self._bank._b(), self._h())
 
     def copy_to(self, instrument):
         out = ctypes.c_void_p()
@@ -400,6 +476,42 @@ class _ZoneOwner(_Record):
 
     def delete(self):
         _call(f"sf{self._noun}Delete", self._bank._b(), self._h())
+
+    def modulator_view(self, zones=None):
+        """The modulators acting on `zones` (zones of this record; by default every zone but the
+        global one), as the engine merges them: a list of ModulatorEntry(kind, modulator), kind
+        "default" (a SoundFont 2 default no zone overrides; instruments only), "global" (of the
+        global zone, not overridden) or "shared" (held by every chosen zone, with the average
+        amount). Modulators with amount 0 are left out, as a player leaves them out."""
+        args = self._view_args(zones)
+        if args is None:
+            return []
+        kind = self._zone._kind
+        out, what, state = _lib.ModRec(), ctypes.c_uint32(), ctypes.c_void_p()
+        code = getattr(_c, f"sf{kind}GetFirstModEx")(*args, ctypes.byref(out), ctypes.byref(what),
+                                                     ctypes.byref(state))
+        entries = []
+        while code == 0:
+            entries.append(ModulatorEntry(_VIEW_KINDS[what.value], _modulator(out)))
+            code = getattr(_c, f"sf{kind}GetNextModEx")(*args, ctypes.byref(out),
+                                                        ctypes.byref(what), state)
+        if code not in (702, 703):
+            raise TarvoError(code, f"sf{kind}GetModEx")
+        return entries
+
+    def _view_args(self, zones):
+        """(global zone, array of zones, count) for the view calls; None when there is nothing
+        to view (no global zone and no zone chosen)."""
+        own = self._zones()
+        glob = own[0] if own and own[0].target is None else None
+        chosen = [z for z in own if z != glob] if zones is None else list(zones)
+        for z in chosen:
+            if not isinstance(z, self._zone) or z.owner != self:
+                raise ValueError(f"{z!r} is not a zone of {self!r}")
+        if glob is None and not chosen:
+            return None
+        array = (ctypes.c_void_p * max(1, len(chosen)))(*[z._h() for z in chosen])
+        return (glob._h() if glob is not None else None, array, len(chosen))
 
     def new_global_zone(self):
         out = ctypes.c_void_p()
@@ -450,6 +562,10 @@ class Preset(_ZoneOwner):
         _call("sfLayerNew", self._h(), instrument._h(), ctypes.byref(out))
         return Layer(self._bank, out.value, self)
 
+    def download(self):
+        """Loads this preset, with its own numbers, into the bound device."""
+        _call("sfDrvLoadPreset", self._bank._b(), self._h())
+
     def copy(self, name, bank_number, preset_number):
         out = ctypes.c_void_p()
         _call("sfPresetCopy", self._bank._b(), self._h(), bank_number, preset_number,
@@ -481,8 +597,39 @@ class Instrument(_ZoneOwner):
 
     @property
     def presets(self):
-        """The presets with a layer on this instrument."""
-        return [p for p in self._bank.presets if any(l.target == self for l in p.layers)]
+        """The presets with a layer on this instrument, each once, in list order (the engine's
+        search)."""
+        return _distinct(_search(self._bank, "PresetByInstrument", self, 250, Preset))
+
+    @property
+    def layers_using(self):
+        """Every layer that plays this instrument, preset by preset (Layer.owner is its
+        preset)."""
+        return [l for p in self.presets for l in p.layers if l.target == self]
+
+    def sample_offset_pairs(self, zones=None):
+        """The sample-offset modulators acting on `zones` (as modulator_view chooses them), each
+        fine modulator joined with its coarse partner: a list of PairEntry(offset, kind,
+        modulator, amount), offset "start", "end", "loopstart" or "loopend", amount
+        coarse x 32768 + fine."""
+        args = self._view_args(zones)
+        if args is None:
+            return []
+        out, amount, what, state = _lib.ModRec(), ctypes.c_int32(), ctypes.c_uint32(), ctypes.c_void_p()
+        refs = (ctypes.byref(out), ctypes.byref(amount), ctypes.byref(what))
+        code = _c.sfSplitGetFirstPairModEx(*args, *refs, ctypes.byref(state))
+        entries = []
+        while code == 0:
+            entries.append(PairEntry(_PAIR_OFFSETS[out.destOper], _VIEW_KINDS[what.value],
+                                     _modulator(out), amount.value))
+            code = _c.sfSplitGetNextPairModEx(*args, *refs)
+        if code not in (702, 703):
+            raise TarvoError(code, "sfSplitGetPairModEx")
+        return entries
+
+    def download(self):
+        """Loads this instrument (in a dummy preset) into the bound device."""
+        _call("sfDrvLoadInstr", self._bank._b(), self._h())
 
 
 # Sample header items: number, ctypes type.
@@ -555,8 +702,9 @@ class Sample(_Record):
             raise TarvoError(code, "sfSmplGetLinkedSmpl")
         return Sample(self._bank, out.value)
 
-    def link(self, right):
-        """Makes this sample the left and `right` the right half of a stereo pair."""
+    def link_with(self, right):
+        """Makes this sample the left and `right` the right half of a stereo pair. (`link` is
+        the header's link field, the partner's index in the bank's sample list.)"""
         _call("sfSmplLink", self._bank._b(), self._h(), right._h())
 
     def unlink(self):
@@ -573,15 +721,43 @@ class Sample(_Record):
         returns its path; the file is the caller's."""
         out = ctypes.c_void_p()
         _call("sfSmplExtract", self._bank._b(), self._h(), ctypes.byref(out))
-        try:
-            return ctypes.string_at(out.value).decode("utf-8", "surrogateescape")
-        finally:
-            _free(out.value)
+        return _taken_path(out)
+
+    def extract_from_device(self):
+        """Copies this ROM sample's points out of the bound device into a new sample data file
+        and returns its path; the file is the caller's."""
+        out = ctypes.c_void_p()
+        _call("sfDrvROMExtract", self._h(), ctypes.byref(out))
+        return _taken_path(out)
+
+    def export_wav(self, path, pair=False):
+        """Writes the sample to `path` as a PCM WAV file in its own depth (16 or 24 bits) with a
+        sampler chunk (unity note, loop). With pair, a left or right sample is written with its
+        partner as one two-channel file. An existing file is replaced."""
+        _call("sfSPSmplExport2Wave" if pair else "sfSmplExport2Wave", self._bank._b(), self._h(),
+              _path(path))
+
+    def copy(self, name):
+        """A copy in the same bank under `name` (a left or right sample: a new linked pair,
+        named base(L) and base(R) from this sample's name; the new left sample is returned)."""
+        out = ctypes.c_void_p()
+        _call("sfSampleCopy", self._bank._b(), self._h(), _name_bytes(name), ctypes.byref(out))
+        return Sample(self._bank, out.value)
 
     @property
     def instruments(self):
-        """The instruments with a split on this sample."""
-        return [i for i in self._bank.instruments if any(s.target == self for s in i.splits)]
+        """The instruments with a split on this sample, each once (the engine's search)."""
+        return _distinct(_search(self._bank, "InstrumentBySample", self, 400, Instrument))
+
+    @property
+    def presets(self):
+        """The presets that play this sample through an instrument, each once."""
+        return _distinct(_search(self._bank, "PresetBySample", self, 250, Preset))
+
+    @property
+    def splits_using(self):
+        """Every split that plays this sample, instrument by instrument."""
+        return [z for i in self.instruments for z in i.splits if z.target == self]
 
     def __repr__(self):
         return f"<Sample {self.name!r} {self.length} points at {self.rate} Hz>"
@@ -689,6 +865,7 @@ class Bank:
         self.presets = _Records(self, Preset, "Preset", 250)
         self.instruments = _Records(self, Instrument, "Instr", 400)
         self.samples = _Records(self, Sample, "Smpl", 600)
+        self._duplicate_check = False
 
     def _b(self):
         if self._handle is None:
@@ -773,6 +950,79 @@ class Bank:
         """The bank numbers the presets use, sorted."""
         return sorted({p.bank_number for p in self.presets})
 
+    # ---- samples in, records between banks ----
+
+    def import_wav(self, path, name=None):
+        """Adds the PCM WAV file at `path` (8, 16 or 24 bits, mono or stereo) as a new sample
+        named `name` (by default the file's name without directory and extension, cut to 20
+        bytes); a taken name gets a copy number. A stereo file gives a linked pair base(L) and
+        base(R). Returns the new sample (the left one of a pair)."""
+        if name is None:
+            import os
+            name = os.fsencode(os.path.splitext(os.path.basename(path))[0])[:20]
+        out = ctypes.c_void_p()
+        _call("sfImportSmplWave", _path(path), self._b(), _name_bytes(name), ctypes.byref(out))
+        return Sample(self, out.value)
+
+    @property
+    def duplicate_check(self):
+        """While True, imports into this bank reuse (instruments, presets) or refuse (samples,
+        SF_ERR 609) a sample the bank holds already with the same header and data."""
+        return self._duplicate_check
+
+    @duplicate_check.setter
+    def duplicate_check(self, on):
+        _call("sfCheckDuplicateSmpl", self._b(), 1 if on else 0)
+        self._duplicate_check = bool(on)
+
+    def import_sample(self, sample, name=None, pair=False):
+        """Copies `sample` (of this or another open bank) into this bank under `name` (by
+        default its own). With pair a left or right sample comes with its partner as a new
+        linked pair (named from the left sample; `name` is not used). Returns the new sample
+        (the left one of a pair)."""
+        out = ctypes.c_void_p()
+        _call("sfSPImportSmplSF2" if pair else "sfImportSmplSF2", sample._bank._b(), sample._h(),
+              self._b(), _name_bytes(sample.name if name is None else name), ctypes.byref(out))
+        return Sample(self, out.value)
+
+    def import_instrument(self, instrument, name=None, pair=False):
+        """Copies `instrument` (of this or another open bank) into this bank with its splits and
+        the samples they use, under `name` (by default its own); with pair, stereo samples come
+        as whole pairs."""
+        out = ctypes.c_void_p()
+        _call("sfSPImportInstr" if pair else "sfImportInstr", instrument._bank._b(),
+              instrument._h(), self._b(),
+              _name_bytes(instrument.name if name is None else name), ctypes.byref(out))
+        return Instrument(self, out.value)
+
+    def import_preset(self, preset, number=None, name=None, pair=False):
+        """Copies `preset` (of this or another open bank) into this bank with its layers, the
+        instruments they use and their samples, as preset `number` ((bank, preset); by default
+        its own numbers) named `name` (by default its own)."""
+        bank_number, preset_number = preset.number if number is None else number
+        out = ctypes.c_void_p()
+        _call("sfSPImportPreset" if pair else "sfImportPreset", preset._bank._b(), preset._h(),
+              self._b(), bank_number, preset_number,
+              _name_bytes(preset.name if name is None else name), ctypes.byref(out))
+        return Preset(self, out.value)
+
+    # ---- the bound device ----
+
+    def download(self, zones):
+        """Loads a set of layers (in a dummy preset) or of splits (in a dummy instrument) into
+        the bound device; a Preset, Instrument, Layer or Split has its own download()."""
+        zones = list(zones)
+        kind = type(zones[0])._kind if zones else "Layer"
+        if any(type(z)._kind != kind for z in zones):
+            raise ValueError("download takes layers or splits, not both")
+        array = (ctypes.c_void_p * max(1, len(zones)))(*[z._h() for z in zones])
+        _call("sfDrvLoadPresetZones" if kind == "Layer" else "sfDrvLoadInstrZones", self._b(),
+              array, len(zones))
+
+    def clear_device(self):
+        """Frees this bank's samples held in the bound device and clears the device."""
+        _call("sfDrvClearDRAM", self._b())
+
     def delete_bank_number(self, number):
         _call("sfBankDelete", self._b(), number)
 
@@ -783,6 +1033,88 @@ class Bank:
         if self.closed:
             return "<Bank closed>"
         return f"<Bank {self.path or 'new'}: {len(self.presets)} presets>"
+
+
+# ---- synthesizer devices ----
+
+Device = namedtuple("Device", "number name rom_name rom_version sound_engine attr version_a "
+                    "version_b memory_bytes")
+Device.__doc__ = ("A synthesizer device the device managers offer: versions as (major, minor), "
+                  "sample memory in bytes.")
+
+
+def _version(word):
+    return (word >> 16, word & 0xFFFF)
+
+
+def device_count():
+    """The number of devices the managers offer (SF_ERR 653 when no manager is found)."""
+    out = ctypes.c_uint16()
+    _call("sfDrvGetNumDev", ctypes.byref(out))
+    return out.value
+
+
+def device_info(number):
+    """The Device numbered `number`, bound or not."""
+    name, rom, engine = (ctypes.create_string_buffer(n) for n in (41, 5, 17))
+    info = _lib.DevInfoEx(ctypes.sizeof(_lib.DevInfoEx), ctypes.cast(name, ctypes.c_char_p), 41,
+                          ctypes.cast(rom, ctypes.c_char_p), 5,
+                          ctypes.cast(engine, ctypes.c_char_p), 17)
+    _call("sfDrvGetDevInfoEx", number, ctypes.byref(info))
+    memory = ctypes.c_uint32()
+    _call("sfDrvGetDRAMSize", number, ctypes.byref(memory))
+    return Device(number, _text(name.raw), _text(rom.raw), _version(info.romVer), _text(engine.raw),
+                  info.attr, _version(info.verA), _version(info.verB), memory.value)
+
+
+def devices():
+    """Every device the managers offer, by number (as `tarvo devices` lists them)."""
+    return [device_info(n) for n in range(device_count())]
+
+
+class BoundDevice:
+    """The device bound by bind_device(); as a context manager it is unbound on exit."""
+
+    def __init__(self, number):
+        self.number = number
+
+    @property
+    def rom(self):
+        """(ROM version, ROM name, sound-engine name) of a device bound through a dispatch
+        manager (SF_ERR 1 in a KORVA binding)."""
+        version, rom, engine = ctypes.c_uint32(), ctypes.create_string_buffer(5), ctypes.create_string_buffer(17)
+        _call("sfDrvGetROMVer", ctypes.byref(version), rom, engine)
+        return (_version(version.value), _text(rom.raw), _text(engine.raw))
+
+    def end(self, bank=None):
+        """Frees `bank`'s samples in the device, clears it and unbinds it."""
+        _call("sfDrvEnd", bank._b() if bank is not None else None)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.end()
+
+    def __repr__(self):
+        return f"<BoundDevice {self.number}>"
+
+
+def bind_device(number=None):
+    """Binds device `number` (by default the current device number) and returns it as a
+    BoundDevice. The engine binds one device at a time (SF_ERR 651 when one is bound)."""
+    if number is None:
+        _call("sfDrvStart")
+    else:
+        _call("sfDrvStartDev", number)
+    return BoundDevice(current_device())
+
+
+def current_device():
+    """The current device number."""
+    out = ctypes.c_uint16()
+    _call("sfDrvGetCurDevNum", ctypes.byref(out))
+    return out.value
 
 
 def _path(path):
@@ -811,3 +1143,6 @@ def new(name=None):
     if name is not None:
         bank.info["INAM"] = name
     return bank
+
+
+from ._review import Difference, Finding, check, diff  # noqa: E402  (uses the classes above)

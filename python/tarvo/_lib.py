@@ -29,6 +29,24 @@ class ModRec(ctypes.Structure):
     ]
 
 
+class DevInfoEx(ctypes.Structure):
+    """The caller's record of sfDrvGetDevInfoEx (44 bytes on 32-bit builds, 72 on 64-bit)."""
+
+    _fields_ = [
+        ("size", c_u32),
+        ("name", ctypes.c_char_p),
+        ("nameSize", c_u32),
+        ("romName", ctypes.c_char_p),
+        ("romNameSize", c_u32),
+        ("sndEngine", ctypes.c_char_p),
+        ("sndEngineSize", c_u32),
+        ("attr", c_u32),
+        ("romVer", c_u32),
+        ("verA", c_u32),
+        ("verB", c_u32),
+    ]
+
+
 H = c_handle
 PH = P(c_handle)
 NAME = ctypes.c_char_p  # a 20-byte name buffer
@@ -118,6 +136,54 @@ for _zone in ("Layer", "Split"):
         f"sf{_zone}CopyGlobal": (H, H, PH),
     })
 SIGNATURES.update({
+    # samples as WAV files
+    "sfSmplExport2Wave": (H, H, ctypes.c_char_p),
+    "sfSPSmplExport2Wave": (H, H, ctypes.c_char_p),
+    "sfImportSmplWave": (ctypes.c_char_p, H, NAME, PH),
+    # between banks
+    "sfCheckDuplicateSmpl": (H, c_u32),
+    "sfImportSmplSF2": (H, H, H, NAME, PH),
+    "sfSPImportSmplSF2": (H, H, H, NAME, PH),
+    "sfSampleCopy": (H, H, NAME, PH),
+    "sfImportInstr": (H, H, H, NAME, PH),
+    "sfSPImportInstr": (H, H, H, NAME, PH),
+    "sfImportPreset": (H, H, H, c_u16, c_u16, NAME, PH),
+    "sfSPImportPreset": (H, H, H, c_u16, c_u16, NAME, PH),
+    "sfSearchPresetByInstrumentGetFirst": (H, H, PH),
+    "sfSearchPresetByInstrumentGetNext": (H, H, PH),
+    "sfSearchPresetBySampleGetFirst": (H, H, PH),
+    "sfSearchPresetBySampleGetNext": (H, H, PH),
+    "sfSearchInstrumentBySampleGetFirst": (H, H, PH),
+    "sfSearchInstrumentBySampleGetNext": (H, H, PH),
+    # modulator views
+    "sfLayerGetMasterDefaultModAmount": (MOD,),
+    "sfSplitGetMasterDefaultModAmount": (MOD,),
+    "sfSplitGetFirstMasterDefaultModulator": (MOD,),
+    "sfSplitGetNextMasterDefaultModulator": (MOD,),
+    "sfLayerGetFirstModEx": (H, PH, c_u16, MOD, P(c_u32), PH),
+    "sfLayerGetNextModEx": (H, PH, c_u16, MOD, P(c_u32), H),
+    "sfSplitGetFirstModEx": (H, PH, c_u16, MOD, P(c_u32), PH),
+    "sfSplitGetNextModEx": (H, PH, c_u16, MOD, P(c_u32), H),
+    "sfSplitGetFirstPairModEx": (H, PH, c_u16, MOD, P(ctypes.c_int32), P(c_u32), PH),
+    "sfSplitGetNextPairModEx": (H, PH, c_u16, MOD, P(ctypes.c_int32), P(c_u32)),
+    # devices
+    "sfDrvGetNumDev": (P(c_u16),),
+    "sfDrvStartDev": (c_u16,),
+    "sfDrvStart": (),
+    "sfDrvEnd": (H,),
+    "sfDrvGetCurDevNum": (P(c_u16),),
+    "sfDrvIsCurDev": (c_u16, c_u32),
+    "sfDrvClearDRAM": (H,),
+    "sfDrvGetDevInfoEx": (c_u16, P(DevInfoEx)),
+    "sfDrvGetDRAMSize": (c_u16, P(c_u32)),
+    "sfDrvGetROMVer": (P(c_u32), ctypes.c_char_p, ctypes.c_char_p),
+    "sfDrvROMExtract": (H, P(ctypes.c_void_p)),
+    "sfDrvLoadPreset": (H, H),
+    "sfDrvLoadPresetZone": (H, H),
+    "sfDrvLoadPresetZones": (H, PH, c_u16),
+    "sfDrvLoadInstr": (H, H),
+    "sfDrvLoadInstrZone": (H, H),
+    "sfDrvLoadInstrZones": (H, PH, c_u16),
     "sfLayerGetInstrument": (H, PH),
     "sfSplitGetSample": (H, PH),
     "sfLayerChangeInstrument": (H, H),

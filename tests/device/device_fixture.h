@@ -2,7 +2,6 @@
 // record of manager calls they write, and in-memory MIDI ports in place of the system's.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,21 +130,25 @@ class DeviceTest : public ::testing::Test {
   TempDir managerDir;
   TempDir noManagers;
 
+  // The file name of a substitute manager as built here: "q5530man.so" names q5530man.dll on
+  // Windows.
+  static std::string managerFile(const char *file);
+  // The export `name` of the manager `file` (as managerFile takes it) that the engine has
+  // loaded from managerDir; null when it is not loaded or has no such export.
+  void *loadedSymbol(const char *file, const char *name) const;
+
  private:
   template <class Fn, class Use>
   void query(const char *file, const char *symbol, Use use) const {
-    void *lib = dlopen(managerDir.file(file).c_str(), RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(lib, nullptr) << file << " is not loaded";
-    auto fn = reinterpret_cast<Fn>(dlsym(lib, symbol));
-    EXPECT_NE(fn, nullptr) << symbol;
-    if (fn != nullptr) use(fn);
-    dlclose(lib);
+    auto fn = reinterpret_cast<Fn>(loadedSymbol(file, symbol));
+    ASSERT_NE(fn, nullptr) << file << " is not loaded or has no " << symbol;
+    use(fn);
   }
   void place(bool wanted, const char *file, const char *env, const std::string &config,
              std::unique_ptr<ScopedEnv> &slot) {
     if (!wanted) return;
-    std::filesystem::copy_file(std::string(TARVO_MANAGER_BUILD_DIR) + "/" + file,
-                               managerDir.file(file),
+    std::filesystem::copy_file(std::string(TARVO_MANAGER_BUILD_DIR) + "/" + managerFile(file),
+                               managerDir.file(managerFile(file)),
                                std::filesystem::copy_options::overwrite_existing);
     if (config.empty()) {
       slot = std::make_unique<ScopedEnv>(env, nullptr);

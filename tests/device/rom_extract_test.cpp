@@ -48,7 +48,12 @@ TEST_F(RomExtract, WritesTheRomPointsToANewTemporaryFile) {
   ASSERT_NE(path, nullptr);
   const std::string file = path;
   std::free(path);
-  EXPECT_EQ(file.rfind(tempDir.path() + "/~SF2", 0), 0u) << file;
+#if defined(_WIN32)
+  const char *separator = "\\";  // temporary names are made with Windows' own separator
+#else
+  const char *separator = "/";
+#endif
+  EXPECT_EQ(file.rfind(tempDir.path() + separator + "~SF2", 0), 0u) << file;
   const auto bytes = readFile(file);
   ASSERT_EQ(bytes.size(), 28u + 40 * 2);
   EXPECT_EQ(bytes[4], 40);  // points 10 to 50

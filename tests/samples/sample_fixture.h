@@ -3,16 +3,6 @@
 // and sample data files with their 28-byte header.
 #pragma once
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,19 +73,6 @@ class HandBank {
  private:
   BankFixture fixture_;
 };
-
-// Descriptors the process holds, to show that an operation left no file open (on Windows, the
-// process's handles).
-inline std::size_t openDescriptors() {
-#if defined(_WIN32)
-  DWORD handles = 0;
-  (void)::GetProcessHandleCount(::GetCurrentProcess(), &handles);
-  return handles;
-#endif
-  std::size_t n = 0;
-  for ([[maybe_unused]] auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-  return n;
-}
 
 inline void putLE(std::vector<unsigned char> &out, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));

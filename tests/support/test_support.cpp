@@ -2,7 +2,14 @@
 #include "test_support.h"
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <stdlib.h>
+#include <windows.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +108,18 @@ bool fileExists(const std::string &path) {
 #else
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+#endif
+}
+
+std::size_t openDescriptors() {
+#if defined(_WIN32)
+  DWORD handles = 0;
+  (void)::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+  return handles;
+#else
+  std::size_t n = 0;
+  for ([[maybe_unused]] auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
 #endif
 }
 

@@ -54,6 +54,10 @@ std::vector<unsigned char> readFile(const std::string &path);
 void writeFile(const std::string &path, const std::vector<unsigned char> &bytes);
 bool fileExists(const std::string &path);
 
+// Descriptors the process holds, to show that an operation left no file open (on Windows, the
+// process's handles).
+std::size_t openDescriptors();
+
 // Runs `op` with the n-th heap allocation failing, for n = 1, 2, ... until a run makes no
 // failing allocation; `check(failed, result)` is called after each run. Returns the number of
 // allocations the successful run made.

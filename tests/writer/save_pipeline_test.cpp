@@ -2,7 +2,9 @@
 // save file and backup, copies, version codes, and every failure on the way.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -24,12 +26,6 @@ namespace {
 using namespace tarvo::test;
 namespace platform = tarvo::platform;
 using platform::FileOp;
-
-std::size_t openDescriptors() {
-  std::size_t n = 0;
-  for ([[maybe_unused]] auto &e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-  return n;
-}
 
 // The points of a sample as the engine reads them now (2 or 3 bytes each).
 Bytes pointsOf(SFBank *bank, const SFSmpl *s) {
@@ -311,6 +307,7 @@ TEST(SavePipeline, ReadOnlyTargetIsOverwritten) {
   EXPECT_EQ(parseRiff(readFile(out)).type, "sfbk");
 }
 
+#if !defined(_WIN32)  // users and directory modes
 // Root may write into any directory, so a test run as root saves as an unprivileged user: the
 // effective user changes for the scope, the saved one stays root to come back.
 class UnprivilegedScope {
@@ -348,6 +345,7 @@ TEST(SavePipeline, UnwritableDirectoryChangesNothing) {
   EXPECT_EQ(s.dir().entries(), s.expectedEntries());
   EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
 }
+#endif
 
 TEST(SavePipeline, OutputThatCannotBeCreated) {
   SavedBank s;
@@ -377,7 +375,8 @@ TEST(SavePipeline, SourcePathTooLongForTheSaveNames) {
   EXPECT_EQ(readFile(longPath), before);
   EXPECT_STREQ(s.bank()->srcPath, longPath.c_str());
   std::vector<std::string> names;
-  for (auto &e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  for (auto &e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
   EXPECT_EQ(names.size(), 1u);
   // A path of 256 characters or more never names the source: it is written directly.
   const std::string longer = dir + "/" + std::string(256 - dir.size() - 1, 'm') + ".sf2";
@@ -644,6 +643,7 @@ TEST(SavePipeline, EverySaveSyncsTheNewFile) {
   }
 }
 
+#if !defined(_WIN32)  // permission bits
 // A file that a save replaces keeps its permission bits, whether it is the bank's source or
 // another file; a read-only file is replaced and stays read-only.
 TEST(SavePipeline, ReplacedFileKeepsItsPermissions) {
@@ -661,6 +661,7 @@ TEST(SavePipeline, ReplacedFileKeepsItsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0444u);
   EXPECT_EQ(parseRiff(readFile(other)).type, "sfbk");
 }
+#endif
 
 TEST(SavePipeline, HeapFaultsLeaveNothingBehind) {
   const std::size_t blocks = liveBlocks();

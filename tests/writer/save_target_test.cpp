@@ -1,9 +1,8 @@
 // Which file a save writes over is decided by the file system, not by how the target is spelt:
 // a save must never truncate the file its bank still reads its samples from.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,7 +78,7 @@ TEST_F(SaveTarget, SameFileSpeltDifferentlyIsASaveOverTheSource) {
 
 TEST_F(SaveTarget, HardLinkToTheSourceIsASaveOverTheSource) {
   const std::string link = dir_.file("alias.sf2");
-  ASSERT_EQ(::link(path_.c_str(), link.c_str()), 0);
+  std::filesystem::create_hard_link(path_, link);
   ASSERT_EQ(sfSaveToOrg(bank_, link.c_str(), 0), SF_OK);
   EXPECT_EQ(samplePoints(bank_), points_);
   SFBankHandle reloaded = load(link);
@@ -87,6 +86,8 @@ TEST_F(SaveTarget, HardLinkToTheSourceIsASaveOverTheSource) {
   (void)sfRelease(reloaded);
 }
 
+#if !defined(_WIN32)
+// Names are case-sensitive here: a name that differs in case is another file.
 TEST_F(SaveTarget, OtherFileWhoseNameDiffersInCaseIsAnotherTarget) {
   const Bytes original = readFile(path_);
   const std::string other = dir_.file("Ref.sf2");
@@ -108,6 +109,17 @@ TEST_F(SaveTarget, MissingTargetWhoseNameDiffersInCaseIsCreated) {
   EXPECT_TRUE(fileExists(other));
   EXPECT_EQ(samplePoints(bank_), points_);
 }
+#else
+// Names are not case-sensitive on Windows: a name that differs in case is the source itself,
+// saved over as such (never truncated while the bank reads from it).
+TEST_F(SaveTarget, NameDifferingInCaseIsTheSource) {
+  ASSERT_EQ(sfSaveToOrg(bank_, dir_.file("REF.SF2").c_str(), 0), SF_OK);
+  EXPECT_EQ(samplePoints(bank_), points_);
+  SFBankHandle reloaded = load(path_);
+  EXPECT_EQ(samplePoints(reloaded), points_);
+  (void)sfRelease(reloaded);
+}
+#endif
 
 // The temporary save file is created exclusively: a file of the user's that happens to carry its
 // name (or the save file of another process saving beside the same bank) is passed over for the
@@ -123,13 +135,14 @@ TEST_F(SaveTarget, TakenTemporarySaveNamesAreLeftAlone) {
   EXPECT_EQ(samplePoints(bank_), points_);
 }
 
+#if !defined(_WIN32)  // Windows paths stop at 260 characters (MAX_PATH)
 // A source whose path is too long for the save names cannot be saved over; the refusal must
 // leave it intact rather than write it directly and truncate it.
 TEST_F(SaveTarget, SourceTooLongForTheSaveNamesIsRefusedIntact) {
   std::string deep = dir_.path();
   while (deep.size() < 300) {
     deep += "/dddddddddddddddddddddddddddddd";
-    ASSERT_EQ(::mkdir(deep.c_str(), 0777), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(deep));
   }
   const std::string longPath = deep + "/ref.sf2";
   writeFile(longPath, smallBank());
@@ -141,6 +154,7 @@ TEST_F(SaveTarget, SourceTooLongForTheSaveNamesIsRefusedIntact) {
   EXPECT_EQ(samplePoints(bank), points_);
   (void)sfRelease(bank);
 }
+#endif
 
 }  // namespace
 

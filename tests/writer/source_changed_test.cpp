@@ -1,12 +1,11 @@
 // A source file that another program replaced or edited between load and save: the save is
 // refused with 3 (the bank's source can no longer be opened as the file it was loaded from),
 // and nothing changes: not the other program's file, not the bank, no backup, no output.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -50,6 +49,11 @@ class SourceChanged : public ::testing::TestWithParam<ChangeCase> {
 
 TEST_P(SourceChanged, RefusesTheSaveAndChangesNothing) {
   const ChangeCase &c = GetParam();
+#if defined(_WIN32)
+  if (c.change == Change::ReplacedByRename && !c.closeFirst) {
+    GTEST_SKIP() << "Windows refuses to rename over a file that the bank holds open";
+  }
+#endif
   const std::string src = dir_.file("bank.sf2");
   writeFile(src, bankBytes(100));
   SFBankHandle bank = nullptr;
@@ -64,17 +68,17 @@ TEST_P(SourceChanged, RefusesTheSaveAndChangesNothing) {
   switch (c.change) {
     case Change::ReplacedByRename:
       writeFile(dir_.file("new.sf2"), theirs);
-      ASSERT_EQ(std::rename(dir_.file("new.sf2").c_str(), src.c_str()), 0);
+      std::filesystem::rename(dir_.file("new.sf2"), src);
       break;
     case Change::EditedInPlaceSameSize: {
       // Written through the same file, with a modification time of its own.
       writeFile(src, theirs);
-      struct timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 0}};
-      ASSERT_EQ(::utimensat(AT_FDCWD, src.c_str(), times, 0), 0);
+      std::filesystem::last_write_time(
+          src, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365));
       break;
     }
     case Change::Truncated:
-      ASSERT_EQ(::truncate(src.c_str(), 100), 0);
+      std::filesystem::resize_file(src, 100);
       break;
   }
   const Bytes onDisk = readFile(src);
@@ -131,13 +135,16 @@ TEST(SourceUnchanged, SavesGoOnAndAReplacedPathStillLetsTheOpenBankBeSavedElsewh
   ASSERT_EQ(sfClose(bank), SF_OK);
   ASSERT_EQ(sfSave(bank, src.c_str()), SF_OK);
   (void)sfRelease(bank);
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows refuses to rename over a file that the bank holds open";
+#endif
   // A bank freshly loaded holds its source open.
   ASSERT_EQ(sfOpen(src.c_str(), &bank), SF_OK);
   ASSERT_EQ(sfLoadFile(bank), SF_OK);
   // The path is taken over while the bank holds its own file open.
   const Bytes theirs = bankBytes(-7);
   writeFile(dir.file("new.sf2"), theirs);
-  ASSERT_EQ(std::rename(dir.file("new.sf2").c_str(), src.c_str()), 0);
+  std::filesystem::rename(dir.file("new.sf2"), src);
   EXPECT_EQ(sfSave(bank, src.c_str()), SF_ERR_OPEN);
   EXPECT_EQ(readFile(src), theirs);
   ASSERT_EQ(sfSaveAsToOrg(bank, dir.file("rescued.sf2").c_str(), 1, SF_SAVE_VERSION_201), SF_OK);

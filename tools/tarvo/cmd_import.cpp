@@ -168,12 +168,9 @@ SFErr importFile(const Bank &bank, const std::string &file, const char field[20]
   return SF_OK;
 }
 
-int runImport(const ParsedArgs &args) {
-  expectOperands(args, 2, static_cast<std::size_t>(-1), "import");
-  const std::string &path = args.operands()[0];
-  const std::vector<std::string> files(args.operands().begin() + 1, args.operands().end());
+// The --name field, checked; nullopt when the samples are named after their files.
+std::optional<std::string> givenName(const ParsedArgs &args, char field[20]) {
   const auto given = args.value("name");
-  char field[20];
   if (given) {
     if (given->empty()) throw UsageError("--name needs at least one character");
     if (!nameToField(*given, field)) {
@@ -181,15 +178,22 @@ int runImport(const ParsedArgs &args) {
                        std::to_string(given->size()));
     }
   }
-  checkWriteBackTarget(args, path);
-  Progress progress;
-  progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
-  if (args.has("no-duplicates"))
-    check(sfCheckDuplicateSmpl(bank.handle(), 1), "cannot set the duplicate check");
-  std::vector<std::string> made;
+  return given;
+}
+
+// Imports the files (operands 1...) into the open bank; returns how many were imported. The
+// duplicate check asked for by --no-duplicates holds for these files only.
+std::size_t importFiles(const Bank &bank, const ParsedArgs &args, Progress *progress) {
+  expectOperands(args, 2, static_cast<std::size_t>(-1), "import");
+  const std::string &path = bank.path();
+  const std::vector<std::string> files(args.operands().begin() + 1, args.operands().end());
+  char field[20];
+  const auto given = givenName(args, field);
+  const bool noDuplicates = args.has("no-duplicates");
+  if (noDuplicates) check(sfCheckDuplicateSmpl(bank.handle(), 1), "cannot set the duplicate check");
+  std::size_t made = 0;
   for (const std::string &file : files) {
-    progress.phase("importing " + file);
+    if (progress != nullptr) progress->phase("importing " + file);
     if (!given && !nameToField(nameFromPath(file), field)) throw ToolError("bad name for " + file);
     SFSmplHandle sample = nullptr;
     if (importFile(bank, file, field, &sample) == SF_ERR_SMPL_DUPLICATE) {
@@ -201,10 +205,26 @@ int runImport(const ParsedArgs &args) {
     if (sfSmplGetLinkedSmpl(sample, &partner) == SF_OK && partner != nullptr) {
       shown += " + " + quotedName(sampleNameOf(partner, path));
     }
-    made.push_back(shown);
+    ++made;
     note("imported " + file + " as " + forTerminal(shown));
   }
-  if (made.empty()) {
+  if (noDuplicates) check(sfCheckDuplicateSmpl(bank.handle(), 0), "cannot set the duplicate check");
+  return made;
+}
+
+// A line of 'tarvo edit --script': import IN.wav... [--name NAME] [--no-duplicates].
+void editImport(const Bank &bank, const ParsedArgs &args) { importFiles(bank, args, nullptr); }
+
+int runImport(const ParsedArgs &args) {
+  expectOperands(args, 2, static_cast<std::size_t>(-1), "import");
+  const std::string &path = args.operands()[0];
+  char field[20];
+  givenName(args, field);  // a bad name is refused before anything is read
+  checkWriteBackTarget(args, path);
+  Progress progress;
+  progress.phase("reading " + path);
+  const Bank bank = Bank::open(path);
+  if (importFiles(bank, args, &progress) == 0) {
     progress.clear();
     note("nothing imported; " + path + " is left as it was");
     return kExitOk;
@@ -237,6 +257,7 @@ const Command kImportCommand = {
     "  --no-duplicates   skip a file whose data BANK already holds in a sample\n",
     writeBackOptions({{"name", "NAME"}, {"no-duplicates", nullptr}}),
     runImport,
+    editImport,
 };
 
 }  // namespace tarvo::cli

@@ -1,60 +1,41 @@
-// Loading banks: load time against the amount of sample data (10 MB and 1 GB banks with the same
-// headers), loading and walking FluidR3_GM against FluidSynth's own loader, and the peak memory
-// of that load. A plain program that prints medians and ratios.
-#include <sys/resource.h>
-#include <sys/wait.h>
+// Loading banks, the load rows of the speed table, each against its reference measured in the
+// same run (interleaved rounds, medians):
+// - load time against the amount of sample data (10 MB and 1 GB banks with the same headers);
+// - FluidR3_GM opened, loaded, walked record by record and released in a new process per round
+//   (probe_load, as a host opens a bank), against FluidSynth's headers-only load in a new
+//   process (probe_fluid): at least 10x faster;
+// - the same repeated in this process (warm), against reading the INFO and pdta bytes alone:
+//   within 20x of that floor;
+// - the peak memory a load adds (the probe's maxrss loading the bank, less its maxrss loading
+//   nothing).
+//
+//   bash scripts/bench.sh load        (or build-bench/bench/bench_load other.sf2)
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bank_walk.h"
+#include "bench_common.h"
 #include "platform/files.h"
 #include "sf2_builder.h"
 #include "tarvo.h"
 #include "test_support.h"
 
-#ifdef TARVO_HAVE_FLUIDSYNTH
-#include <fluidsynth.h>
-#endif
-
 using namespace tarvo;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 namespace {
 
 constexpr const char *kFluidR3 = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-// Median of `runs` calls of op, which returns the milliseconds it measured; one call first to
-// warm the page cache and the allocator.
-double medianOf(int runs, const std::function<double()> &op) {
-  std::vector<double> times;
-  op();
-  for (int i = 0; i < runs; ++i) times.push_back(op());
-  return median(times);
-}
-
-double medianMs(int runs, const std::function<void()> &op) {
-  return medianOf(runs, [&] {
-    const auto start = Clock::now();
-    op();
-    return msSince(start);
-  });
-}
+constexpr int runs = 31;
 
 std::string label(char kind, int n) {
   char text[16];
@@ -90,140 +71,146 @@ void writeBank(const std::string &path, std::uint64_t smplBytes) {
   b.write(path);
 }
 
-struct WalkCounts {
-  int records = 0;
-};
-
-// Every record through the exported queries.
-void walkAll(SFBankHandle bank, WalkCounts *counts) {
-  char name[20];
-  std::uint16_t n16;
-  std::uint32_t n32;
-  SFSmplHandle s = nullptr;
-  for (SFErr e = sfSmplGetFirst(bank, &s); e == SF_OK; e = sfSmplGetNext(s, &s)) {
-    (void)sfGetSmplBitSize(s, &n32);
-    ++counts->records;
-  }
-  auto zoneRecords = [&](SFZone *z, bool layer) {
-    SFGenRec g;
-    SFModRec m;
-    if (layer) {
-      for (SFErr e = sfLayerGetFirstGen(z, &g); e == SF_OK; e = sfLayerGetNextGen(z, &g)) {
-        ++counts->records;
-      }
-      for (SFErr e = sfLayerGetFirstMod(z, &m); e == SF_OK; e = sfLayerGetNextMod(z, &m)) {
-        ++counts->records;
-      }
-    } else {
-      for (SFErr e = sfSplitGetFirstGen(z, &g); e == SF_OK; e = sfSplitGetNextGen(z, &g)) {
-        ++counts->records;
-      }
-      for (SFErr e = sfSplitGetFirstMod(z, &m); e == SF_OK; e = sfSplitGetNextMod(z, &m)) {
-        ++counts->records;
-      }
-    }
-  };
-  SFInstrHandle in = nullptr;
-  for (SFErr e = sfInstrGetFirst(bank, &in); e == SF_OK; e = sfInstrGetNext(in, &in)) {
-    (void)sfInstrGetName(in, name);
-    SFSplitHandle z = nullptr;
-    for (SFErr ze = sfSplitGetFirst(in, &z); ze == SF_OK; ze = sfSplitGetNext(z, &z)) {
-      SFSmplHandle target;
-      (void)sfSplitGetSample(z, &target);
-      zoneRecords(z, false);
-      ++counts->records;
-    }
-    ++counts->records;
-  }
-  SFPresetHandle p = nullptr;
-  for (SFErr e = sfPresetGetFirst(bank, &p); e == SF_OK; e = sfPresetGetNext(p, &p)) {
-    (void)sfPresetGetName(p, name);
-    (void)sfPresetGetBankID(p, &n16);
-    SFLayerHandle z = nullptr;
-    for (SFErr ze = sfLayerGetFirst(p, &z); ze == SF_OK; ze = sfLayerGetNext(z, &z)) {
-      SFInstrHandle target;
-      (void)sfLayerGetInstrument(z, &target);
-      zoneRecords(z, true);
-      ++counts->records;
-    }
-    ++counts->records;
-  }
-}
-
 // Opens, loads and walks the bank, then releases it; *loadMs gets the time up to the release.
-void loadAndWalk(const std::string &path, WalkCounts *counts, double *loadMs = nullptr) {
+void loadAndWalk(const std::string &path, bench::WalkCounts *counts, double *loadMs = nullptr) {
   const auto start = Clock::now();
   SFBankHandle bank = nullptr;
   if (sfOpen(path.c_str(), &bank) != SF_OK) std::abort();
   if (sfLoadFile(bank) != SF_OK) std::abort();
-  if (counts != nullptr) walkAll(bank, counts);
+  if (counts != nullptr) bench::walkAll(bank, counts);
   if (loadMs != nullptr) *loadMs = msSince(start);
   sfRelease(bank);
 }
 
-// Peak resident memory that loading and walking the bank adds, measured in a fresh child.
-long loadPeakKiB(const std::string &path, long *baseKiB) {
-  int pipefd[2];
-  if (pipe(pipefd) != 0) std::abort();
-  const pid_t child = fork();
-  if (child == 0) {
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
-    WalkCounts counts;
-    loadAndWalk(path, &counts);
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    long out[2] = {before.ru_maxrss, after.ru_maxrss};
-    if (write(pipefd[1], out, sizeof out) != sizeof out) _exit(1);
-    _exit(0);
+// Where the INFO and pdta lists lie in the file (header included), found by a plain walk of the
+// top-level chunks.
+struct ListSpan {
+  std::uint64_t offset = 0;
+  std::uint32_t bytes = 0;
+};
+
+void findLists(const std::string &path, ListSpan *info, ListSpan *pdta) {
+  const std::vector<unsigned char> head = test::readFile(path);  // once, outside any timing
+  std::size_t at = 12;
+  while (at + 12 <= head.size()) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, &head[at + 4], 4);
+    if (std::memcmp(&head[at], "LIST", 4) == 0) {
+      if (std::memcmp(&head[at + 8], "INFO", 4) == 0) *info = {at, size + 8};
+      if (std::memcmp(&head[at + 8], "pdta", 4) == 0) *pdta = {at, size + 8};
+    }
+    at += 8 + size + (size & 1u);
   }
-  long in[2] = {0, 0};
-  if (read(pipefd[0], in, sizeof in) != sizeof in) std::abort();
-  waitpid(child, nullptr, 0);
-  close(pipefd[0]);
-  close(pipefd[1]);
-  *baseKiB = in[0];
-  return in[1] - in[0];
+  if (info->bytes == 0 || pdta->bytes == 0) std::abort();
 }
 
-#ifdef TARVO_HAVE_FLUIDSYNTH
-void quiet(int, const char *, void *) {}
-
-// Median times of fluid_synth_sfload alone and with the fluid_synth_sfunload that follows it.
-void fluidsynthLoadMs(const std::string &path, int runs, double *loadMs, double *withUnloadMs) {
-  for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
-    fluid_set_log_function(level, quiet, nullptr);
+// The floor of a load: open the file, read the INFO and the pdta bytes, close it.
+double readListsMs(const std::string &path, const ListSpan &info, const ListSpan &pdta,
+                   std::vector<unsigned char> *buffer) {
+  const auto start = Clock::now();
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) std::abort();
+  for (const ListSpan &span : {info, pdta}) {
+    buffer->resize(span.bytes);
+    if (::pread(fd, buffer->data(), span.bytes, static_cast<off_t>(span.offset)) != span.bytes) {
+      std::abort();
+    }
   }
-  fluid_settings_t *settings = new_fluid_settings();
-  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-  fluid_synth_t *synth = new_fluid_synth(settings);
-  *loadMs = medianOf(runs, [&] {
-    const auto start = Clock::now();
-    const int id = fluid_synth_sfload(synth, path.c_str(), 0);
-    const double ms = msSince(start);
-    if (id == FLUID_FAILED) std::abort();
-    fluid_synth_sfunload(synth, id, 0);
-    return ms;
-  });
-  *withUnloadMs = medianMs(runs, [&] {
-    const int id = fluid_synth_sfload(synth, path.c_str(), 0);
-    if (id == FLUID_FAILED) std::abort();
-    fluid_synth_sfunload(synth, id, 0);
-  });
-  delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
+  ::close(fd);
+  return msSince(start);
 }
-#endif
+
+void bankRows(const char *self, const std::string &bankPath) {
+  const char *path = bankPath.c_str();
+  std::printf("bank %s\n", path);
+  {
+    bench::WalkCounts counts;
+    const std::uint64_t reads = platform::fileOpCalls(platform::FileOp::Read);
+    const std::uint64_t seeks = platform::fileOpCalls(platform::FileOp::Seek);
+    loadAndWalk(bankPath, &counts);
+    std::printf(
+        "one load makes %llu reads and %llu seeks; the walk visits %d records\n",
+        static_cast<unsigned long long>(platform::fileOpCalls(platform::FileOp::Read) - reads),
+        static_cast<unsigned long long>(platform::fileOpCalls(platform::FileOp::Seek) - seeks),
+        counts.records);
+  }
+
+  // A new process per round: Tarvo's probe against FluidSynth's, taking turns.
+  const std::string probe = bench::probePath(self, "probe_load");
+  const std::string fluid = bench::probePath(self, "probe_fluid");
+  const bool haveFluid = std::filesystem::exists(fluid);
+  {
+    std::vector<double> tarvoMs, fluidMs, emptyMs;
+    for (int i = 0; i < runs; ++i) {
+      tarvoMs.push_back(bench::runChild({probe, bankPath, "1"}).ms);
+      if (haveFluid) fluidMs.push_back(bench::runChild({fluid, bankPath, "1"}).ms);
+      emptyMs.push_back(bench::runChild({probe, bankPath, "0"}).ms);
+    }
+    const double t = median(tarvoMs);
+    std::printf(
+        "fresh process: open + load + walk + release %.2f ms (the same process loading "
+        "nothing: %.2f ms)\n",
+        t, median(emptyMs));
+    if (haveFluid) {
+      const double f = median(fluidMs);
+      std::printf(
+          "fresh process: FluidSynth headers-only load %.2f ms: Tarvo %.1fx faster (goal at "
+          "least 10x: %s)\n",
+          f, f / t, f / t >= 10 ? "met" : "NOT met");
+    } else {
+      std::printf("fresh process: FluidSynth not built in: no reference\n");
+    }
+  }
+
+  // Warm, in this process: against reading the INFO and pdta bytes alone.
+  {
+    ListSpan info, pdta;
+    findLists(bankPath, &info, &pdta);
+    std::vector<unsigned char> buffer;
+    std::vector<double> loadMs, floorMs;
+    loadAndWalk(bankPath, nullptr);
+    for (int i = 0; i < 10 * runs; ++i) {
+      const auto start = Clock::now();
+      bench::WalkCounts c;
+      loadAndWalk(bankPath, &c);
+      loadMs.push_back(msSince(start));
+      floorMs.push_back(readListsMs(bankPath, info, pdta, &buffer));
+    }
+    const double l = median(loadMs);
+    const double f = median(floorMs);
+    std::printf(
+        "warm: open + load + walk + release %.3f ms; reading the INFO and pdta bytes (%u "
+        "bytes) %.4f ms: %.0fx the floor (goal within 20x: %s)\n",
+        l, info.bytes + pdta.bytes, f, l / f, l / f <= 20 ? "met" : "NOT met");
+  }
+
+  // Peak memory of the load, in fresh processes.
+  {
+    std::vector<double> loaded, empty;
+    for (int i = 0; i < 5; ++i) {
+      loaded.push_back(static_cast<double>(bench::runChild({probe, bankPath, "1"}).maxRssKiB));
+      empty.push_back(static_cast<double>(bench::runChild({probe, bankPath, "0"}).maxRssKiB));
+    }
+    std::printf(
+        "peak memory: the probe loading the bank %.2f MiB, loading nothing %.2f MiB: the load "
+        "adds %.2f MiB\n",
+        median(loaded) / 1024, median(empty) / 1024, (median(loaded) - median(empty)) / 1024);
+  }
+}
 
 }  // namespace
 
-int main() {
-  const int runs = 15;
-  // Peak memory first, in a child forked before this process has loaded anything.
-  long peak = -1, base = 0;
-  if (std::filesystem::exists(kFluidR3)) peak = loadPeakKiB(kFluidR3, &base);
+int main(int argc, char **argv) {
+  const std::string bankPath = argc > 1 ? argv[1] : kFluidR3;
 
-  // 1. Load time does not grow with the sample data.
+  // The rows that run new processes first, while this process is small (see runChild).
+  if (!std::filesystem::exists(bankPath)) {
+    std::printf("%s is not there: the bank rows are skipped\n", bankPath.c_str());
+  } else {
+    bankRows(argv[0], bankPath);
+  }
+
+  // Load time does not grow with the sample data.
   {
     test::TempDir dir;
     const std::string small = dir.file("10MB.sf2");
@@ -232,7 +219,7 @@ int main() {
     writeBank(big, 1ull << 30);
     // Interleaved, so that a burst of other load on the machine hits both alike.
     std::vector<double> smallTimes, bigTimes;
-    for (int i = 0; i < 4 * runs; ++i) {
+    for (int i = 0; i < 2 * runs; ++i) {
       double ms = 0;
       loadAndWalk(small, nullptr, &ms);
       smallTimes.push_back(ms);
@@ -248,57 +235,5 @@ int main() {
         bigMs / smallMs <= 1.10 && smallMs / bigMs <= 1.10 ? "yes" : "no");
   }
 
-  if (!std::filesystem::exists(kFluidR3)) {
-    std::printf("%s is not installed: FluidSynth comparison skipped\n", kFluidR3);
-    return 0;
-  }
-  // 2. FluidR3_GM: load and walk every record, against FluidSynth's loader.
-  {
-    WalkCounts counts;
-    loadAndWalk(kFluidR3, &counts);
-    const std::uint64_t reads = platform::fileOpCalls(platform::FileOp::Read);
-    const std::uint64_t seeks = platform::fileOpCalls(platform::FileOp::Seek);
-    loadAndWalk(kFluidR3, nullptr);
-    std::printf(
-        "FluidR3_GM: one load makes %llu reads and %llu seeks; the walk visits %d records\n",
-        static_cast<unsigned long long>(platform::fileOpCalls(platform::FileOp::Read) - reads),
-        static_cast<unsigned long long>(platform::fileOpCalls(platform::FileOp::Seek) - seeks),
-        counts.records);
-    const double tarvoMs = medianOf(runs, [&] {
-      WalkCounts c;
-      double ms = 0;
-      loadAndWalk(kFluidR3, &c, &ms);
-      return ms;
-    });
-    const double tarvoReleaseMs = medianMs(runs, [&] {
-      WalkCounts c;
-      loadAndWalk(kFluidR3, &c);
-    });
-#ifdef TARVO_HAVE_FLUIDSYNTH
-    double fluidMs = 0, fluidUnloadMs = 0;
-    fluidsynthLoadMs(kFluidR3, runs, &fluidMs, &fluidUnloadMs);
-    std::printf(
-        "FluidR3_GM load: Tarvo sfOpen + sfLoadFile + walk of every record %.3f ms, "
-        "FluidSynth sfload (dynamic sample loading) %.3f ms: FluidSynth / Tarvo %.1fx "
-        "(target >= 10x)\n",
-        tarvoMs, fluidMs, fluidMs / tarvoMs);
-    std::printf(
-        "FluidR3_GM with the release: Tarvo + sfRelease %.3f ms, FluidSynth + sfunload "
-        "%.3f ms: %.1fx\n",
-        tarvoReleaseMs, fluidUnloadMs, fluidUnloadMs / tarvoReleaseMs);
-#else
-    std::printf(
-        "FluidR3_GM: Tarvo load + walk %.3f ms, with the release %.3f ms (built without "
-        "FluidSynth)\n",
-        tarvoMs, tarvoReleaseMs);
-#endif
-  }
-  // 3. Peak memory of the load.
-  {
-    std::printf(
-        "FluidR3_GM: peak resident memory added by load + walk %.2f MiB (process before: "
-        "%.2f MiB; limit 32 MiB: %s)\n",
-        peak / 1024.0, base / 1024.0, peak < 32 * 1024 ? "below" : "ABOVE");
-  }
   return 0;
 }

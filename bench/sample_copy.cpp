@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "model/records.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -64,27 +65,22 @@ Setup &setup() {
   return s;
 }
 
-// The baseline: read a file in 65532-byte pieces and write them out.
+// The baseline: the plain copy every file benchmark is held against (bench_common.h), of the
+// same number of bytes; manual time, as the copy starts with its target gone and the cache
+// written back.
 void BM_PlainCopy(benchmark::State &state) {
   Setup &s = setup();
-  const std::uint32_t bytes = static_cast<std::uint32_t>(state.range(0));
-  std::vector<unsigned char> buf(65532);
+  const auto bytes = static_cast<std::uint64_t>(state.range(0));
   for (auto _ : state) {
-    platform::FileHandle in, out;
-    if (platform::fileOpenRead(s.source.c_str(), &in) != 0) std::abort();
-    if (platform::fileCreate(s.dir.file("plain").c_str(), &out) != 0) std::abort();
-    for (std::uint32_t done = 0; done < bytes;) {
-      const std::uint32_t n = std::min<std::uint32_t>(65532, bytes - done);
-      if (platform::fileRead(in, buf.data(), n) != 0) std::abort();
-      if (platform::fileWrite(out, buf.data(), n) != 0) std::abort();
-      done += n;
-    }
-    (void)platform::fileClose(&in);
-    (void)platform::fileClose(&out);
+    state.SetIterationTime(bench::plainCopyMs(s.source, s.dir.file("plain"), bytes) / 1000);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_PlainCopy)->Arg(kPoints * 3)->Arg(kPoints * 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopy)
+    ->Arg(kPoints * 3)
+    ->Arg(kPoints * 6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One 24-bit channel (read: 3 bytes per point) as a sample data file.
 void BM_Extract24(benchmark::State &state) {

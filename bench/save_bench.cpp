@@ -1,21 +1,24 @@
-// Saving a large bank compared with copying the same file: the save streams sample data and
-// should take about as long as a plain read/write copy through a 1 MiB buffer. Prints both
-// times, their ratio, and the memory a save adds at its peak.
+// Saving a large bank, the save rows of the speed table, each against its references measured in
+// the same run (interleaved rounds, medians):
+// - save as 2.01 against a plain copy of the file through a 1 MiB buffer (keep at most that)
+//   and against `cp`, which copies inside the kernel (no slower than it);
+// - save as 2.04 of the same 16-bit bank against the same copy (at most 1.5x: its output is
+//   1.5x the source), and a 2.04 bank saved again as 2.04 (its low bytes are read too);
+// - since a save forces its file to disk before renaming it into place (fsync), both references
+//   are also timed with an fsync of their target at the end: the like-for-like figures;
+// - the peak memory of a save: a new process that loads and saves (probe_save) against one that
+//   only loads (probe_load).
 //
 //   bash scripts/bench.sh save        (or build-bench/bench/bench_save other.sf2)
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "tarvo.h"
 
 namespace {
@@ -23,65 +26,78 @@ namespace {
 constexpr const char *kDefaultBank = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 constexpr int kRuns = 9;
 
-double seconds(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-// A plain copy: read and write through a 1 MiB buffer.
-double copyFile(const std::string &from, const std::string &to) {
-  // Both the copy and the save start with no target file and everything written back.
+// A save of a bank freshly loaded from `from` (the load is not timed); milliseconds.
+double saveMs(const std::string &from, const std::string &to, std::uint32_t version) {
+  SFBankHandle bank = nullptr;
+  if (sfOpen(from.c_str(), &bank) != SF_OK || sfLoadFile(bank) != SF_OK) {
+    std::printf("%s does not load\n", from.c_str());
+    std::exit(1);
+  }
   std::filesystem::remove(to);
   ::sync();
-  const auto start = std::chrono::steady_clock::now();
-  const int in = ::open(from.c_str(), O_RDONLY);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char> buffer(1 << 20);
-  for (;;) {
-    const ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n <= 0) break;
-    if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) std::abort();
-  }
-  ::close(in);
-  ::close(out);
-  return seconds(start);
-}
-
-// Resident set size and its peak, in KiB, from /proc/self/status.
-long statusKiB(const char *field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t n = std::strlen(field);
-  while (std::getline(status, line)) {
-    if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n + 1);
-  }
-  return -1;
-}
-
-void resetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
-struct Figures {
-  double best = 1e9;
-  long peakKiB = 0;  // memory above the resident size before the save
-};
-
-void timeSave(SFBankHandle bank, const std::string &target, std::uint32_t version,
-              Figures *figures) {
-  std::filesystem::remove(target);
-  ::sync();
-  resetPeak();
-  const long before = statusKiB("VmRSS:");
-  const auto start = std::chrono::steady_clock::now();
-  const SFErr err = sfSaveAsToOrg(bank, target.c_str(), 1, version);
-  const double t = seconds(start);
+  const auto start = bench::Clock::now();
+  const SFErr err = sfSaveAsToOrg(bank, to.c_str(), 1, version);
+  const double ms = bench::msSince(start);
+  (void)sfRelease(bank);
   if (err != SF_OK) {
     std::printf("save failed with %u\n", err);
     std::exit(1);
   }
-  figures->best = std::min(figures->best, t);
-  figures->peakKiB = std::max(figures->peakKiB, statusKiB("VmHWM:") - before);
+  return ms;
+}
+
+// `cp` in a new process, started as the copy is: no target, everything written back; with
+// `durable`, then an fsync of its target.
+double cpMs(const std::string &from, const std::string &to, bool durable) {
+  std::filesystem::remove(to);
+  ::sync();
+  const double ms = bench::runChild({"/bin/cp", from, to}).ms;
+  return durable ? ms + bench::fsyncMs(to) : ms;
+}
+// Every row with its references, the files written in `dir`.
+void measure(const std::string &bankPath, const std::filesystem::path &dir, const char *where) {
+  const std::string copy = (dir / "copy.sf2").string();
+  const std::string a = (dir / "a.sf2").string();
+  const std::string b = (dir / "b.sf2").string();
+  const std::string c = (dir / "c.sf2").string();
+  // Every kind takes its turn in each round, so that all see the same state of the machine.
+  std::vector<double> copyMs, cpTimes, copySyncMs, cpSyncMs, v201, v204, deep204;
+  for (int run = 0; run < kRuns; ++run) {
+    copyMs.push_back(bench::plainCopyMs(bankPath, copy));
+    cpTimes.push_back(cpMs(bankPath, copy, false));
+    copySyncMs.push_back(bench::plainCopyMs(bankPath, copy, UINT64_MAX, true));
+    cpSyncMs.push_back(cpMs(bankPath, copy, true));
+    v201.push_back(saveMs(bankPath, a, SF_SAVE_VERSION_201));
+    v204.push_back(saveMs(bankPath, b, SF_SAVE_VERSION_204));
+    // The 2.04 file saved again as 2.04: its points are 24-bit, low bytes are read too.
+    deep204.push_back(saveMs(b, c, SF_SAVE_VERSION_204));
+  }
+  const double copyMedian = bench::median(copyMs);
+  const double cpMedian = bench::median(cpTimes);
+  const double copySync = bench::median(copySyncMs);
+  const double cpSync = bench::median(cpSyncMs);
+  std::printf("%s: bank %s, %.1f MB; medians of %d interleaved rounds\n", where, bankPath.c_str(),
+              double(std::filesystem::file_size(bankPath)) / 1e6, kRuns);
+  std::printf("%-34s %9.1f ms\n", "plain copy (1 MiB buffer)", copyMedian);
+  std::printf("%-34s %9.1f ms\n", "cp (a new process)", cpMedian);
+  std::printf("%-34s %9.1f ms\n", "plain copy, then fsync", copySync);
+  std::printf("%-34s %9.1f ms\n", "cp, then fsync", cpSync);
+  auto row = [&](const char *what, const std::vector<double> &ms) {
+    const double m = bench::median(ms);
+    std::printf("%-34s %9.1f ms   %.2fx the copy, %.2fx cp; with fsync: %.2fx the copy, %.2fx cp\n",
+                what, m, m / copyMedian, m / cpMedian, m / copySync, m / cpSync);
+    return m;
+  };
+  const double s201 = row("save as 2.01", v201);
+  const double s204 = row("save as 2.04", v204);
+  row("2.04 bank saved as 2.04", deep204);
+  std::printf(
+      "goals: 2.01 at most the copy and cp: %s (like for like, with fsync: %s); 2.04 at most "
+      "1.5x the copy: %s (with fsync: %s)\n",
+      s201 <= copyMedian && s201 <= cpMedian ? "met" : "NOT met",
+      s201 <= copySync && s201 <= cpSync ? "met" : "NOT met",
+      s204 <= 1.5 * copyMedian ? "met" : "NOT met", s204 <= 1.5 * copySync ? "met" : "NOT met");
+  for (const std::string &f : {copy, a, b, c}) std::filesystem::remove(f);
 }
 
 }  // namespace
@@ -95,44 +111,40 @@ int main(int argc, char **argv) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("tarvo-save-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const std::string copy = (dir / "copy.sf2").string();
   const std::string a = (dir / "a.sf2").string();
   const std::string b = (dir / "b.sf2").string();
-  const std::string c = (dir / "c.sf2").string();
-  const std::uint64_t bytes = std::filesystem::file_size(bankPath);
 
-  // Copies and saves take turns, so that both see the same state of the machine; the best time
-  // of each counts. Each save is of a bank freshly loaded from `from` (loading is not timed).
-  double copyBest = 1e9;
-  auto timeRounds = [&](const std::string &from, const std::string &to, std::uint32_t version,
-                        Figures *figures) {
-    for (int run = 0; run < kRuns; ++run) {
-      copyBest = std::min(copyBest, copyFile(bankPath, copy));
-      SFBankHandle bank = nullptr;
-      if (sfOpen(from.c_str(), &bank) != SF_OK || sfLoadFile(bank) != SF_OK) {
-        std::printf("%s does not load\n", from.c_str());
-        std::exit(1);
-      }
-      timeSave(bank, to, version, figures);
-      (void)sfRelease(bank);
-    }
-  };
-  Figures v201;
-  Figures v204;
-  Figures deep204;
-  timeRounds(bankPath, a, SF_SAVE_VERSION_201, &v201);
-  timeRounds(bankPath, b, SF_SAVE_VERSION_204, &v204);
-  // The 2.04 file saved again as 2.04: its points are 24-bit, low bytes are read too.
-  timeRounds(b, c, SF_SAVE_VERSION_204, &deep204);
+  // Peak memory first, while this process is small (see runChild): the probes' maxrss.
+  const std::string load = bench::probePath(argv[0], "probe_load");
+  const std::string save = bench::probePath(argv[0], "probe_save");
+  std::vector<double> loadKiB, save201KiB, save204KiB;
+  for (int i = 0; i < 3; ++i) {
+    loadKiB.push_back(static_cast<double>(bench::runChild({load, bankPath, "1"}).maxRssKiB));
+    save201KiB.push_back(
+        static_cast<double>(bench::runChild({save, bankPath, a, "201"}).maxRssKiB));
+    save204KiB.push_back(
+        static_cast<double>(bench::runChild({save, bankPath, b, "204"}).maxRssKiB));
+  }
+
+  measure(bankPath, dir, "on disk (the temporary directory)");
+  // On a file system in memory nothing is written to a disk and fsync costs nothing: what is
+  // left is the cost of moving the bytes, the engine's own work against the copies'.
+  const std::filesystem::path shm = "/dev/shm";
+  if (std::filesystem::is_directory(shm)) {
+    const std::filesystem::path memDir = shm / ("tarvo-save-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(memDir);
+    const std::string memBank = (memDir / "source.sf2").string();
+    std::filesystem::copy_file(bankPath, memBank);
+    measure(memBank, memDir, "in memory (/dev/shm)");
+    std::filesystem::remove_all(memDir);
+  }
   std::filesystem::remove_all(dir);
 
-  std::printf("bank %s, %.1f MB\n", bankPath.c_str(), double(bytes) / 1e6);
-  std::printf("plain copy (1 MiB buffer)   %8.3f s\n", copyBest);
-  std::printf("save as 2.01                %8.3f s   ratio %.2f   peak memory +%ld KiB\n",
-              v201.best, v201.best / copyBest, v201.peakKiB);
-  std::printf("save as 2.04                %8.3f s   ratio %.2f   peak memory +%ld KiB\n",
-              v204.best, v204.best / copyBest, v204.peakKiB);
-  std::printf("2.04 bank saved as 2.04    %8.3f s   ratio %.2f   peak memory +%ld KiB\n",
-              deep204.best, deep204.best / copyBest, deep204.peakKiB);
+  const double loaded = bench::median(loadKiB);
+  std::printf(
+      "peak memory: a process loading the bank %.2f MiB; loading and saving it as 2.01 %.2f "
+      "MiB (+%.2f), as 2.04 %.2f MiB (+%.2f)\n",
+      loaded / 1024, bench::median(save201KiB) / 1024, (bench::median(save201KiB) - loaded) / 1024,
+      bench::median(save204KiB) / 1024, (bench::median(save204KiB) - loaded) / 1024);
   return 0;
 }

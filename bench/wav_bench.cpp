@@ -1,17 +1,16 @@
-// WAV export and import against a plain copy of the same number of bytes through a 1 MiB buffer,
-// measured side by side in one run (best of several rounds each), with the memory each adds at
-// its peak:
+// WAV export and import, the rows of the speed table, against a plain copy of the same number
+// of bytes through a 1 MiB buffer, measured side by side in one run (interleaved rounds,
+// medians):
 // - every sample of a bank exported as WAV files, pairs as stereo files (default FluidR3_GM),
-//   against the same bytes copied into one file and into as many files as the export makes
-//   (each as large as one sample's data: the export's own cost without that of making files);
-// - a 100 MB stereo 16-bit WAV file imported into a new bank.
+//   against the same bytes copied into one file (goal: at most 1.5x) and into as many files as
+//   the export makes, each as large as one sample's data (the copy's own cost of making files);
+// - a 100 MB stereo 16-bit WAV file (made here) imported into a new bank;
+// - peak memory does not grow with the sample's length: a new process exporting a short and one
+//   exporting a very long sample (probe_export), and importing a 1 MB and the 100 MB file.
 //
 //   bash scripts/bench.sh wav        (or build-bench/bench/bench_wav other.sf2)
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,64 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
+#include "export_jobs.h"
+#include "sf2_builder.h"
 #include "tarvo.h"
 
 namespace {
 
 constexpr const char *kDefaultBank = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr std::uint64_t kImportBytes = 100'000'000;
-
-double seconds(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-// Copies the first `bytes` bytes of `from` to `to` through a 1 MiB buffer.
-double copyBytes(const std::string &from, const std::string &to, std::uint64_t bytes) {
-  std::filesystem::remove(to);
-  ::sync();
-  const auto start = std::chrono::steady_clock::now();
-  const int in = ::open(from.c_str(), O_RDONLY);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char> buffer(1 << 20);
-  for (std::uint64_t done = 0; done < bytes;) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), bytes - done));
-    const ssize_t n = ::read(in, buffer.data(), want);
-    if (n <= 0) break;
-    if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) std::abort();
-    done += static_cast<std::uint64_t>(n);
-  }
-  ::close(in);
-  ::close(out);
-  return seconds(start);
-}
-
-// Copies consecutive pieces of `from`, one per entry of `sizes`, each into a new file of `dir`.
-double copyIntoFiles(const std::string &from, const std::filesystem::path &dir,
-                     const std::vector<std::uint64_t> &sizes) {
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  ::sync();
-  const auto start = std::chrono::steady_clock::now();
-  const int in = ::open(from.c_str(), O_RDONLY);
-  std::vector<char> buffer(1 << 20);
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    const std::string to = (dir / (std::to_string(i) + ".bin")).string();
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (std::uint64_t done = 0; done < sizes[i];) {
-      const std::size_t want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), sizes[i] - done));
-      const ssize_t n = ::read(in, buffer.data(), want);
-      if (n <= 0) break;
-      if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) std::abort();
-      done += static_cast<std::uint64_t>(n);
-    }
-    ::close(out);
-  }
-  ::close(in);
-  return seconds(start);
-}
 
 long statusKiB(const char *field) {
   std::ifstream status("/proc/self/status");
@@ -94,79 +45,32 @@ void resetPeak() {
   clear << "5";
 }
 
-struct Figures {
-  double best = 1e9;
-  long peakKiB = 0;
-};
-
-// What an export of the whole bank writes: each sample once, a pair as one stereo file.
-struct ExportJob {
-  SFSmplHandle sample;
-  bool pair;
-};
-
-std::uint32_t item32(SFSmplHandle s, std::uint32_t item) {
-  std::uint32_t v = 0;
-  (void)sfSmplGetData(s, item, 4, &v);
-  return v;
-}
-
-std::vector<ExportJob> exportJobs(SFBankHandle bank, std::vector<std::uint64_t> *sizes) {
-  std::vector<ExportJob> jobs;
-  std::vector<SFSmplHandle> done;
-  sizes->clear();
-  SFSmplHandle s = nullptr;
-  for (SFErr e = sfSmplGetFirst(bank, &s); e == SF_OK; e = sfSmplGetNext(s, &s)) {
-    if (std::find(done.begin(), done.end(), s) != done.end()) continue;
-    std::uint16_t type = 0;
-    (void)sfSmplGetData(s, 10, 2, &type);
-    if ((type & 0x8000) != 0) continue;
-    std::uint32_t bits = 16;
-    (void)sfGetSmplBitSize(s, &bits);
-    SFSmplHandle partner = nullptr, back = nullptr;
-    bool pair = false;
-    if ((type & 6) != 0 && sfSmplGetLinkedSmpl(s, &partner) == SF_OK && partner != nullptr &&
-        sfSmplGetLinkedSmpl(partner, &back) == SF_OK && back == s) {
-      pair = true;
-      done.push_back(partner);
-    }
-    const std::uint64_t points = item32(s, 3) - item32(s, 2);
-    sizes->push_back(points * (bits / 8) * (pair ? 2 : 1));
-    jobs.push_back({s, pair});
-  }
-  return jobs;
-}
-
-Figures timeExport(const std::string &bankPath, const std::filesystem::path &dir, int runs,
-                   std::vector<std::uint64_t> *sizes) {
-  Figures f;
+// Every sample of the bank exported into `dir` (made afresh); milliseconds. *sizes gets the
+// data bytes of each file.
+double exportMs(const std::string &bankPath, const std::filesystem::path &dir,
+                std::vector<std::uint64_t> *sizes) {
   SFBankHandle bank = nullptr;
   if (sfOpen(bankPath.c_str(), &bank) != SF_OK || sfLoadFile(bank) != SF_OK) {
     std::printf("%s does not load\n", bankPath.c_str());
     std::exit(1);
   }
-  const std::vector<ExportJob> jobs = exportJobs(bank, sizes);
-  for (int run = 0; run < runs; ++run) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    ::sync();
-    resetPeak();
-    const long before = statusKiB("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-      const std::string out = (dir / (std::to_string(i) + ".wav")).string();
-      const SFErr err = jobs[i].pair ? sfSPSmplExport2Wave(bank, jobs[i].sample, out.c_str())
-                                     : sfSmplExport2Wave(bank, jobs[i].sample, out.c_str());
-      if (err != SF_OK) {
-        std::printf("export of sample %zu failed with %u\n", i, err);
-        std::exit(1);
-      }
+  const std::vector<bench::ExportJob> jobs = bench::exportJobs(bank, sizes);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ::sync();
+  const auto start = bench::Clock::now();
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const std::string out = (dir / (std::to_string(i) + ".wav")).string();
+    const SFErr err = jobs[i].pair ? sfSPSmplExport2Wave(bank, jobs[i].sample, out.c_str())
+                                   : sfSmplExport2Wave(bank, jobs[i].sample, out.c_str());
+    if (err != SF_OK) {
+      std::printf("export of sample %zu failed with %u\n", i, err);
+      std::exit(1);
     }
-    f.best = std::min(f.best, seconds(start));
-    f.peakKiB = std::max(f.peakKiB, statusKiB("VmHWM:") - before);
   }
+  const double ms = bench::msSince(start);
   (void)sfRelease(bank);
-  return f;
+  return ms;
 }
 
 // A stereo 16-bit WAV file of `bytes` data bytes (a sawtooth per channel).
@@ -204,28 +108,38 @@ void writeBigWav(const std::string &path, std::uint64_t bytes) {
   std::fclose(f);
 }
 
-Figures timeImport(const std::string &wav, int runs) {
-  Figures f;
+// One import of the WAV file into a new bank; milliseconds, and the memory it added at its peak.
+double importMs(const std::string &wav, long *peakKiB) {
   const char name[20] = "Big";
-  for (int run = 0; run < runs; ++run) {
-    SFBankHandle bank = nullptr;
-    if (sfNew(&bank) != SF_OK) std::abort();
-    ::sync();
-    resetPeak();
-    const long before = statusKiB("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    SFSmplHandle s = nullptr;
-    const SFErr err = sfImportSmplWave(wav.c_str(), bank, name, &s);
-    const double t = seconds(start);
-    if (err != SF_OK) {
-      std::printf("import failed with %u\n", err);
-      std::exit(1);
-    }
-    f.best = std::min(f.best, t);
-    f.peakKiB = std::max(f.peakKiB, statusKiB("VmHWM:") - before);
-    (void)sfRelease(bank);  // removes the sample data files
+  SFBankHandle bank = nullptr;
+  if (sfNew(&bank) != SF_OK) std::abort();
+  ::sync();
+  resetPeak();
+  const long before = statusKiB("VmRSS:");
+  const auto start = bench::Clock::now();
+  SFSmplHandle s = nullptr;
+  const SFErr err = sfImportSmplWave(wav.c_str(), bank, name, &s);
+  const double ms = bench::msSince(start);
+  if (err != SF_OK) {
+    std::printf("import failed with %u\n", err);
+    std::exit(1);
   }
-  return f;
+  *peakKiB = statusKiB("VmHWM:") - before;
+  (void)sfRelease(bank);  // removes the sample data files
+  return ms;
+}
+
+// A bank of a short sample (1000 points) and a very long one (100 million points, 200 MB, a
+// hole in a sparse file), for the export's peak memory.
+void writeShortAndLong(const std::string &path) {
+  tarvo::test::Sf2Builder b;
+  b.sample("Short", std::vector<std::int16_t>(1000, 100));
+  constexpr std::uint32_t kLong = 100'000'000;
+  const std::uint32_t start = 1000 + 46;
+  b.sample("Long", std::vector<std::int16_t>(16, 7))
+      .positions(start, start + kLong, start + 8, start + kLong - 8);
+  b.extraSampleBytes(std::uint64_t{kLong} * 2 + 200);
+  b.write(path);
 }
 
 }  // namespace
@@ -238,30 +152,51 @@ int main(int argc, char **argv) {
   setenv("TMP", (dir / "tmp").c_str(), 1);
   const std::string copy = (dir / "copy.bin").string();
 
+  // Peak memory first, while this process is small (see runChild).
+  {
+    const std::string bank = (dir / "short-and-long.sf2").string();
+    writeShortAndLong(bank);
+    const std::string probe = bench::probePath(argv[0], "probe_export");
+    std::filesystem::create_directories(dir / "one");
+    std::vector<double> shortKiB, longKiB;
+    for (int i = 0; i < 3; ++i) {
+      shortKiB.push_back(static_cast<double>(
+          bench::runChild({probe, bank, (dir / "one").string(), "0"}).maxRssKiB));
+      longKiB.push_back(static_cast<double>(
+          bench::runChild({probe, bank, (dir / "one").string(), "1"}).maxRssKiB));
+    }
+    const double s = bench::median(shortKiB), l = bench::median(longKiB);
+    std::printf(
+        "export peak memory: a process exporting a 1000-point sample %.0f KiB, a "
+        "100,000,000-point sample (200 MB) %.0f KiB: %+.0f KiB (does not grow with the "
+        "length: %s)\n",
+        s, l, l - s, l - s < 1024 ? "met" : "NOT met");
+    std::filesystem::remove_all(dir / "one");
+    std::filesystem::remove(bank);
+  }
+
   if (std::filesystem::exists(bankPath)) {
     std::vector<std::uint64_t> sizes;
-    // Rounds alternate so that all see the same state of the machine.
-    double copyBest = 1e9;
-    double filesBest = 1e9;
-    Figures exp;
+    std::vector<double> exportTimes, copyTimes, filesTimes;
     std::uint64_t bytes = 0;
     for (int run = 0; run < kRuns; ++run) {
-      const Figures one = timeExport(bankPath, dir / "export", 1, &sizes);
-      exp.best = std::min(exp.best, one.best);
-      exp.peakKiB = std::max(exp.peakKiB, one.peakKiB);
+      exportTimes.push_back(exportMs(bankPath, dir / "export", &sizes));
       bytes = 0;
       for (std::uint64_t n : sizes) bytes += n;
-      copyBest = std::min(copyBest, copyBytes(bankPath, copy, bytes));
-      filesBest = std::min(filesBest, copyIntoFiles(bankPath, dir / "files", sizes));
+      copyTimes.push_back(bench::plainCopyMs(bankPath, copy, bytes));
+      filesTimes.push_back(bench::plainCopyIntoFilesMs(bankPath, dir / "files", sizes));
     }
-    std::printf("export of %s: %zu WAV files, %.1f MB of sample data\n", bankPath.c_str(),
-                sizes.size(), double(bytes) / 1e6);
-    std::printf("plain copy (1 MiB buffer), one file   %8.3f s\n", copyBest);
-    std::printf("plain copy (1 MiB buffer), %zu files %8.3f s\n", sizes.size(), filesBest);
+    const double e = bench::median(exportTimes);
+    const double c = bench::median(copyTimes);
+    const double f = bench::median(filesTimes);
+    std::printf("export of %s: %zu WAV files, %.1f MB of sample data; medians of %d rounds\n",
+                bankPath.c_str(), sizes.size(), double(bytes) / 1e6, kRuns);
+    std::printf("plain copy (1 MiB buffer), one file     %8.1f ms\n", c);
+    std::printf("plain copy (1 MiB buffer), %zu files  %8.1f ms\n", sizes.size(), f);
     std::printf(
-        "WAV export, every sample              %8.3f s   ratio %.2f to one file, %.2f to "
-        "%zu files   peak memory +%ld KiB\n",
-        exp.best, exp.best / copyBest, exp.best / filesBest, sizes.size(), exp.peakKiB);
+        "WAV export, every sample                %8.1f ms   %.2fx the copy into one file "
+        "(goal at most 1.5x: %s), %.2fx the copy into %zu files\n",
+        e, e / c, e / c <= 1.5 ? "met" : "NOT met", e / f, sizes.size());
     std::filesystem::remove_all(dir / "export");
     std::filesystem::remove_all(dir / "files");
   } else {
@@ -269,20 +204,31 @@ int main(int argc, char **argv) {
   }
 
   const std::string wav = (dir / "big.wav").string();
+  const std::string small = (dir / "small.wav").string();
   writeBigWav(wav, kImportBytes);
-  double copyBest = 1e9;
-  Figures imp;
+  writeBigWav(small, 1'000'000);
+  std::vector<double> copyTimes, importTimes;
+  long bigPeak = 0, smallPeak = 0, peak = 0;
   for (int run = 0; run < kRuns; ++run) {
-    copyBest = std::min(copyBest, copyBytes(wav, copy, kImportBytes + 44));
-    const Figures one = timeImport(wav, 1);
-    imp.best = std::min(imp.best, one.best);
-    imp.peakKiB = std::max(imp.peakKiB, one.peakKiB);
+    copyTimes.push_back(bench::plainCopyMs(wav, copy, kImportBytes + 44));
+    importTimes.push_back(importMs(wav, &peak));
+    bigPeak = std::max(bigPeak, peak);
+    (void)importMs(small, &peak);
+    smallPeak = std::max(smallPeak, peak);
   }
-  std::printf("import of a %.0f MB stereo 16-bit WAV file\n", double(kImportBytes) / 1e6);
-  std::printf("plain copy (1 MiB buffer)              %8.3f s\n", copyBest);
+  const double c = bench::median(copyTimes);
+  const double i = bench::median(importTimes);
+  std::printf("import of a %.0f MB stereo 16-bit WAV file; medians of %d rounds\n",
+              double(kImportBytes) / 1e6, kRuns);
+  std::printf("plain copy (1 MiB buffer)               %8.1f ms\n", c);
   std::printf(
-      "WAV import                             %8.3f s   ratio %.2f   peak memory +%ld KiB\n",
-      imp.best, imp.best / copyBest, imp.peakKiB);
+      "WAV import                              %8.1f ms   %.2fx the copy (goal at most "
+      "1.5x: %s)\n",
+      i, i / c, i / c <= 1.5 ? "met" : "NOT met");
+  std::printf(
+      "import peak memory: +%ld KiB for the 100 MB file, +%ld KiB for a 1 MB file (does not "
+      "grow with the length: %s)\n",
+      bigPeak, smallPeak, bigPeak - smallPeak < 1024 ? "met" : "NOT met");
   std::filesystem::remove_all(dir);
   return 0;
 }

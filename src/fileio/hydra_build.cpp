@@ -45,7 +45,7 @@ struct ZoneSource<LayerTraits> {
   static constexpr const char (&kTerminal)[4] = HydraSide<LayerTraits>::kTerminal;
   static NodeList<SFPreset> &headers(HydraLists *l) { return l->phdr; }
   static NodeList<SFZone> &bags(HydraLists *l) { return l->pbag; }
-  static NodeList<SFGen> &gens(HydraLists *l) { return l->pgen; }
+  static GenArray &gens(HydraLists *l) { return l->pgen; }
   static NodeList<SFMod> &mods(HydraLists *l) { return l->pmod; }
 };
 
@@ -54,7 +54,7 @@ struct ZoneSource<SplitTraits> {
   static constexpr const char (&kTerminal)[4] = HydraSide<SplitTraits>::kTerminal;
   static NodeList<SFInstr> &headers(HydraLists *l) { return l->inst; }
   static NodeList<SFZone> &bags(HydraLists *l) { return l->ibag; }
-  static NodeList<SFGen> &gens(HydraLists *l) { return l->igen; }
+  static GenArray &gens(HydraLists *l) { return l->igen; }
   static NodeList<SFMod> &mods(HydraLists *l) { return l->imod; }
 };
 
@@ -110,35 +110,37 @@ const char *instrName(const SFInstr *i) { return i->inst.name; }
   return SF_OK;
 }
 
-// Takes the zone's generators off the list: ranges go to the range fields, the target generator
-// sets the target (the generators after it are dropped), the rest are kept in file order.
+// Generator nodes for the generators the linking keeps, in slabs of up to this many.
+inline constexpr std::size_t kGenNodeBatch = 4096;
+
+// Takes the zone's generators off the array: ranges go to the range fields, the target generator
+// sets the target (the generators after it are dropped), the rest become nodes in file order.
 template <class Traits>
-[[nodiscard]] SFErr takeGenerators(SFZone *zone, std::int32_t count, NodeList<SFGen> *gens,
+[[nodiscard]] SFErr takeGenerators(SFZone *zone, std::int32_t count, GenArray *gens,
+                                   RecordBatches<SFGen> *nodes,
                                    const RecordIndex<typename Traits::Target> &targets) {
   SFGen **tail = &zone->ownGens.gens;
   bool targetSet = false;
   for (std::int32_t k = 0; k < count; ++k) {
-    SFGen *gen = gens->take();
-    if (gen == nullptr) return SF_ERR_FORMAT;
-    const SFGenRec rec = gen->rec;
-    if (targetSet) {
-      memFree(gen);
-    } else if (rec.oper == kGenKeyRange) {
+    SFGenRec rec;
+    if (!gens->take(&rec)) return SF_ERR_FORMAT;
+    if (targetSet) continue;
+    if (rec.oper == kGenKeyRange) {
       zone->keyLo = rec.amount.range.lo;
       zone->keyHi = rec.amount.range.hi;
-      memFree(gen);
     } else if (rec.oper == kGenVelRange) {
       zone->velLo = rec.amount.range.lo;
       zone->velHi = rec.amount.range.hi;
-      memFree(gen);
     } else if (rec.oper == Traits::kTargetGen) {
-      memFree(gen);
       typename Traits::Target *target = targets.find(rec.amount.wAmount);
       if (target == nullptr) return SF_ERR_FORMAT;
       zone->target = target;
       ++Traits::useCount(target);
       targetSet = true;
     } else {
+      SFGen *gen = nodes->take(gens->left() + 1);
+      if (gen == nullptr) return SF_ERR_NOMEM;
+      gen->rec = rec;
       *tail = gen;
       tail = &gen->next;
     }
@@ -168,6 +170,7 @@ template <class Traits>
   NodeList<SFZone> &bags = Source::bags(lists);
   Owner **tail = &Traits::owners(bank);
   Owner *before = nullptr;
+  RecordBatches<SFGen> genNodes(kGenNodeBatch);
   while (headers.head != nullptr && !isTerminal(Traits::name(headers.head), Source::kTerminal)) {
     Owner *owner = headers.take();
     owner->prev = before;
@@ -198,7 +201,7 @@ template <class Traits>
       if (next == nullptr) return SF_ERR_FORMAT;
       const std::int32_t genCount = std::int32_t{next->bag.genIndex} - bag.genIndex;
       if (genCount < 0) return SF_ERR_FORMAT;
-      SFErr err = takeGenerators<Traits>(zone, genCount, &Source::gens(lists), targets);
+      SFErr err = takeGenerators<Traits>(zone, genCount, &Source::gens(lists), &genNodes, targets);
       if (err != SF_OK) return err;
       const std::int32_t modCount = std::int32_t{next->bag.modIndex} - bag.modIndex;
       if (modCount < 0) return SF_ERR_FORMAT;

@@ -2,6 +2,7 @@
 #include "fileio/record_chunks.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "model/bank.h"
 #include "model/file_records.h"
@@ -16,7 +17,6 @@ void decodeInto(const unsigned char *b, SFPreset *n) { decodePhdr(b, &n->phdr); 
 void decodeInto(const unsigned char *b, SFInstr *n) { decodeInst(b, &n->inst); }
 void decodeInto(const unsigned char *b, SFSmpl *n) { decodeShdr(b, &n->shdr); }
 void decodeInto(const unsigned char *b, SFZone *n) { decodeBag(b, &n->bag); }
-void decodeInto(const unsigned char *b, SFGen *n) { decodeGen(b, &n->rec); }
 void decodeInto(const unsigned char *b, SFMod *n) { decodeMod(b, &n->rec); }
 
 // A chunk is read when its size is a whole number of records; the header and bag chunks must
@@ -28,12 +28,14 @@ template <class Node>
   const std::uint32_t recordSize = rule.recordSize;
   if (size % recordSize != 0 || (rule.atLeastOne && size < recordSize)) return SF_OK;
   const std::uint32_t blockSize = kRecordBufferSize / recordSize * recordSize;
+  // One slab per block read: nothing is allocated for records the file has not yet given.
+  RecordBatches<Node> nodes(blockSize / recordSize);
   std::uint32_t left = size;
   while (left != 0) {
     const std::uint32_t block = std::min(left, blockSize);
     if (platform::fileRead(file, buffer, block) != 0) return SF_ERR_READ;
     for (std::uint32_t at = 0; at < block; at += recordSize) {
-      Node *node = newRecord<Node>();
+      Node *node = nodes.take((left - at) / recordSize);
       if (node == nullptr) return SF_ERR_NOMEM;
       decodeInto(buffer + at, node);
       list->append(node);
@@ -41,6 +43,38 @@ template <class Node>
     left -= block;
   }
   return SF_OK;
+}
+
+// A generator chunk goes into its array as a whole: the chunk lies inside the file (the walk
+// has checked it), so the block is no larger than what the file holds.
+[[nodiscard]] SFErr readGenerators(platform::FileHandle file, std::uint32_t size,
+                                   const HydraChunk &rule, GenArray *gens) {
+  static_assert(sizeof(SFGenRec) == kGenSize);
+  if (size % rule.recordSize != 0 || size == 0) return SF_OK;
+  const std::uint32_t count = size / kGenSize;
+  if (gens->count > (SIZE_MAX - size) / kGenSize) return SF_ERR_NOMEM;
+  auto *recs = static_cast<SFGenRec *>(memAlloc(std::size_t{gens->count} * kGenSize + size));
+  if (recs == nullptr) return SF_ERR_NOMEM;
+  if (gens->count != 0) memCopy(recs, gens->recs, std::size_t{gens->count} * kGenSize);
+  SFGenRec *added = recs + gens->count;
+  if (platform::fileRead(file, added, size) != 0) {
+    memFree(recs);
+    return SF_ERR_READ;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    unsigned char bytes[kGenSize];
+    memCopy(bytes, &added[i], kGenSize);
+    decodeGen(bytes, &added[i]);
+  }
+  if (gens->recs != nullptr) memFree(gens->recs);
+  gens->recs = recs;
+  gens->count += count;
+  return SF_OK;
+}
+
+void freeGenerators(GenArray *gens) {
+  if (gens->recs != nullptr) memFree(gens->recs);
+  *gens = GenArray{};
 }
 
 template <class Node, class Free>
@@ -54,11 +88,11 @@ void hydraListsFree(HydraLists *lists) {
   freeList(&lists->phdr, presetFree);
   freeList(&lists->pbag, zoneFree<LayerTraits>);
   freeList(&lists->pmod, [](SFMod *m) { memFree(m); });
-  freeList(&lists->pgen, [](SFGen *g) { memFree(g); });
+  freeGenerators(&lists->pgen);
   freeList(&lists->inst, instrFree);
   freeList(&lists->ibag, zoneFree<SplitTraits>);
   freeList(&lists->imod, [](SFMod *m) { memFree(m); });
-  freeList(&lists->igen, [](SFGen *g) { memFree(g); });
+  freeGenerators(&lists->igen);
   freeList(&lists->shdr, sampleFree);
 }
 
@@ -78,7 +112,7 @@ SFErr recordChunkRead(platform::FileHandle file, const ChunkInfo &chunk, unsigne
     case Presets::kMod:
       return readRecords(file, size, *rule, buffer, &lists->pmod);
     case Presets::kGen:
-      return readRecords(file, size, *rule, buffer, &lists->pgen);
+      return readGenerators(file, size, *rule, &lists->pgen);
     case Instruments::kHeader:
       return readRecords(file, size, *rule, buffer, &lists->inst);
     case Instruments::kBag:
@@ -86,7 +120,7 @@ SFErr recordChunkRead(platform::FileHandle file, const ChunkInfo &chunk, unsigne
     case Instruments::kMod:
       return readRecords(file, size, *rule, buffer, &lists->imod);
     case Instruments::kGen:
-      return readRecords(file, size, *rule, buffer, &lists->igen);
+      return readGenerators(file, size, *rule, &lists->igen);
     default:
       return readRecords(file, size, *rule, buffer, &lists->shdr);
   }

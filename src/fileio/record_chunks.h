@@ -1,5 +1,7 @@
 // Reading the nine record chunks of a pdta list (phdr, pbag, pmod, pgen, inst, ibag, imod, igen,
-// shdr) into temporary lists whose nodes are already the bank's final records.
+// shdr) into temporary lists whose nodes are already the bank's final records, made in slabs of
+// one read block's records each. The generator chunks are kept as decoded arrays: the linking
+// turns ranges and targets into zone fields and makes nodes only for the generators it keeps.
 #pragma once
 
 #include <cstdint>
@@ -36,20 +38,36 @@ struct NodeList {
   }
 };
 
+// The generator records of a chunk in file order, in one heap block sized by the chunk, and the
+// position up to which the linking has taken them.
+struct GenArray {
+  SFGenRec *recs = nullptr;
+  std::uint32_t count = 0;
+  std::uint32_t taken = 0;
+
+  // The next record; false when every one is taken.
+  bool take(SFGenRec *rec) {
+    if (taken == count) return false;
+    *rec = recs[taken++];
+    return true;
+  }
+  std::uint32_t left() const { return count - taken; }
+};
+
 struct HydraLists {
   NodeList<SFPreset> phdr;
   NodeList<SFZone> pbag;
   NodeList<SFMod> pmod;
-  NodeList<SFGen> pgen;
+  GenArray pgen;
   NodeList<SFInstr> inst;
   NodeList<SFZone> ibag;
   NodeList<SFMod> imod;
-  NodeList<SFGen> igen;
+  GenArray igen;
   NodeList<SFSmpl> shdr;
 };
 
-// Frees every node left in the lists (terminal records, records after them, unused bags,
-// generators and modulators) and empties them.
+// Frees every node left in the lists (terminal records, records after them, unused bags and
+// modulators) and the generator arrays, and empties them.
 void hydraListsFree(HydraLists *lists);
 
 // The one buffer through which every record chunk of a load is read.
@@ -57,9 +75,10 @@ inline constexpr std::uint32_t kRecordBufferSize = 65536;
 
 // When `chunk` is one of the nine record chunks, reads it into its list (*isRecordChunk true):
 // when its size fits the chunk's size rule, through `buffer` (kRecordBufferSize bytes) in blocks
-// of the largest multiple of the record size that fits; otherwise it is skipped and its list
-// gains nothing. The file position must be at the chunk's data. 2 on a failed read, 11 when a
-// node cannot be allocated (the nodes read so far stay in the list).
+// of the largest multiple of the record size that fits (a generator chunk straight into its
+// array); otherwise it is skipped and its list gains nothing. A second chunk of a kind adds to
+// the first one's list. The file position must be at the chunk's data. 2 on a failed read, 11
+// when memory runs out (the nodes read so far stay in the list).
 [[nodiscard]] SFErr recordChunkRead(platform::FileHandle file, const ChunkInfo &chunk,
                                     unsigned char *buffer, HydraLists *lists, bool *isRecordChunk);
 

@@ -122,6 +122,21 @@ int fileWrite(FileHandle h, const void *buffer, std::uint32_t count) {
   return writeBuffered(h, buffer, count) ? 0 : 1;
 }
 
+int fileCopy(FileHandle from, FileHandle to, std::uint32_t count, void *buffer,
+             std::uint32_t bufferSize) {
+  if (injectedFault(FileOp::Read) || !writeBufferFlush(from)) return kCopyReadFailed;
+  if (injectedFault(FileOp::Write) || !writeBufferFlush(to)) return 1;
+  std::uint32_t left = count - os::copyInSystem(from, to, count);
+  if (left > 0 && bufferSize == 0) return 1;
+  while (left > 0) {
+    const std::uint32_t n = left < bufferSize ? left : bufferSize;
+    if (!os::readAll(from, buffer, n)) return kCopyReadFailed;
+    if (!writeAll(to, buffer, n)) return 1;
+    left -= n;
+  }
+  return 0;
+}
+
 int fileWritePadded(FileHandle h, const void *buffer, std::uint32_t count) {
   if (fileWrite(h, buffer, count) != 0) return 1;
   if (count % 2 != 0) {

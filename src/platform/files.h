@@ -56,6 +56,15 @@ inline constexpr int kFileTaken = 2;
 [[nodiscard]] int fileWriteWords(FileHandle h, const void *buffer, std::uint32_t wordCount);
 [[nodiscard]] int fileWriteChunkHeader(FileHandle h, const ChunkHeader &header);
 [[nodiscard]] int fileWriteU32(FileHandle h, std::uint32_t value);
+// Returned by fileCopy when reading the source failed (or it ended early).
+inline constexpr int kCopyReadFailed = 2;
+// Copies `count` bytes from the position of `from` to the position of `to`, moving both on, as
+// a fileRead of `from` followed by a fileWrite to `to` would do (and as those two calls for the
+// fault hooks). The system copies inside the kernel where it can (and the bytes never pass
+// through the process); otherwise, and for whatever it leaves, they go through `buffer`
+// (`bufferSize` bytes, at least 1). 0, kCopyReadFailed, or 1 when writing failed.
+[[nodiscard]] int fileCopy(FileHandle from, FileHandle to, std::uint32_t count, void *buffer,
+                           std::uint32_t bufferSize);
 // Forces the file's data to stable storage.
 [[nodiscard]] int fileSync(FileHandle h);
 

@@ -105,6 +105,9 @@ bool length(FileHandle h, std::uint64_t *length) {
 }
 
 bool sync(FileHandle h) { return ::FlushFileBuffers(toWin(h)) != 0; }
+
+// Copies are made through memory on Windows.
+std::uint32_t copyInSystem(FileHandle, FileHandle, std::uint32_t) { return 0; }
 bool remove(const char *path) { return ::DeleteFileA(path) != 0; }
 
 bool rename(const char *oldPath, const char *newPath) {

@@ -18,6 +18,20 @@ void heapDestroy();
 // `block` must come from heapAlloc and must not be null.
 void heapFree(void *block);
 
+// Slabs: many blocks of one size carved from one system allocation, for records made in bulk (the
+// records of a bank read from a file). Making a slab is one allocation for the fault hook; each
+// piece taken from it counts as a live block and is freed with heapFree like any other block.
+// The slab's memory goes back when it is closed and none of its pieces is held any more, so a
+// piece freed early (a record deleted by an edit) only lowers the slab's count.
+struct HeapSlab;
+// A slab of `count` pieces of at least `pieceSize` bytes; null when the heap cannot supply it
+// (or the fault hook says so).
+[[nodiscard]] HeapSlab *heapSlabCreate(std::size_t pieceSize, std::size_t count);
+// The next piece, not cleared, aligned for any record; null once all `count` are taken.
+[[nodiscard]] void *heapSlabTake(HeapSlab *slab);
+// No further piece is taken; the slab is freed at once when none of its pieces is held.
+void heapSlabClose(HeapSlab *slab);
+
 // Test hooks. heapFailAt(n): the n-th allocation from now fails (1 = the next one); 0 disarms.
 // The hook fires once. heapAllocCalls counts every allocation attempt since load, and
 // heapLiveBlocks the blocks currently held, for leak checks around an operation.

@@ -31,6 +31,41 @@ template <class T>
   return static_cast<T *>(memAlloc(kSize * count));
 }
 
+// Records of a plain type made in bulk (a bank's records read from a file): taken one at a time
+// from slabs (platform/heap.h), each slab one heap allocation for up to `batch` records. Every
+// record is freed with memFree like any other; a slab goes back with the last of its records.
+template <class T>
+class RecordBatches {
+ public:
+  explicit RecordBatches(std::size_t batch) : batch_(batch) {}
+  RecordBatches(const RecordBatches &) = delete;
+  RecordBatches &operator=(const RecordBatches &) = delete;
+  ~RecordBatches() { close(); }
+
+  // A cleared record; `atMost` (at least 1) is how many more records may still be asked for, so
+  // that the last slab is no larger than needed. Null when the heap is exhausted.
+  [[nodiscard]] T *take(std::size_t atMost) {
+    void *piece = slab_ == nullptr ? nullptr : platform::heapSlabTake(slab_);
+    if (piece == nullptr) {
+      close();
+      const std::size_t count = atMost < batch_ ? atMost : batch_;
+      slab_ = platform::heapSlabCreate(sizeof(T), count == 0 ? 1 : count);
+      if (slab_ == nullptr) return nullptr;
+      piece = platform::heapSlabTake(slab_);
+    }
+    return new (piece) T{};
+  }
+  // Ends the current slab; the records not taken from it are never handed out.
+  void close() {
+    if (slab_ != nullptr) platform::heapSlabClose(slab_);
+    slab_ = nullptr;
+  }
+
+ private:
+  std::size_t batch_;
+  platform::HeapSlab *slab_ = nullptr;
+};
+
 // A heap copy of a zero-terminated string; null when the heap is exhausted.
 [[nodiscard]] char *heapStrDup(const char *s);
 

@@ -173,6 +173,53 @@ SFErr sampleReaderReadSplit(SampleReader *reader, std::uint32_t points, unsigned
   return SF_OK;
 }
 
+namespace {
+
+// Copies `bytes` bytes from the reader's file at `at` to `out`.
+SFErr copyFrom(SampleReader *reader, std::uint32_t at, std::uint32_t bytes,
+               platform::FileHandle out, unsigned char *buffer, std::uint32_t bufferSize) {
+  if (bytes == 0) return SF_OK;
+  if (platform::fileSeek(reader->file, at) != 0) return SF_ERR_READ;
+  const int rc = platform::fileCopy(reader->file, out, bytes, buffer, bufferSize);
+  if (rc == platform::kCopyReadFailed) return SF_ERR_READ;
+  return rc == 0 ? SF_OK : SF_ERR_WRITE;
+}
+
+}  // namespace
+
+SFErr sampleReaderCopyWords(SampleReader *reader, std::uint32_t points, platform::FileHandle out,
+                            unsigned char *buffer, std::uint32_t bufferSize) {
+  if (!sampleReaderWordsInFile(reader) || points > reader->remaining || bufferSize < 2) {
+    return SF_ERR_READ;
+  }
+  if (reader->fromDataFile) {
+    if (SFErr err = copyFrom(reader, reader->dataPos, points * 2, out, buffer, bufferSize);
+        err != SF_OK) {
+      return err;
+    }
+    reader->dataPos += points * 2;
+  } else {
+    const std::uint32_t inFile = std::min(points, reader->dataLeft);
+    if (SFErr err = copyFrom(reader, reader->dataPos, inFile * 2, out, buffer, bufferSize);
+        err != SF_OK) {
+      return err;
+    }
+    reader->dataPos += inFile * 2;
+    reader->dataLeft -= inFile;
+    // The words past the smpl data are zeros, and the low bytes are not written.
+    std::uint32_t zeros = points - inFile;
+    if (zeros != 0) std::memset(buffer, 0, std::min(bufferSize, zeros * 2));
+    while (zeros != 0) {
+      const std::uint32_t n = std::min(zeros, bufferSize / 2);
+      if (platform::fileWrite(out, buffer, n * 2) != 0) return SF_ERR_WRITE;
+      zeros -= n;
+    }
+    if (SFErr err = readLows(reader, points, nullptr); err != SF_OK) return err;
+  }
+  reader->remaining -= points;
+  return SF_OK;
+}
+
 void sampleReaderClose(SampleReader *reader) {
   if (reader->ownsFile && reader->file != platform::kNoFile) {
     (void)platform::fileClose(&reader->file);

@@ -53,6 +53,23 @@ struct SampleReader {
 [[nodiscard]] SFErr sampleReaderReadSplit(SampleReader *reader, std::uint32_t points,
                                           unsigned char *words, unsigned char *lows);
 
+// Whether the smpl words of the reader's points lie in its file as they are written to a smpl
+// chunk (a source-file sample, or a 16-bit data file), so that sampleReaderCopyWords can copy
+// them.
+[[nodiscard]] inline bool sampleReaderWordsInFile(const SampleReader *reader) {
+  return !reader->fromDataFile || reader->width == 2;
+}
+
+// Writes the smpl words of the next `points` points (more than `remaining` gives 2) to `out` at
+// its position, copied from the reader's file by fileCopy (inside the system where it can):
+// the bytes sampleReaderReadSplit would hand on for the words, low bytes left out. Words past
+// the smpl data are written as zeros. `buffer` (`bufferSize` bytes, at least 2) carries what
+// the system does not copy itself. 2 on a failed read or seek, 4 on a failed write; a reader
+// that sampleReaderWordsInFile refuses gives 2.
+[[nodiscard]] SFErr sampleReaderCopyWords(SampleReader *reader, std::uint32_t points,
+                                          platform::FileHandle out, unsigned char *buffer,
+                                          std::uint32_t bufferSize);
+
 // Closes a file opened by sampleReaderOpen and frees the scratch buffer; the bank's srcFile is
 // left open. Safe after a failed open.
 void sampleReaderClose(SampleReader *reader);

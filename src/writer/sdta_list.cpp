@@ -25,6 +25,9 @@ constexpr std::uint32_t kGuardPoints = 46;
 // Points of a data file's 24-bit data split per read: a multiple of both 510 and 340 points,
 // the pieces of 1020 bytes in which 16-bit and 24-bit data are cut.
 constexpr std::uint32_t kPiecePoints = 1020 * 32;
+// A sample of at least this many points whose words go to smpl as its file holds them is copied
+// file to file rather than staged (a 16-bit save); shorter ones are staged with their neighbours.
+constexpr std::uint32_t kCopyPoints = 8192;
 // Staging: smpl words, and as many low bytes as those words hold points.
 constexpr std::uint32_t kStageBytes = 1u << 20;
 constexpr std::uint32_t kStagePoints = kStageBytes / 2;
@@ -94,6 +97,18 @@ class SdtaWriter {
   [[nodiscard]] SFErr copyPoints(SFSmpl *sample, SampleReader *reader) {
     // The output position is counted here rather than asked of the file for every sample.
     sample->writtenStart = pointsBefore_ + staged_;
+    if (low_ == nullptr && sampleReaderWordsInFile(reader) && reader->remaining >= kCopyPoints) {
+      // Words only, as the file holds them: the file services copy them straight into the
+      // output, inside the system where it can, after what is staged.
+      if (SFErr err = flush(); err != SF_OK) return err;
+      const std::uint32_t n = reader->remaining;
+      if (SFErr err = sampleReaderCopyWords(reader, n, bank_->dstFile, buf_.words, kStageBytes);
+          err != SF_OK) {
+        return err;
+      }
+      pointsBefore_ += n;
+      return SF_OK;
+    }
     while (reader->remaining > 0) {
       if (SFErr err = room(1); err != SF_OK) return err;
       const std::uint32_t space = kStagePoints - staged_;

@@ -121,6 +121,48 @@ TEST_F(Load, ZonesTakeRangesTargetsAndKeepOtherGeneratorsInFileOrder) {
   EXPECT_EQ(bank->instrs->useCount, 1u);
 }
 
+// Loaded records come in bulk from a few heap blocks, yet each still counts and frees as a
+// block of its own: an edit deletes one (the rest of its block stays), records added later are
+// ordinary blocks, and the release returns everything.
+TEST_F(Load, LoadedRecordsAreFreedOneByOneByEditsAndAllWithTheBank) {
+  Sf2Builder b;
+  const int s0 = b.sample("S0", std::vector<std::int16_t>(8, 1));
+  const int s1 = b.sample("S1", std::vector<std::int16_t>(8, 1));
+  const int i0 =
+      b.instrument("I0").zone().gen(8, 5000).gen(17, 30).sampleId(s0).zone().sampleId(s1);
+  const int i1 = b.instrument("I1").zone().keyRange(0, 60).gen(34, -100).sampleId(s1);
+  b.preset("P0", 0, 0).zone().instrumentId(i0);
+  b.preset("P1", 0, 1).zone().gen(51, 3).instrumentId(i1);
+  b.preset("P2", 0, 2).zone().instrumentId(i1);
+  const std::size_t blocks = liveBlocks();
+  SFBankHandle bank = nullptr;
+  ASSERT_EQ(load(b, &bank), SF_OK);
+  const std::size_t loaded = liveBlocks();
+
+  SFZone *first = bank->instrs->splits;
+  const std::uint16_t filter = 8;
+  ASSERT_EQ(sfSplitDelGen(first, &filter), SF_OK);
+  EXPECT_EQ(liveBlocks(), loaded - 1) << "one loaded generator";
+  ASSERT_EQ(countOf(first->ownGens.gens), 1);
+  EXPECT_EQ(first->ownGens.gens->rec.oper, 17) << "its neighbour in the same block is intact";
+
+  SFPreset *middle = bank->presets->next;
+  ASSERT_EQ(sfPresetDelete(bank, middle), SF_OK);  // the preset, its layer and its generator
+  EXPECT_EQ(liveBlocks(), loaded - 4);
+  ASSERT_EQ(countOf(bank->presets), 2);
+  EXPECT_EQ(nameOf(bank->presets->next->phdr.name), "P2");
+
+  SFSplitHandle added = nullptr;
+  ASSERT_EQ(sfSplitNew(bank->instrs, nth(bank->smpls, 1), &added), SF_OK);
+  ASSERT_EQ(sfSplitDelete(bank->instrs, first), SF_OK);
+  ASSERT_EQ(countOf(bank->instrs->splits), 2);
+  EXPECT_EQ(bank->instrs->splits->next, added);
+
+  forget(bank);
+  EXPECT_EQ(sfRelease(bank), SF_OK);
+  EXPECT_EQ(liveBlocks(), blocks);
+}
+
 TEST_F(Load, UseCountsCountEveryReferringZone) {
   Sf2Builder b;
   const int s = b.sample("S", std::vector<std::int16_t>(8, 1));

@@ -62,6 +62,70 @@ TEST_F(Files, ReadsExactlyAndAShortReadFails) {
   ASSERT_EQ(fileClose(&h), 0);
 }
 
+// fileCopy moves both positions on as a read and a write would, keeps the order of bytes still
+// buffered for the target, and goes through the caller's buffer for what the system leaves.
+TEST_F(Files, CopyTakesBytesFromTheSourcePositionToTheTargetPosition) {
+  std::vector<unsigned char> source(300000);
+  for (std::size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  tarvo::test::writeFile(dir.file("src"), source);
+  FileHandle in, out;
+  ASSERT_EQ(fileOpenRead(dir.file("src").c_str(), &in), 0);
+  ASSERT_EQ(fileCreate(dir.file("dst").c_str(), &out), 0);
+  ASSERT_EQ(fileWrite(out, "head", 4), 0);  // still in the write buffer
+  ASSERT_EQ(fileSeek(in, 1000), 0);
+  unsigned char buffer[333];
+  ASSERT_EQ(fileCopy(in, out, 250000, buffer, sizeof buffer), 0);
+  std::uint32_t at = 0;
+  ASSERT_EQ(fileTell(in, &at), 0);
+  EXPECT_EQ(at, 251000u);
+  ASSERT_EQ(fileTell(out, &at), 0);
+  EXPECT_EQ(at, 250004u);
+  ASSERT_EQ(fileCopy(in, out, 0, buffer, sizeof buffer), 0);
+  ASSERT_EQ(fileWrite(out, "tail", 4), 0);
+  ASSERT_EQ(fileClose(&out), 0);
+  ASSERT_EQ(fileClose(&in), 0);
+  const std::string head = "head", tail = "tail";
+  std::vector<unsigned char> expected(head.begin(), head.end());
+  expected.insert(expected.end(), source.begin() + 1000, source.begin() + 251000);
+  expected.insert(expected.end(), tail.begin(), tail.end());
+  EXPECT_EQ(tarvo::test::readFile(dir.file("dst")), expected);
+}
+
+TEST_F(Files, CopyPastTheSourceEndIsAFailedRead) {
+  tarvo::test::writeFile(dir.file("src"), std::vector<unsigned char>(5000, 9));
+  FileHandle in, out;
+  ASSERT_EQ(fileOpenRead(dir.file("src").c_str(), &in), 0);
+  ASSERT_EQ(fileCreate(dir.file("dst").c_str(), &out), 0);
+  unsigned char buffer[1024];
+  EXPECT_EQ(fileCopy(in, out, 6000, buffer, sizeof buffer), kCopyReadFailed);
+  (void)fileClose(&out);
+  (void)fileClose(&in);
+}
+
+// For the fault hooks a copy is one read of the source and one write of the target.
+TEST_F(Files, CopyIsAReadAndAWriteForTheFaultHooks) {
+  tarvo::test::writeFile(dir.file("src"), std::vector<unsigned char>(70000, 3));
+  FileHandle in, out;
+  ASSERT_EQ(fileOpenRead(dir.file("src").c_str(), &in), 0);
+  ASSERT_EQ(fileCreate(dir.file("dst").c_str(), &out), 0);
+  unsigned char buffer[4096];
+  const std::uint64_t reads = fileOpCalls(FileOp::Read);
+  const std::uint64_t writes = fileOpCalls(FileOp::Write);
+  ASSERT_EQ(fileCopy(in, out, 1000, buffer, sizeof buffer), 0);
+  EXPECT_EQ(fileOpCalls(FileOp::Read), reads + 1);
+  EXPECT_EQ(fileOpCalls(FileOp::Write), writes + 1);
+  fileFailAt(FileOp::Read, 1);
+  EXPECT_EQ(fileCopy(in, out, 1000, buffer, sizeof buffer), kCopyReadFailed);
+  fileFailAt(FileOp::Write, 1);
+  EXPECT_EQ(fileCopy(in, out, 1000, buffer, sizeof buffer), 1);
+  ASSERT_EQ(fileCopy(in, out, 1000, buffer, sizeof buffer), 0);
+  ASSERT_EQ(fileClose(&out), 0);
+  (void)fileClose(&in);
+  EXPECT_EQ(tarvo::test::readFile(dir.file("dst")).size(), 2000u)
+      << "the failed copies wrote nothing";
+}
+
 TEST_F(Files, WritesPaddedWordsAndRecords) {
   FileHandle h;
   ASSERT_EQ(fileCreate(dir.file("out").c_str(), &h), 0);

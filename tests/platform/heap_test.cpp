@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 using namespace tarvo::platform;
 
 namespace {
@@ -36,5 +40,98 @@ TEST(Heap, FaultHookFailsExactlyTheNthAllocationOnce) {
 }
 
 TEST(Heap, RefusesASizeItCannotRepresent) { EXPECT_EQ(heapAlloc(SIZE_MAX - 4), nullptr); }
+
+// --- Slabs
+
+TEST(HeapSlab, PiecesAreAlignedDistinctBlocksCountedOneByOne) {
+  const std::size_t before = heapLiveBlocks();
+  HeapSlab *slab = heapSlabCreate(24, 3);
+  ASSERT_NE(slab, nullptr);
+  EXPECT_EQ(heapLiveBlocks(), before) << "the slab itself is not a record";
+  void *pieces[3];
+  for (void *&p : pieces) {
+    p = heapSlabTake(slab);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
+    std::memset(p, 0xA5, 24);  // each piece holds its whole size without touching another
+  }
+  EXPECT_EQ(heapSlabTake(slab), nullptr) << "all three are taken";
+  EXPECT_EQ(heapLiveBlocks(), before + 3);
+  EXPECT_GE(static_cast<unsigned char *>(pieces[1]) - static_cast<unsigned char *>(pieces[0]), 24);
+  heapSlabClose(slab);
+  heapFree(pieces[1]);
+  EXPECT_EQ(heapLiveBlocks(), before + 2);
+  heapFree(pieces[0]);
+  heapFree(pieces[2]);
+  EXPECT_EQ(heapLiveBlocks(), before);
+}
+
+// A piece freed before the slab is closed (a record deleted while its list is still being read)
+// must not free the slab under the pieces still to come.
+TEST(HeapSlab, StaysUntilClosedAndItsLastPieceIsFreed) {
+  const std::size_t before = heapLiveBlocks();
+  HeapSlab *slab = heapSlabCreate(8, 4);
+  ASSERT_NE(slab, nullptr);
+  void *a = heapSlabTake(slab);
+  heapFree(a);
+  void *b = heapSlabTake(slab);
+  ASSERT_NE(b, nullptr);
+  std::memset(b, 1, 8);
+  heapSlabClose(slab);  // two pieces never taken
+  EXPECT_EQ(heapLiveBlocks(), before + 1);
+  heapFree(b);
+  EXPECT_EQ(heapLiveBlocks(), before);
+}
+
+TEST(HeapSlab, ClosedUnusedSlabLeavesNothing) {
+  const std::size_t before = heapLiveBlocks();
+  HeapSlab *slab = heapSlabCreate(100, 10);
+  ASSERT_NE(slab, nullptr);
+  heapSlabClose(slab);
+  EXPECT_EQ(heapLiveBlocks(), before);
+}
+
+TEST(HeapSlab, MakingOneIsOneAllocationForTheFaultHook) {
+  const std::uint64_t calls = heapAllocCalls();
+  HeapSlab *slab = heapSlabCreate(16, 1000);
+  ASSERT_NE(slab, nullptr);
+  std::vector<void *> pieces;
+  while (void *p = heapSlabTake(slab)) pieces.push_back(p);
+  EXPECT_EQ(pieces.size(), 1000u);
+  EXPECT_EQ(heapAllocCalls(), calls + 1);
+  heapSlabClose(slab);
+  for (void *p : pieces) heapFree(p);
+
+  heapFailAt(1);
+  EXPECT_EQ(heapSlabCreate(16, 10), nullptr);
+  HeapSlab *next = heapSlabCreate(16, 10);  // the hook fired once
+  ASSERT_NE(next, nullptr);
+  heapSlabClose(next);
+}
+
+// A freed slab's memory is kept for the next one; the next slab's pieces start fresh and the
+// counts stay exact.
+TEST(HeapSlab, AReusedBlockCountsLikeANewOne) {
+  const std::size_t before = heapLiveBlocks();
+  for (int round = 0; round < 40; ++round) {
+    HeapSlab *slab = heapSlabCreate(48, 500);
+    ASSERT_NE(slab, nullptr);
+    std::vector<void *> pieces;
+    while (void *p = heapSlabTake(slab)) {
+      std::memset(p, round, 48);
+      pieces.push_back(p);
+    }
+    ASSERT_EQ(pieces.size(), 500u);
+    EXPECT_EQ(heapLiveBlocks(), before + 500);
+    heapSlabClose(slab);
+    for (void *p : pieces) heapFree(p);
+    EXPECT_EQ(heapLiveBlocks(), before);
+  }
+}
+
+TEST(HeapSlab, RefusesSizesItCannotRepresent) {
+  EXPECT_EQ(heapSlabCreate(SIZE_MAX - 4, 1), nullptr);
+  EXPECT_EQ(heapSlabCreate(64, SIZE_MAX / 8), nullptr);
+}
 
 }  // namespace

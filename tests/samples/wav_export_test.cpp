@@ -125,7 +125,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, WavExportKinds,
                                            KindCase{"Source24ManyPiecesOdd", true, 0, 33333},
                                            KindCase{"DataFile16", false, 16, 777},
                                            KindCase{"DataFile24Odd", false, 24, 5},
-                                           KindCase{"DataFile24Long", false, 24, 70001}),
+                                           KindCase{"DataFile24Long", false, 24, 70001},
+                                           // 16-bit points of 4096 and more are copied file to
+                                           // file: on both sides of that bound.
+                                           KindCase{"Source16BelowTheCopy", false, 0, 4095},
+                                           KindCase{"Source16Copied", false, 0, 4096},
+                                           KindCase{"Source16CopiedLong", false, 0, 50001},
+                                           KindCase{"DataFile16Copied", false, 16, 70001}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WavExport, TwentyFourBitMonoOfFivePointsHasDataSizeSixteen) {
@@ -271,7 +277,9 @@ struct FaultCase {
   const char *name;
   platform::FileOp op;  // FileOp::Count: the heap
   SFErr expected;
-  bool pair;  // A failing row prints its name, not its bytes.
+  bool pair;
+  bool sixteen = false;  // a 16-bit mono sample, whose points are copied file to file
+  // A failing row prints its name, not its bytes.
   friend void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -280,9 +288,10 @@ class WavExportFaults : public WavExport, public ::testing::WithParamInterface<F
 TEST_P(WavExportFaults, GiveTheirCodeAndLeaveNoFileNothingAllocatedNothingOpen) {
   const FaultCase &c = GetParam();
   const auto points = signal(2, 60000);
-  source(points, true);
-  SFSmpl *left = bank.sample("L", 0, 30000, kSampleLeft, 24);
-  SFSmpl *right = bank.sample("R", 30000, 60000, kSampleRight, 24);
+  source(points, !c.sixteen);
+  const std::uint32_t bits = c.sixteen ? 16 : 24;
+  SFSmpl *left = bank.sample("L", 0, 30000, kSampleLeft, bits);
+  SFSmpl *right = bank.sample("R", 30000, 60000, kSampleRight, bits);
   left->linked = right;
   right->linked = left;
   const std::string out = dir.file("out.wav");
@@ -290,7 +299,8 @@ TEST_P(WavExportFaults, GiveTheirCodeAndLeaveNoFileNothingAllocatedNothingOpen) 
   writeFile(out, {1, 2, 3});
   const std::size_t blocks = liveBlocks();
   const std::size_t fds = openDescriptors();
-  const std::size_t fullSize = 44 + (c.pair ? 30000u * 6 : 30000u * 3) + 68;
+  const std::size_t width = c.sixteen ? 2 : 3;
+  const std::size_t fullSize = 44 + (c.pair ? 30000u * 2 * width : 30000u * width) + 68;
   auto run = [&] {
     return c.pair ? sfSPSmplExport2Wave(bank.get(), right, out.c_str())
                   : sfSmplExport2Wave(bank.get(), left, out.c_str());
@@ -344,7 +354,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"PairSeek", platform::FileOp::Seek, SF_ERR_READ, true},
                       FaultCase{"PairTell", platform::FileOp::Tell, SF_ERR_READ, true},
                       FaultCase{"PairWrite", platform::FileOp::Write, SF_ERR_WRITE, true},
-                      FaultCase{"PairHeap", platform::FileOp::Count, SF_ERR_NOMEM, true}),
+                      FaultCase{"PairHeap", platform::FileOp::Count, SF_ERR_NOMEM, true},
+                      FaultCase{"CopyRead", platform::FileOp::Read, SF_ERR_READ, false, true},
+                      FaultCase{"CopySeek", platform::FileOp::Seek, SF_ERR_READ, false, true},
+                      FaultCase{"CopyWrite", platform::FileOp::Write, SF_ERR_WRITE, false, true},
+                      FaultCase{"CopyHeap", platform::FileOp::Count, SF_ERR_NOMEM, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(WavExport, FailedCloseOfTheNewFileGivesFourAndRemovesIt) {

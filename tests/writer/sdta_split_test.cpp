@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -126,42 +127,65 @@ INSTANTIATE_TEST_SUITE_P(
                       SF_SAVE_VERSION_204},
         SplitSaveCase{"LargerThanTwoBlocks24", {{1100001, 24}, {9, 16}}, SF_SAVE_VERSION_204},
         SplitSaveCase{"LargerThanTwoBlocks16", {{1100001, 16}, {9, 16}}, SF_SAVE_VERSION_204},
-        SplitSaveCase{"LargerThanTwoBlocksAs201", {{1100001, 24}}, SF_SAVE_VERSION_201}),
+        SplitSaveCase{"LargerThanTwoBlocksAs201", {{1100001, 24}}, SF_SAVE_VERSION_201},
+        // A 2.01 save copies the words of samples of 8192 points and more file to file and
+        // stages the shorter ones: both kinds next to each other, on both sides of the bound.
+        SplitSaveCase{"CopiedAndStagedAs201",
+                      {{20000, 16}, {100, 16}, {8192, 16}, {8191, 24}, {50001, 24}, {3, 16}},
+                      SF_SAVE_VERSION_201}),
     [](const auto &info) { return std::string(info.param.name); });
 
-class SdtaSplitFaults : public SdtaSplit {};
-
-TEST_F(SdtaSplitFaults, FailingSourceReadGivesTwoAndLeavesNoFile) {
-  const SplitSaveCase c{"", {{600000, 24}, {5, 16}}, SF_SAVE_VERSION_204};
-  (void)buildSource(c);
-  const std::string out = dir_.file("out.sf2");
-  for (platform::FileOp op : {platform::FileOp::Read, platform::FileOp::Seek}) {
-    int sourceFaults = 0;
+class SdtaSplitFaults : public SdtaSplit {
+ protected:
+  // Saves src.sf2 as `version` with the n-th call of `op` failing, for n = 1, 2, ... until a
+  // save makes no such call; every failed save must leave no file, and the number of failed
+  // saves per code is returned.
+  std::map<SFErr, int> saveFaultLoop(platform::FileOp op, std::uint32_t version) {
+    std::map<SFErr, int> codes;
+    const std::string out = dir_.file("out.sf2");
     for (std::uint64_t n = 1;; ++n) {
       ::unlink(out.c_str());  // a failed save leaves an earlier one's file alone
       SFBankHandle bank = nullptr;
-      ASSERT_EQ(sfOpen(dir_.file("src.sf2").c_str(), &bank), SF_OK);
-      ASSERT_EQ(sfLoadFile(bank), SF_OK);
+      EXPECT_EQ(sfOpen(dir_.file("src.sf2").c_str(), &bank), SF_OK);
+      EXPECT_EQ(sfLoadFile(bank), SF_OK);
       const std::uint64_t before = platform::fileOpCalls(op);
       platform::fileFailAt(op, n);
-      const SFErr err = sfSaveAsToOrg(bank, out.c_str(), 0, SF_SAVE_VERSION_204);
+      const SFErr err = sfSaveAsToOrg(bank, out.c_str(), 0, version);
       const bool hit = platform::fileOpCalls(op) - before >= n;
       platform::fileFaultsClear();
       (void)sfRelease(bank);
       if (!hit) break;
       SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " call " + std::to_string(n));
+      ++codes[err];
       // A failing seek of the output (closing a chunk) gives 4; reads made while finishing the
       // save give its own code.
-      if (err == SF_ERR_READ) ++sourceFaults;
       if (err == SF_OK || err == SF_ERR_SAVE_FINISH) continue;
-      EXPECT_TRUE(err == SF_ERR_READ || err == SF_ERR_WRITE) << err;
+      EXPECT_TRUE(err == SF_ERR_READ || err == SF_ERR_WRITE || err == SF_ERR_CREATE) << err;
       EXPECT_EQ(dir_.entries(), std::vector<std::string>{"src.sf2"});
-      EXPECT_TRUE(tmp_.entries().empty()) << "the low-byte file is deleted";
+      EXPECT_TRUE(tmp_.entries().empty());
     }
-    // Two blocks of the first sample and one of the second: words and low bytes of each are
-    // read apart; then the low-byte file is read back.
-    EXPECT_GE(sourceFaults, 6) << static_cast<int>(op);
+    return codes;
   }
+};
+
+TEST_F(SdtaSplitFaults, FailingSourceReadGivesTwoAndLeavesNoFile) {
+  (void)buildSource({"", {{600000, 24}, {5, 16}}, SF_SAVE_VERSION_204});
+  for (platform::FileOp op : {platform::FileOp::Read, platform::FileOp::Seek}) {
+    // Two blocks of the first sample and one of the second: words and low bytes of each are
+    // read apart.
+    EXPECT_GE(saveFaultLoop(op, SF_SAVE_VERSION_204)[SF_ERR_READ], 6) << static_cast<int>(op);
+  }
+}
+
+// A 2.01 save copies a long sample's words file to file: a failing read, write or seek on the
+// way gives its code and leaves no file.
+TEST_F(SdtaSplitFaults, FailingCopyAs201GivesItsCodeAndLeavesNoFile) {
+  (void)buildSource({"", {{600000, 16}, {5, 16}, {70000, 24}}, SF_SAVE_VERSION_201});
+  EXPECT_GE(saveFaultLoop(platform::FileOp::Read, SF_SAVE_VERSION_201)[SF_ERR_READ], 3)
+      << "the two copies and the staged sample";
+  EXPECT_GE(saveFaultLoop(platform::FileOp::Write, SF_SAVE_VERSION_201)[SF_ERR_WRITE], 2)
+      << "the two copies";
+  EXPECT_GE(saveFaultLoop(platform::FileOp::Seek, SF_SAVE_VERSION_201)[SF_ERR_READ], 3);
 }
 
 }  // namespace

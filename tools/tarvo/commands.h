@@ -30,7 +30,7 @@ const Command *findCommand(const std::string &name);
 int runEdit(const Command &command, const ParsedArgs &args);
 
 // The groups `tarvo --help` lists the commands under, in this order.
-enum class CommandGroup { kReading, kEditing, kSamples, kDevices };
+enum class CommandGroup { kReading, kEditing, kSamples, kTrees, kDevices };
 
 // Every command is defined in a cmd_*.cpp of its own, declared here and given one row in the
 // table of main.cpp.
@@ -68,6 +68,11 @@ extern const Command kExtractCommand;
 extern const Command kExportCommand;
 extern const Command kImportCommand;
 extern const Command kCopySampleCommand;
+// banks as trees and as parts
+extern const Command kUnpackCommand;
+extern const Command kPackCommand;
+extern const Command kSplitCommand;
+extern const Command kPruneCommand;
 // devices
 extern const Command kDevicesCommand;
 

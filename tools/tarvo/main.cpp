@@ -52,6 +52,10 @@ const CommandRow kCommands[] = {
     {CommandGroup::kSamples, &kExportCommand},
     {CommandGroup::kSamples, &kImportCommand},
     {CommandGroup::kSamples, &kCopySampleCommand},
+    {CommandGroup::kTrees, &kUnpackCommand},
+    {CommandGroup::kTrees, &kPackCommand},
+    {CommandGroup::kTrees, &kSplitCommand},
+    {CommandGroup::kTrees, &kPruneCommand},
     {CommandGroup::kDevices, &kDevicesCommand},
 };
 // clang-format on
@@ -65,6 +69,7 @@ const GroupTitle kGroups[] = {
     {CommandGroup::kReading, "reading a bank"},
     {CommandGroup::kEditing, "editing a bank"},
     {CommandGroup::kSamples, "samples"},
+    {CommandGroup::kTrees, "banks as source trees and as parts"},
     {CommandGroup::kDevices, "synthesizer devices"},
 };
 

@@ -1,0 +1,138 @@
+// What the benchmarks share: medians of interleaved rounds, the plain copy every file benchmark
+// is held against, and programs run as fresh processes with their time and peak memory.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+inline double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Copies `bytes` bytes (or up to the end of `in`) from `in` to `out` by read and write through
+// `buffer`.
+inline void copyThrough(int in, int out, std::uint64_t bytes, std::vector<char> *buffer) {
+  for (std::uint64_t done = 0; done < bytes;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer->size(), bytes - done));
+    const ssize_t n = ::read(in, buffer->data(), want);
+    if (n <= 0) break;
+    if (::write(out, buffer->data(), static_cast<std::size_t>(n)) != n) std::abort();
+    done += static_cast<std::uint64_t>(n);
+  }
+}
+
+// The reference of every file benchmark: the first `bytes` bytes of `from` (all of it when
+// `bytes` is UINT64_MAX) copied into a new file `to` by read and write through a 1 MiB buffer.
+// The target is removed and everything written back before the clock starts. With `durable`
+// the copy ends with an fsync of the target, as a save does before it renames its file into
+// place. Milliseconds.
+inline double plainCopyMs(const std::string &from, const std::string &to,
+                          std::uint64_t bytes = UINT64_MAX, bool durable = false) {
+  std::filesystem::remove(to);
+  ::sync();
+  const auto start = Clock::now();
+  const int in = ::open(from.c_str(), O_RDONLY);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0) std::abort();
+  std::vector<char> buffer(1 << 20);
+  copyThrough(in, out, bytes, &buffer);
+  if (durable && ::fsync(out) != 0) std::abort();
+  ::close(in);
+  ::close(out);
+  return msSince(start);
+}
+
+// The same copy cut into consecutive pieces of `from`, one new file of `dir` per entry of
+// `sizes` (the directory is made afresh): the reference's cost when it makes as many files.
+inline double plainCopyIntoFilesMs(const std::string &from, const std::filesystem::path &dir,
+                                   const std::vector<std::uint64_t> &sizes) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ::sync();
+  const auto start = Clock::now();
+  const int in = ::open(from.c_str(), O_RDONLY);
+  if (in < 0) std::abort();
+  std::vector<char> buffer(1 << 20);
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const std::string to = (dir / (std::to_string(i) + ".bin")).string();
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) std::abort();
+    copyThrough(in, out, sizes[i], &buffer);
+    ::close(out);
+  }
+  ::close(in);
+  return msSince(start);
+}
+
+// A program run as a new process: its wall time from fork to exit and its peak resident memory.
+struct ChildRun {
+  double ms = 0;
+  long maxRssKiB = 0;
+};
+
+// Runs argv[0] with its arguments, standard output discarded; aborts unless it exits with 0.
+inline ChildRun runChild(const std::vector<std::string> &args) {
+  std::vector<char *> argv;
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  // fork, not posix_spawn: a child that shares this process's memory until it execs reports
+  // this process's peak as its own. The fork's cost grows with what this process maps, so the
+  // benchmarks run their children while they are still small.
+  const auto start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    if (devnull >= 0) ::dup2(devnull, 1);
+    ::execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) std::abort();
+  ChildRun run;
+  run.ms = msSince(start);
+  run.maxRssKiB = usage.ru_maxrss;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+    std::exit(1);
+  }
+  return run;
+}
+
+// fsync of an existing file; milliseconds.
+inline double fsyncMs(const std::string &path) {
+  const auto start = Clock::now();
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0 || ::fsync(fd) != 0) std::abort();
+  ::close(fd);
+  return msSince(start);
+}
+
+// Where the probe programs (bench/probe/) are: beside the benchmark that runs them.
+inline std::string probePath(const char *self, const char *name) {
+  return (std::filesystem::path(self).parent_path() / "probe" / name).string();
+}
+
+}  // namespace bench

@@ -1,0 +1,516 @@
+// tarvo unpack and tarvo pack: a bank as a tree of files and back. The packed bank is compared
+// with the same bank saved by 'tarvo save' (through 'tarvo diff' and byte for byte) and
+// rendered by FluidSynth, an independent synthesizer, against the original file.
+#include <fluidsynth.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "cli_fixture.h"
+
+using namespace tarvo::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kFluidR3 = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+
+std::string readAll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeAll(const std::string &path, const std::string &bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Every file of a tree with its bytes, by path relative to the tree.
+std::map<std::string, std::string> treeFiles(const std::string &root) {
+  std::map<std::string, std::string> files;
+  for (const auto &e : fs::recursive_directory_iterator(root)) {
+    if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = readAll(e.path());
+  }
+  return files;
+}
+
+// Renders two notes of every preset (0.3 s held, 0.2 s release each) in 32-bit float, reverb
+// and chorus off: the presets of the bank's own list, or only `only` (bank, program).
+std::vector<float> renderAll(const std::string &bankPath,
+                             std::optional<std::pair<int, int>> only = std::nullopt) {
+  fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+  fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+  fluid_settings_t *settings = new_fluid_settings();
+  fluid_settings_setnum(settings, "synth.sample-rate", 44100);
+  fluid_settings_setint(settings, "synth.reverb.active", 0);
+  fluid_settings_setint(settings, "synth.chorus.active", 0);
+  fluid_synth_t *synth = new_fluid_synth(settings);
+  std::vector<float> out;
+  const int id = fluid_synth_sfload(synth, bankPath.c_str(), 0);
+  fluid_sfont_t *font = id == FLUID_FAILED ? nullptr : fluid_synth_get_sfont_by_id(synth, id);
+  if (font != nullptr) {
+    std::vector<std::pair<int, int>> presets;
+    fluid_sfont_iteration_start(font);
+    while (fluid_preset_t *p = fluid_sfont_iteration_next(font))
+      presets.push_back({fluid_preset_get_banknum(p), fluid_preset_get_num(p)});
+    if (only) presets = {*only};
+    std::vector<float> left(4410), right(4410);
+    auto run = [&](int blocks) {
+      for (int b = 0; b < blocks; ++b) {
+        fluid_synth_write_float(synth, 4410, left.data(), 0, 1, right.data(), 0, 1);
+        out.insert(out.end(), left.begin(), left.end());
+        out.insert(out.end(), right.begin(), right.end());
+      }
+    };
+    for (auto [bank, program] : presets) {
+      fluid_synth_program_select(synth, 0, id, bank, program);
+      for (int key : {48, 72}) {
+        fluid_synth_noteon(synth, 0, key, 100);
+        run(3);
+        fluid_synth_noteoff(synth, 0, key);
+        run(2);
+      }
+      fluid_synth_system_reset(synth);
+    }
+  }
+  delete_fluid_synth(synth);
+  delete_fluid_settings(settings);
+  return out;
+}
+
+class TreeTest : public CliTest {
+ protected:
+  // Unpacks `bank` to `dir` and packs it again to `out`; both must succeed.
+  void roundTrip(const std::string &bank, const std::string &dir, const std::string &out,
+                 std::vector<std::string> unpackOptions = {}) {
+    std::vector<std::string> args = {"unpack", bank, dir};
+    args.insert(args.end(), unpackOptions.begin(), unpackOptions.end());
+    const ProcessResult u = runTarvo(args);
+    ASSERT_EQ(u.exitCode, 0) << u.err;
+    const ProcessResult p = runTarvo({"pack", dir, out});
+    ASSERT_EQ(p.exitCode, 0) << p.err;
+  }
+
+  // 'tarvo diff' of the bank saved by 'tarvo save' and the packed bank.
+  std::string diffWithSaved(const std::string &bank, const std::string &packed) {
+    const std::string saved = dir_.file("saved.sf2");
+    fs::remove(saved);
+    const ProcessResult s = runTarvo({"save", bank, saved});
+    EXPECT_EQ(s.exitCode, 0) << s.err;
+    const ProcessResult d = runTarvo({"diff", saved, packed});
+    EXPECT_LE(d.exitCode, 1) << d.err;
+    return d.out;
+  }
+};
+
+// A bank of 24-bit samples: a stereo pair and a mono sample with a loop.
+Sf2Builder deepBank() {
+  Sf2Builder b;
+  b.version(2, 4).name("Deep");
+  std::vector<std::int32_t> wave(3000), other(3000);
+  for (int i = 0; i < 3000; ++i) {
+    wave[static_cast<std::size_t>(i)] = ((i * 7919) % 16000000) - 8000000;
+    other[static_cast<std::size_t>(i)] = ((i * 104729) % 12000000) - 6000000;
+  }
+  const int mono = b.sample24("Deep Mono", wave).rate(48000).loop(100, 2900).pitch(57, 12);
+  const int l = b.sample24("Deep L", other).rate(44100).pitch(60);
+  const int r = b.sample24("Deep R", wave).rate(44100).pitch(60);
+  b.stereoPair(l, r);
+  const int i1 = b.instrument("Deep Keys")
+                     .globalZone()
+                     .gen(34, -2000)
+                     .gen(54, 1)
+                     .zone()
+                     .keyRange(0, 64)
+                     .gen(8, 4000)
+                     .mod({0x0502, 48, 960, 0, 0})
+                     .mod({0x0081, 6, 50, 0, 0})
+                     .sampleId(mono)
+                     .zone()
+                     .keyRange(65, 127)
+                     .gen(17, -500)
+                     .sampleId(l)
+                     .zone()
+                     .keyRange(65, 127)
+                     .gen(17, 500)
+                     .sampleId(r);
+  b.preset("Deep Keys", 0, 0).zone().velRange(1, 120).gen(48, 30).instrumentId(i1);
+  b.preset("Deep Drums", 128, 0).globalZone().gen(52, 20).zone().instrumentId(i1);
+  return b;
+}
+
+// A bank with ROM samples and chunks SoundFont 2 does not define, in every list.
+Sf2Builder romBank() {
+  Sf2Builder b;
+  b.version(2, 1).name("ROM Bank");
+  b.infoChunk("irom", textBytes(std::string("1MGM\0", 5)));
+  b.infoChunk("iver", {1, 0, 2, 0});
+  b.infoChunk("ICMT", textBytes(std::string("kept\0", 5)));
+  b.infoChunk("xtra", {1, 2, 3});
+  b.sdtaChunk("note", {9, 8, 7, 6});
+  b.pdtaChunk("ppos", {0xFF, 0x00});
+  b.riffChunk("DISP", {1, 0, 0, 0, 'h', 'i'});
+  const int rom = b.romSample("Rom Piano", 1000, 9000).loop(5000, 8000);
+  const int rom2 = b.romSample("Rom Bass", 20000, 26000);
+  std::vector<std::int16_t> ramp(400);
+  for (int i = 0; i < 400; ++i)
+    ramp[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i * 50 - 10000);
+  const int ram = b.sample("Ram Tone", ramp).rate(22050).loop(20, 380).pitch(69, -3);
+  const int i1 =
+      b.instrument("Rom Piano").zone().sampleId(rom).zone().keyRange(80, 127).sampleId(ram);
+  const int i2 = b.instrument("Rom Bass").zone().gen(51, -12).sampleId(rom2);
+  b.instrument("Unused").zone().sampleId(ram);
+  b.preset("Rom Piano", 0, 0).zone().instrumentId(i1);
+  b.preset("Rom Bass", 0, 33).zone().instrumentId(i2);
+  return b;
+}
+
+struct RealBank {
+  const char *name;
+  const char *path;
+  // What 'tarvo diff' may name between the saved and the packed bank: the engine keeps the
+  // names of new samples unique, so a bank with two samples of one name comes back with a copy
+  // number on the second.
+  const char *expectedDiff;
+};
+
+class RealBankRoundTrip : public TreeTest, public ::testing::WithParamInterface<RealBank> {};
+
+TEST_P(RealBankRoundTrip, PacksToTheSavedBankAndRendersTheSame) {
+  const RealBank &rb = GetParam();
+  if (!fs::exists(rb.path)) GTEST_SKIP() << rb.path << " is not installed";
+  const std::string tree = dir_.file("tree"), packed = dir_.file("packed.sf2");
+  roundTrip(rb.path, tree, packed);
+  EXPECT_EQ(diffWithSaved(rb.path, packed), rb.expectedDiff);
+  const std::vector<float> before = renderAll(rb.path), after = renderAll(packed);
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(before == after) << "the packed bank renders differently";
+  EXPECT_TRUE(tmpEntries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, RealBankRoundTrip,
+    ::testing::Values(RealBank{"TimGM6mb", kRealBank, ""},
+                      RealBank{"FluidR3", kFluidR3,
+                               "instrument \"Palm Muted Guitar\" split 11: sample: sample "
+                               "\"PalmMuted Guitar Bb\" -> sample \"PalmMuted Guitar Bb1\"\n"
+                               "sample \"PalmMuted Guitar Bb1\": name: \"PalmMuted Guitar Bb\" "
+                               "-> \"PalmMuted Guitar Bb1\"\n"
+                               "sample \"PalmMuted Guitar Bb\": name: \"PalmMuted Guitar Bb\" -> "
+                               "\"PalmMuted Guitar Bb\"\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct BuiltBank {
+  const char *name;
+  Sf2Builder (*make)();
+  std::vector<std::string> unpackOptions;
+  bool renders;  // FluidSynth has no ROM to play ROM samples from
+};
+
+class BuiltBankRoundTrip : public TreeTest, public ::testing::WithParamInterface<BuiltBank> {};
+
+TEST_P(BuiltBankRoundTrip, PacksToTheSavedBankByteForByte) {
+  const BuiltBank &bb = GetParam();
+  const std::string bank = dir_.file("bank.sf2"), tree = dir_.file("tree"),
+                    packed = dir_.file("packed.sf2");
+  bb.make().write(bank);
+  roundTrip(bank, tree, packed, bb.unpackOptions);
+  EXPECT_EQ(diffWithSaved(bank, packed), "");
+  EXPECT_EQ(readAll(dir_.file("saved.sf2")), readAll(packed));
+  if (bb.renders) {
+    const std::vector<float> before = renderAll(bank), after = renderAll(packed);
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(before == after);
+  }
+  EXPECT_TRUE(tmpEntries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builder, BuiltBankRoundTrip,
+                         ::testing::Values(BuiltBank{"Deep24Bit", deepBank, {}, true},
+                                           BuiltBank{"Deep24BitWav", deepBank, {"--wav"}, true},
+                                           BuiltBank{"RomAndForeignChunks", romBank, {}, false},
+                                           BuiltBank{"Reference", referenceBank, {}, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TreeTest, TwoUnpacksGiveTheSameBytes) {
+  const std::string bank = dir_.file("deep.sf2");
+  deepBank().write(bank);
+  ASSERT_EQ(runTarvo({"unpack", bank, dir_.file("a")}).exitCode, 0);
+  ASSERT_EQ(runTarvo({"unpack", bank, dir_.file("b")}).exitCode, 0);
+  const auto a = treeFiles(dir_.file("a")), b = treeFiles(dir_.file("b"));
+  EXPECT_EQ(a.size(), 10u);  // bank.json, 2 presets, 1 instrument, 3 samples of 2 files each
+  EXPECT_TRUE(a == b);
+  // The 24-bit samples stay 24-bit FLAC.
+  EXPECT_NE(a.count("samples/Deep Mono.flac"), 0u);
+  EXPECT_NE(a.at("samples/Deep Mono.json").find("\"bits\": 24"), std::string::npos);
+}
+
+TEST_F(TreeTest, OneEditedValueIsOneLineAndOneDifference) {
+  const std::string tree = dir_.file("tree"), packed = dir_.file("packed.sf2");
+  ASSERT_EQ(runTarvo({"unpack", bank_, tree}).exitCode, 0);
+  const std::string file = tree + "/instruments/Piano.json";
+  const std::string before = readAll(file);
+  std::string after = before;
+  const std::string from = "\"key\": [36, 60]";
+  const std::size_t at = after.find(from);
+  ASSERT_NE(at, std::string::npos) << before;
+  after.replace(at, from.size(), "\"key\": [36, 62]");
+  writeAll(file, after);
+  const ProcessResult p = runTarvo({"pack", tree, packed});
+  ASSERT_EQ(p.exitCode, 0) << p.err;
+  EXPECT_EQ(diffWithSaved(bank_, packed),
+            "instrument \"Piano\" split 2: key range: 36-60 -> 36-62\n");
+  // A generator given by its value alone, in the units show prints.
+  std::string gen = readAll(file);
+  const std::string raw = "{\"name\": \"initialFilterFc\", \"value\": \"";
+  const std::size_t g = gen.find(raw);
+  ASSERT_NE(g, std::string::npos) << gen;
+  gen.replace(g, gen.find('}', g) - g + 1,
+              "{\"name\": \"initialFilterFc\", \"value\": \"2000 Hz\"}");
+  writeAll(file, gen);
+  fs::remove(packed);
+  ASSERT_EQ(runTarvo({"pack", tree, packed}).exitCode, 0);
+  const ProcessResult show = runTarvo({"show", packed, "instrument", "Piano"});
+  // 2000 Hz in absolute cents, as 'tarvo set-gen' reads "2000Hz".
+  EXPECT_NE(show.out.find("initialFilterFc            9521 abs cents"), std::string::npos)
+      << show.out;
+}
+
+TEST_F(TreeTest, FileNamesAreSafeAndCollisionsNumbered) {
+  Sf2Builder b;
+  b.version(2, 1).name("Names");
+  const int s1 = b.sample("CON", std::vector<std::int16_t>(50, 100));
+  const int s2 = b.sample("a/b:c", std::vector<std::int16_t>(50, 200));
+  const int s3 = b.sample("a_b_c", std::vector<std::int16_t>(50, 300));
+  const int s4 = b.sample("Tail. ", std::vector<std::int16_t>(50, 400));
+  const int s5 = b.sample("A_B_C", std::vector<std::int16_t>(50, 500));
+  const int i = b.instrument("Mix")
+                    .zone()
+                    .sampleId(s1)
+                    .zone()
+                    .sampleId(s2)
+                    .zone()
+                    .sampleId(s3)
+                    .zone()
+                    .sampleId(s4)
+                    .zone()
+                    .sampleId(s5);
+  b.preset("Mix?", 0, 1).zone().instrumentId(i);
+  const std::string bank = dir_.file("names.sf2"), tree = dir_.file("tree"),
+                    packed = dir_.file("packed.sf2");
+  b.write(bank);
+  roundTrip(bank, tree, packed);
+  const auto files = treeFiles(tree);
+  for (const char *f :
+       {"samples/CON_.json", "samples/a_b_c.json", "samples/a_b_c (2).json", "samples/Tail.json",
+        "samples/A_B_C (3).json", "presets/000-001 Mix_.json"}) {
+    EXPECT_NE(files.count(f), 0u) << f;
+  }
+  const auto doc = nlohmann::json::parse(files.at("samples/a_b_c (2).json"));
+  EXPECT_EQ(doc["name"], "a_b_c");
+  EXPECT_NE(files.at("instruments/Mix.json").find("\"sample\": \"A_B_C (3)\""), std::string::npos);
+  EXPECT_EQ(diffWithSaved(bank, packed), "");
+}
+
+// The files of a tree follow the JSON Schemas of docs/tree (checked by Python's jsonschema, an
+// independent validator), and the schemas do reject a file that breaks them.
+TEST_F(TreeTest, TreesFollowTheirSchemas) {
+  const std::string validate = std::string(TARVO_SOURCE_DIR) + "/tests/cli/validate_tree.py";
+  const std::string schemas = std::string(TARVO_SOURCE_DIR) + "/docs/tree";
+  int n = 0;
+  for (Sf2Builder (*make)() : {referenceBank, deepBank, romBank}) {
+    const std::string bank = dir_.file("b" + std::to_string(n) + ".sf2");
+    const std::string tree = dir_.file("t" + std::to_string(n++));
+    make().write(bank);
+    ASSERT_EQ(runTarvo({"unpack", bank, tree}).exitCode, 0);
+    const ProcessResult v = runProcess("/usr/bin/python3", {validate, schemas, tree});
+    EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+  }
+  const std::string file = dir_.file("t0") + "/instruments/Strings.json";
+  std::string text = readAll(file);
+  text.replace(text.find("\"raw\": -500"), 11, "\"rwa\": -500");
+  writeAll(file, text);
+  const ProcessResult v = runProcess("/usr/bin/python3", {validate, schemas, dir_.file("t0")});
+  EXPECT_EQ(v.exitCode, 1) << v.out << v.err;
+  EXPECT_NE(v.out.find("instruments/Strings.json: zones/0/generators/0"), std::string::npos)
+      << v.out;
+}
+
+TEST_F(TreeTest, UnpackRefusesATreeThatIsThere) {
+  const std::string tree = dir_.file("tree");
+  fs::create_directories(tree + "/old");
+  const ProcessResult r = runTarvo({"unpack", bank_, tree});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("not an empty directory"), std::string::npos) << r.err;
+  EXPECT_EQ(treeFiles(tree).size(), 0u);
+}
+
+// ---- Split and prune
+
+TEST_F(TreeTest, SplitPartsHoldTheirPresetAndRenderItAsTheOriginal) {
+  if (!fs::exists(kRealBank)) GTEST_SKIP() << kRealBank << " is not installed";
+  const std::string parts = dir_.file("parts");
+  const ProcessResult r = runTarvo({"split", kRealBank, parts});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const ProcessResult ls = runTarvo({"ls", kRealBank, "presets", "--json"});
+  const auto presets = nlohmann::json::parse(ls.out)["presets"];
+  ASSERT_EQ(lineCount(r.out), presets.size());
+  EXPECT_NE(r.out.find(parts + "/000-000 Piano 1.sf2\n"), std::string::npos);
+  for (const auto &p : presets) {
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%03d-%03d ", p["bank"].get<int>(),
+                  p["preset"].get<int>());
+    const std::string part = parts + "/" + prefix + p["name"].get<std::string>() + ".sf2";
+    ASSERT_TRUE(fs::exists(part)) << part;
+    // Only what the preset plays: the part's instruments are all used, its samples all played.
+    const ProcessResult check = runTarvo({"check", part});
+    EXPECT_EQ(check.out.find("no preset plays it"), std::string::npos) << part << check.out;
+    EXPECT_EQ(check.out.find("no instrument plays it"), std::string::npos) << part << check.out;
+    const auto id = std::make_pair(p["bank"].get<int>(), p["preset"].get<int>());
+    const std::vector<float> before = renderAll(kRealBank, id), after = renderAll(part);
+    ASSERT_FALSE(after.empty()) << part << " does not load in FluidSynth";
+    EXPECT_TRUE(before == after) << part << " renders its preset differently";
+  }
+  EXPECT_TRUE(tmpEntries().empty());
+}
+
+TEST_F(TreeTest, SplitChosenPresetsAndRefusesToReplace) {
+  const std::string parts = dir_.file("parts");
+  ProcessResult r = runTarvo({"split", bank_, parts, "--preset", "8:48"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, parts + "/008-048 Strings.sf2\n");
+  const ProcessResult ls = runTarvo({"ls", parts + "/008-048 Strings.sf2"});
+  EXPECT_NE(ls.out.find("Strings L"), std::string::npos) << ls.out;
+  EXPECT_NE(ls.out.find("Piano C4"), std::string::npos) << ls.out;
+  EXPECT_EQ(ls.out.find("Spare"), std::string::npos) << ls.out;
+  r = runTarvo({"split", bank_, parts});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("exists already"), std::string::npos) << r.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(parts), fs::directory_iterator()), 1);
+}
+
+TEST_F(TreeTest, PruneDeletesWhatNoPresetPlays) {
+  Sf2Builder b;
+  b.version(2, 1).name("Prune");
+  const int used = b.sample("Used", std::vector<std::int16_t>(60, 10));
+  const int lonely = b.sample("Lonely", std::vector<std::int16_t>(60, 20));
+  b.sample("Nobody", std::vector<std::int16_t>(60, 30));
+  const int left = b.sample("Half L", std::vector<std::int16_t>(60, 40));
+  const int right = b.sample("Half R", std::vector<std::int16_t>(60, 50));
+  b.stereoPair(left, right);
+  const int played = b.instrument("Played").zone().sampleId(used).zone().sampleId(left);
+  b.instrument("Spare").zone().sampleId(lonely).zone().sampleId(used);
+  b.preset("Only", 0, 0).zone().instrumentId(played);
+  const std::string bank = dir_.file("prune.sf2");
+  b.write(bank);
+  ProcessResult r = runTarvo({"prune", bank, "--dry-run"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string removed =
+      "instrument \"Spare\"\nremoved sample \"Lonely\"\nremoved sample \"Nobody\"\n";
+  const std::string wouldRemove =
+      "would remove instrument \"Spare\"\nwould remove sample "
+      "\"Lonely\"\nwould remove sample \"Nobody\"\n";
+  EXPECT_EQ(r.out.rfind(wouldRemove, 0), 0u) << r.out;
+  r = runTarvo({"prune", bank});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "removed " + removed);
+  const ProcessResult ls = runTarvo({"ls", bank});
+  for (const char *gone : {"Spare", "Lonely", "Nobody"})
+    EXPECT_EQ(ls.out.find(gone), std::string::npos);
+  for (const char *kept : {"Played", "Used", "Half L", "Half R"})
+    EXPECT_NE(ls.out.find(kept), std::string::npos);
+  // Of what check lists as unused, only the half whose partner is played is left.
+  r = runTarvo({"check", bank});
+  EXPECT_EQ(r.out.find("plays it"), r.out.find("sample \"Half R\": no instrument plays it") + 31)
+      << r.out;
+  EXPECT_EQ(r.out.find("plays it"), r.out.rfind("plays it")) << r.out;
+  r = runTarvo({"prune", bank});
+  EXPECT_EQ(r.out, "nothing to remove: every instrument and sample of " + bank + " is played\n");
+  EXPECT_TRUE(tmpEntries().empty());
+}
+
+// ---- Broken trees: each has one fault, reported with its file and place; nothing is written.
+
+struct BrokenTree {
+  const char *name;
+  const char *file;  // relative to the tree
+  const char *from;  // text replaced
+  const char *to;
+  const char *expected;  // the fault line, after "tarvo pack: "
+};
+
+class BrokenTreeTest : public TreeTest, public ::testing::WithParamInterface<BrokenTree> {};
+
+TEST_P(BrokenTreeTest, ReportsTheFaultAndWritesNothing) {
+  const BrokenTree &bt = GetParam();
+  const std::string tree = dir_.file("tree"), packed = dir_.file("packed.sf2");
+  ASSERT_EQ(runTarvo({"unpack", bank_, tree}).exitCode, 0);
+  const std::string path = tree + "/" + bt.file;
+  if (std::string(bt.from).empty()) {
+    fs::remove(path);
+  } else {
+    std::string text = readAll(path);
+    const std::size_t at = text.find(bt.from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, std::string(bt.from).size(), bt.to);
+    writeAll(path, text);
+  }
+  const ProcessResult r = runTarvo({"pack", tree, packed});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, std::string("tarvo pack: ") + bt.expected + "\ntarvo: 1 fault in " + tree +
+                       "; nothing written\n");
+  EXPECT_FALSE(fs::exists(packed));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"ref.sf2", "tmp", "tree"}));
+  EXPECT_TRUE(tmpEntries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenTreeTest,
+    ::testing::Values(
+        BrokenTree{"UnknownSample", "instruments/Strings.json", "\"sample\": \"Strings L\"",
+                   "\"sample\": \"Strings X\"",
+                   "instruments/Strings.json: /zones/0/sample: unknown sample \"Strings X\": "
+                   "bank.json lists no such sample"},
+        BrokenTree{"UnknownGenerator", "instruments/Strings.json", "\"name\": \"pan\"",
+                   "\"name\": \"pann\"",
+                   "instruments/Strings.json: /zones/0/generators/0/name: unknown generator "
+                   "\"pann\""},
+        BrokenTree{"RangeOutOfRange", "instruments/Piano.json", "\"key\": [36, 60]",
+                   "\"key\": [36, 200]",
+                   "instruments/Piano.json: /zones/1/key: out of range: expected [LOW, HIGH] "
+                   "with 0 <= LOW <= HIGH <= 127"},
+        BrokenTree{"RateOutOfRange", "samples/Piano C4.json", "\"rate\": 44100", "\"rate\": -1",
+                   "samples/Piano C4.json: /rate: out of range: -1 is not from 0 to "
+                   "4294967295"},
+        BrokenTree{"ValueOutOfRange", "instruments/Strings.json", "\"value\": \"-50.0%\"",
+                   "\"value\": \"-5000%\"",
+                   "instruments/Strings.json: /zones/0/generators/0/value: out of range: pan "
+                   "takes a share in percent that fits a 16-bit amount, not '-5000%' (raw:N "
+                   "gives the stored amount)"},
+        BrokenTree{"ValueAndRawDisagree", "instruments/Strings.json", "\"raw\": -500",
+                   "\"raw\": -400",
+                   "instruments/Strings.json: /zones/0/generators/0: \"value\" (amount -500) "
+                   "and \"raw\" (-400) disagree: change one and delete the other"},
+        BrokenTree{"MalformedJson", "presets/000-000 Grand Piano.json", "\"bank\": 0,",
+                   "\"bank\": 0,,",
+                   "presets/000-000 Grand Piano.json: line 3, column 13: malformed JSON: "
+                   "syntax error while parsing object key - unexpected ','; expected string "
+                   "literal"},
+        BrokenTree{"MissingAudio", "samples/Strings R.flac", "", "",
+                   "samples/Strings R.json: /file: missing audio file samples/Strings R.flac"},
+        BrokenTree{"MissingFile", "instruments/Spare.json", "", "",
+                   "instruments/Spare.json: missing: the file cannot be opened"},
+        BrokenTree{"UnknownMember", "samples/Piano C4.json", "\"rate\"", "\"colour\": 1, \"rate\"",
+                   "samples/Piano C4.json: /colour: unknown member \"colour\""},
+        BrokenTree{"BadVersion", "bank.json", "\"version\": \"2.01\"", "\"version\": \"3.0\"",
+                   "bank.json: /version: \"3.0\" is not a version: 2.00, 2.01 or 2.04"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace

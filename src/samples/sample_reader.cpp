@@ -176,8 +176,9 @@ SFErr sampleReaderReadSplit(SampleReader *reader, std::uint32_t points, unsigned
 namespace {
 
 // Copies `bytes` bytes from the reader's file at `at` to `out`.
-SFErr copyFrom(SampleReader *reader, std::uint32_t at, std::uint32_t bytes,
-               platform::FileHandle out, unsigned char *buffer, std::uint32_t bufferSize) {
+[[nodiscard]] SFErr copyFrom(SampleReader *reader, std::uint32_t at, std::uint32_t bytes,
+                             platform::FileHandle out, unsigned char *buffer,
+                             std::uint32_t bufferSize) {
   if (bytes == 0) return SF_OK;
   if (platform::fileSeek(reader->file, at) != 0) return SF_ERR_READ;
   const int rc = platform::fileCopy(reader->file, out, bytes, buffer, bufferSize);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sounding.h"
 #include "substitute.h"
 
 using namespace substitute;
@@ -136,6 +137,11 @@ std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t
       return 0;
     case MGR_OPEN: {
       if (p2 >= mgr().devices.size()) return 1;
+      std::string why;
+      if (!soundStart(mgr(), mgr().devices[p2], &why)) {
+        logLine(mgr(), why);
+        return 1;
+      }
       const std::uint32_t h = s.nextHandle++;
       s.open.push_back({h, static_cast<std::size_t>(p2)});
       *reinterpret_cast<std::uint32_t *>(p1) = h;
@@ -145,13 +151,16 @@ std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t
       const auto it = std::find_if(s.open.begin(), s.open.end(),
                                    [&](const OpenDevice &o) { return o.handle == handle; });
       if (it == s.open.end()) return 1;
+      if (!soundStop(*d)) logLine(mgr(), "sound: the WAV file could not be written");
       s.open.erase(it);
       return 0;
     }
     case MGR_LOAD_SAMPLE:
       return d != nullptr ? sampleChunk(mgr(), *d, reinterpret_cast<std::uint8_t *>(p1)) : 1;
     case MGR_LOAD_HYDRA:
-      return d != nullptr ? hydraLoad(*d, reinterpret_cast<const std::uint8_t *>(p1)) : 1;
+      if (d == nullptr || hydraLoad(*d, reinterpret_cast<const std::uint8_t *>(p1)) != 0) return 1;
+      soundImage(*d);
+      return 0;
     case MGR_FREE_SAMPLE:
       return d != nullptr && sampleFree(*d, static_cast<std::uint32_t>(p1)) ? 0 : 1;
     case MGR_CLEAR:
@@ -168,12 +177,19 @@ std::uint32_t answer(std::uint32_t handle, std::uint32_t message, std::uintptr_t
     case MGR_CONTROLLER:
     case MGR_PITCH_BEND:
     case MGR_CHN_PRESSURE:
-      return d != nullptr ? 0 : 1;
+      if (d == nullptr) return 1;
+      soundMessage(*d, message, static_cast<std::uint32_t>(p1));
+      return 0;
+    case MGR_PLAY_SAMPLE: {
+      const auto &record = *reinterpret_cast<const MgrPlayRecord *>(p1);
+      if (d == nullptr || samplePlay(*d, record) != 0) return 1;
+      soundPlay(*d, record);
+      return 0;
+    }
     case MGR_ROM_EXTRACT:
       if (d == nullptr) return 1;
       return romExtract(*reinterpret_cast<const MgrRomRequest *>(p1));
     default:
-      // Sample memory, hydra images, playback and ROM extraction are not served yet.
       return 1;
   }
 }
@@ -204,6 +220,15 @@ std::string describe(std::uint32_t handle, std::uint32_t message, std::uintptr_t
     case MGR_CHN_PRESSURE:
       text += "," + hex(static_cast<std::uint32_t>(p1));
       break;
+    case MGR_PLAY_SAMPLE: {
+      MgrPlayRecord r;
+      std::memcpy(&r, reinterpret_cast<const void *>(p1), sizeof r);
+      text += "," + hex(r.kind) + "," + std::to_string(r.sampleHandle) + "," +
+              std::to_string(r.pitchOffset) + "," + std::to_string(r.romStart) + "," +
+              std::to_string(r.romEnd) + "," + std::to_string(r.loopStart) + "," +
+              std::to_string(r.loopEnd);
+      break;
+    }
     default:
       break;
   }

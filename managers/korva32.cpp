@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "sounding.h"
 #include "substitute.h"
 
 using namespace substitute;
@@ -124,7 +125,12 @@ std::uint32_t enumMemSize(std::uint16_t index, std::uint32_t *size, std::uint32_
 
 std::uint32_t devAttach(std::uint32_t handle, std::uint32_t *value) {
   return call("dev.attach" + args({handle}), [&]() -> std::uint32_t {
-    if (byHandle(handle) == nullptr) return 1;
+    Device *d = byHandle(handle);
+    if (d == nullptr) return 1;
+    // The engine does not read this call's answer: a device whose sound cannot start stays
+    // silent and says so in the record of calls.
+    std::string why;
+    if (!soundStart(mgr(), *d, &why)) logLine(mgr(), why + "; the device is silent");
     *value = state().nextAttach++;
     state().attached.push_back(*value);
     return 0;
@@ -135,7 +141,9 @@ std::uint32_t devDetach(std::uint32_t handle, std::uint32_t value) {
   return call("dev.detach" + args({handle, value}), [&]() -> std::uint32_t {
     auto &a = state().attached;
     const auto it = std::find(a.begin(), a.end(), value);
-    if (byHandle(handle) == nullptr || it == a.end()) return 1;
+    Device *d = byHandle(handle);
+    if (d == nullptr || it == a.end()) return 1;
+    if (!soundStop(*d)) logLine(mgr(), "sound: the WAV file could not be written");
     a.erase(it);
     return 0;
   });
@@ -162,7 +170,9 @@ std::uint32_t devLoadHydra(std::uint32_t handle, std::uint32_t value, const std:
   return call("dev.loadHydra" + args({handle, value}), [&]() -> std::uint32_t {
     Device *d = byHandle(handle);
     if (d == nullptr || !contains(state().attached, value)) return 1;
-    return hydraLoad(*d, image);
+    if (hydraLoad(*d, image) != 0) return 1;
+    soundImage(*d);
+    return 0;
   });
 }
 
@@ -244,7 +254,11 @@ std::uint32_t devMidiClose(std::uint32_t handle) {
 
 std::uint32_t devMidiShortMsg(std::uint32_t handle, std::uint32_t message) {
   return call("dev.midiShortMsg(" + std::to_string(handle) + "," + hex(message) + ")",
-              [&]() -> std::uint32_t { return contains(state().midiOpen, handle) ? 0 : 1; });
+              [&]() -> std::uint32_t {
+                if (!contains(state().midiOpen, handle)) return 1;
+                soundShort(*byHandle(handle), message);
+                return 0;
+              });
 }
 
 KorvaEnumIface g_enum = {enumCount, enumInfo, nullptr, nullptr,

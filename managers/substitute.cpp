@@ -2,6 +2,7 @@
 // the substitute managers. The configuration format is described in managers/README.md.
 #include "substitute.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,14 @@ void readConfig(Manager &m, const char *path) {
     } else if (key == "preload") {
       std::string v;
       while (words >> v) d->preload.push_back(number(v));
+    } else if (key == "sound") {
+      d->soundOutput = restOf(words);
+    } else if (key == "sound-events") {
+      d->soundEvents = restOf(words);
+    } else if (key == "sound-rate") {
+      std::string v;
+      words >> v;
+      d->soundRate = number(v);
     } else if (key == "serving") {
       words >> d->servingLibrary >> d->servingEntry;
     }
@@ -189,6 +198,30 @@ bool sampleFree(Device &d, std::uint32_t handle) {
 
 void deviceClear(Device &d) { d.lastImage.clear(); }
 
+std::uint32_t samplePlay(Device &d, const MgrPlayRecord &record) {
+  auto &playing = d.playing;
+  if (record.kind == 0xFFFFFFFF) {
+    const auto it = std::find(playing.begin(), playing.end(), record.sampleHandle);
+    if (it == playing.end()) return 1;
+    playing.erase(it);
+    return 0;
+  }
+  const bool looped = record.loopStart != 0 || record.loopEnd != 0;
+  if (record.kind == 0) {
+    const Device::Held *held = nullptr;
+    for (const Device::Held &h : d.samples) {
+      if (h.handle == record.sampleHandle) held = &h;
+    }
+    if (held == nullptr) return 1;
+    const std::uint32_t points = static_cast<std::uint32_t>(held->data.size()) / (held->bits / 8u);
+    if (looped && (record.loopStart >= record.loopEnd || record.loopEnd > points)) return 1;
+  } else if (record.kind != 1 || record.romStart > record.romEnd) {
+    return 1;
+  }
+  playing.push_back(record.sampleHandle);
+  return 0;
+}
+
 std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk) {
   MgrSampleChunk header;
   std::memcpy(&header, chunk, sizeof header);
@@ -206,7 +239,12 @@ std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk) {
     const std::uint32_t words = header.totalBytes / 2 + header.totalBytes % 2;
     if (words > d.freeWords) return MGR_ANSWER_NO_ROOM;
     d.freeWords -= words;
-    d.samples.push_back({m.nextSampleHandle++, words, header.totalBytes, header.bitsPerPoint, {}});
+    d.samples.push_back({m.nextSampleHandle++,
+                         words,
+                         header.totalBytes,
+                         header.bitsPerPoint,
+                         {},
+                         header.sampleRate});
     held = &d.samples.back();
     header.sampleHandle = held->handle;
     header.roomChecked = 1;

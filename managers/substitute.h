@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tarvo/manager.h"
 
 namespace substitute {
+
+struct Sound;  // a device that sounds (sounding.h)
 
 struct Device {
   std::string name = "Tarvo Synth";
@@ -35,9 +38,16 @@ struct Device {
     std::uint32_t totalBytes;  // announced by the first chunk
     std::uint16_t bits;
     std::vector<std::uint8_t> data;  // the points received so far
+    std::uint32_t rate = 0;          // sample rate announced by the first chunk
   };
   std::vector<Held> samples;
   std::vector<std::uint8_t> lastImage;  // the last hydra image accepted
+  std::vector<std::uint32_t> playing;   // sample handles of play requests not yet stopped
+  // Sound (sounding.h): "" a silent device, "audio" the system's audio, "wav PATH" a file.
+  std::string soundOutput;
+  std::string soundEvents;  // where a WAV device writes its event log; "" none
+  std::uint32_t soundRate = 44100;
+  std::shared_ptr<Sound> sound;  // while the device is open and sounds
 };
 
 struct Failure {
@@ -87,6 +97,9 @@ std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk);
 // modulator indices, instrument and sample indices in range, every RAM sample header inside a
 // sample this device holds. Keeps an accepted image as the device's last; 1 refuses it.
 std::uint32_t hydraLoad(Device &d, const std::uint8_t *image);
+// A play request (MGR_PLAY_SAMPLE): a RAM play names a held sample and a loop inside it (or
+// none), a ROM play a range that rises; a stop names a sample that is playing. 1 refuses it.
+std::uint32_t samplePlay(Device &d, const MgrPlayRecord &record);
 // The last image any device accepted, or null.
 const std::vector<std::uint8_t> *lastImage(Manager &m);
 // The sample a handle names on any device, or null.

@@ -89,6 +89,34 @@ TARVO_API SFErr sfDrvLoadInstr(SFBankHandle bank, SFInstrHandle instr);
 TARVO_API SFErr sfDrvLoadInstrZone(SFBankHandle bank, SFSplitHandle split);
 TARVO_API SFErr sfDrvLoadInstrZones(SFBankHandle bank, const SFSplitHandle *splits, uint16_t count);
 
+/* Audition on the bound device, MIDI channel 1. Notes, velocities, controllers and their values
+ * are 0-127 (665 for a note or velocity above, 668 for a controller or value above; nothing is
+ * sent). 652 nothing bound; the manager's refusal gives 666 (note on), 667 (note off), 669
+ * (controller), 670 (pitch bend), 671 (channel pressure). Pitch bend takes the low and the high
+ * 7-bit part as they go on the wire. */
+TARVO_API SFErr sfDrvNoteON(uint16_t note, uint16_t velocity);
+TARVO_API SFErr sfDrvNoteOFF(uint16_t note);
+TARVO_API SFErr sfDrvSetController(uint16_t controller, uint16_t value);
+TARVO_API SFErr sfDrvPitchBend(uint16_t first, uint16_t second);
+TARVO_API SFErr sfDrvChnPressure(uint16_t pressure);
+
+/* A sample sounding on the device, from sfDrvPlaySmpl until sfDrvStopPlaySmpl. */
+typedef struct SFPlayRecord *SFPlayHandle;
+
+/* Sounds one sample of the bank on the bound device, moved by `pitchOffset` cents. A RAM sample
+ * the device lacks is transferred first. Loop points are offsets from the sample's first point;
+ * both 0 plays without a loop, else the loop must span at least 32 points (608). A ROM sample
+ * plays its own loop unless both given points are 0. *outPlay (null on failure) is given to
+ * sfDrvStopPlaySmpl. 652 nothing bound, 600 the sample is not in the bank or is empty, 52 a ROM
+ * sample the device's ROM does not hold, 11 memory, 660 or 664 the device refused the play, and
+ * the transfer's codes. */
+TARVO_API SFErr sfDrvPlaySmpl(SFBankHandle bank, SFSmplHandle sample, uint32_t loopStart,
+                              uint32_t loopEnd, int32_t pitchOffset, SFPlayHandle *outPlay);
+/* Stops the sample and frees the play handle. 652 nothing bound, 604 a RAM sample that is not
+ * in the device, 656 a play handle of another sample (both are left alone), 663 the device
+ * refused the stop (the handle stays valid). */
+TARVO_API SFErr sfDrvStopPlaySmpl(SFSmplHandle sample, SFPlayHandle play);
+
 TARVO_EXTERN_C_END
 
 #endif

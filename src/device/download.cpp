@@ -2,6 +2,8 @@
 // transfer, the hydra image (a pdta LIST in the SoundFont 2.01 layout holding one preset, the
 // instruments and sample headers it uses) and its hand-over to the manager. Layers and splits
 // go in a dummy preset "DummyPhdr" and a dummy instrument "DummyInst" made for the call.
+#include "device/download.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -48,18 +50,6 @@ struct Image {
   }
   void end(std::uint32_t sizeAt) { patchU32(sizeAt, pos - sizeAt - 4); }
 };
-
-// The ROM check: the device's ROM name agrees with the bank's irom in its first five
-// characters. Never in a KORVA binding (sfDrvGetROMVer refuses it).
-bool romCheck(SFBank *bank) {
-  char deviceRom[5] = {};
-  if (sfDrvGetROMVer(nullptr, deviceRom, nullptr) != SF_OK) return false;
-  std::uint32_t size = 0;
-  if (sfGetINFOSize(bank, kItemIrom, &size) != SF_OK || size == 0) return false;
-  char bankRom[260] = {};
-  if (sfGetINFO(bank, kItemIrom, sizeof bankRom - 1, bankRom) != SF_OK) return false;
-  return std::strncmp(deviceRom, bankRom, 5) == 0;
-}
 
 bool isRom(const SFSmpl *s) { return (s->shdr.sampleType & kSampleRom) != 0; }
 
@@ -428,6 +418,17 @@ template <class Body>
 }
 
 }  // namespace
+
+bool romCheck(SFBank *bank) {
+  char deviceRom[5] = {};
+  if (sfDrvGetROMVer(nullptr, deviceRom, nullptr) != SF_OK) return false;
+  std::uint32_t size = 0;
+  if (sfGetINFOSize(bank, kItemIrom, &size) != SF_OK || size == 0) return false;
+  char bankRom[260] = {};
+  if (sfGetINFO(bank, kItemIrom, sizeof bankRom - 1, bankRom) != SF_OK) return false;
+  return std::strncmp(deviceRom, bankRom, 5) == 0;
+}
+
 }  // namespace tarvo::device
 
 using namespace tarvo::device;

@@ -54,6 +54,58 @@ TEST_F(ScriptLines, ImportWithNoDuplicatesSkipsOnlyInItsOwnLine) {
   EXPECT_EQ(ls("samples", "sorted(s['name'] for s in d['samples'])"), "[\"Pluck\", \"Pluck1\"]");
 }
 
+TEST_F(ScriptLines, CopiesFromAnotherBankIntoTheEditedOne) {
+  const ProcessResult r =
+      edit("copy-preset " + bank_ + " 8:48 --as 1:2 --name Ensemble\n" + "copy-instrument " +
+           bank_ + " Spare --name 'Spare Copy'\n" + "copy-sample " + bank_ +
+           " 'Strings L' --pair\n" + "rename preset 1:2 'Big Strings'\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("copied preset 008:048 \"Strings\" to " + dst_ + " as preset 001:002 " +
+                       "\"Ensemble\" with 2 instruments and 3 samples"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ls("presets", "[(p['bank'], p['preset'], p['name']) for p in d['presets']]"),
+            "[[1, 2, \"Big Strings\"]]");
+  EXPECT_EQ(ls("instruments", "sorted(i['name'] for i in d['instruments'])"),
+            "[\"Piano\", \"Spare Copy\", \"Strings\"]");
+  // the pair came as a new linked pair beside the halves the preset brought as mono samples
+  EXPECT_EQ(ls("samples", "sorted((s['name'], s['linked']) for s in d['samples'] if s['linked'])"),
+            "[[\"Strings L(L)\", \"Strings L(R)\"], [\"Strings L(R)\", \"Strings L(L)\"]]");
+  // the same as the commands one by one
+  const std::string byCommands = dir_.file("commands.sf2");
+  ASSERT_EQ(runTarvo({"new", byCommands, "--name", "Target"}).exitCode, 0);
+  for (const std::vector<std::string> &c :
+       {std::vector<std::string>{"copy-preset", bank_, "8:48", byCommands, "--as", "1:2", "--name",
+                                 "Ensemble"},
+        {"copy-instrument", bank_, "Spare", byCommands, "--name", "Spare Copy"},
+        {"copy-sample", bank_, "Strings L", byCommands, "--pair"},
+        {"rename", byCommands, "preset", "1:2", "Big Strings"}}) {
+    ASSERT_EQ(runTarvo(c).exitCode, 0) << c.front();
+  }
+  const ProcessResult same = runTarvo({"diff", byCommands, dst_});
+  EXPECT_EQ(same.exitCode, 0) << same.out;
+}
+
+TEST_F(ScriptLines, CopyLinesFromTheBankItself) {
+  ASSERT_EQ(runTarvo({"copy-preset", bank_, "0:0", dst_}).exitCode, 0);
+  const ProcessResult r = edit("copy-preset " + dst_ + " 0:0 --as 0:1 --name 'Piano Two'\n" +
+                               "copy-sample " + dst_ + " 'Piano C4' --name 'C4 Again'\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ls("presets", "sorted(p['name'] for p in d['presets'])"),
+            "[\"Grand Piano\", \"Piano Two\"]");
+  EXPECT_EQ(ls("samples", "sorted(s['name'] for s in d['samples'])"),
+            "[\"C4 Again\", \"Piano C4\", \"Piano C41\"]");
+}
+
+TEST_F(ScriptLines, NoDuplicatesInACopyLineEndsWithIt) {
+  const ProcessResult r =
+      edit("copy-sample " + bank_ + " 'Piano C4'\n" + "copy-instrument " + bank_ +
+           " Spare --no-duplicates\n" + "copy-sample " + bank_ + " 'Piano C4' --name Again\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Spare found Piano C4 in DST and used it; the third line copied the data again
+  EXPECT_EQ(ls("samples", "sorted(s['name'] for s in d['samples'])"), "[\"Again\", \"Piano C4\"]");
+}
+
 struct LineFailure {
   const char *name;
   std::string line;  // "{wav}" and "{src}" are replaced
@@ -84,6 +136,15 @@ const LineFailure kLineFailures[] = {
     {"NotAWav", "import {src}", "line 2 of standard input: cannot import", 1},
     {"LongName", "import {wav} --name ABCDEFGHIJKLMNOPQRSTUVWXYZ",
      "line 2 of standard input: names are at most 20 bytes", 2},
+    {"MissingSource", "copy-preset {src}.none 0:0", "line 2 of standard input: cannot open", 1},
+    {"MissingRecord", "copy-instrument {src} Organ", "line 2 of standard input: no instrument", 1},
+    {"TakenNumbers", "copy-preset {src} 0:0\ncopy-preset {src} 0:0",
+     "line 3 of standard input: cannot copy preset", 1},
+    {"PairWithName", "copy-sample {src} 'Strings L' --pair --name X",
+     "line 2 of standard input: --pair names the new pair", 2},
+    {"NoRecordGiven", "copy-sample {src}", "line 2 of standard input: ", 2},
+    {"WriteBackOption", "copy-sample {src} 'Piano C4' --output x.sf2",
+     "line 2 of standard input: unknown option '--output'", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FailingLine, ::testing::ValuesIn(kLineFailures),

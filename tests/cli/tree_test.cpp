@@ -173,6 +173,21 @@ Sf2Builder romBank() {
   return b;
 }
 
+// Names and INFO texts that are not UTF-8 (Latin-1 bytes), a name of 20 bytes, control
+// characters, and a sample of no points.
+Sf2Builder oddBank() {
+  Sf2Builder b;
+  b.version(2, 1).name("Caf\xe9 Bank");
+  b.infoChunk("ICOP", textBytes(std::string("\xa9 Someone.\0", 12)));
+  b.infoChunk("ICMT", textBytes(std::string("tab\there!!\x01\0", 12)));
+  const int s1 = b.sample("Caf\xe9 Piano", std::vector<std::int16_t>(80, 1234)).loop(4, 70);
+  const int s2 = b.sample("Twenty Byte Sample N", std::vector<std::int16_t>(64, -99)).loop(2, 60);
+  b.sample("Empty", std::vector<std::int16_t>());
+  const int i = b.instrument("Na\xefve").zone().sampleId(s1).zone().keyRange(70, 90).sampleId(s2);
+  b.preset("Cr\xe8me", 3, 7).zone().instrumentId(i);
+  return b;
+}
+
 struct RealBank {
   const char *name;
   const char *path;
@@ -240,7 +255,9 @@ INSTANTIATE_TEST_SUITE_P(Builder, BuiltBankRoundTrip,
                          ::testing::Values(BuiltBank{"Deep24Bit", deepBank, {}, true},
                                            BuiltBank{"Deep24BitWav", deepBank, {"--wav"}, true},
                                            BuiltBank{"RomAndForeignChunks", romBank, {}, false},
-                                           BuiltBank{"Reference", referenceBank, {}, true}),
+                                           BuiltBank{"Reference", referenceBank, {}, true},
+                                           BuiltBank{
+                                               "Latin1NamesAndAnEmptySample", oddBank, {}, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TreeTest, TwoUnpacksGiveTheSameBytes) {
@@ -345,6 +362,36 @@ TEST_F(TreeTest, TreesFollowTheirSchemas) {
   EXPECT_EQ(v.exitCode, 1) << v.out << v.err;
   EXPECT_NE(v.out.find("instruments/Strings.json: zones/0/generators/0"), std::string::npos)
       << v.out;
+}
+
+TEST_F(TreeTest, PackTakesAVersionAndKeepsAnExistingBank) {
+  const std::string tree = dir_.file("tree"), packed = dir_.file("packed.sf2");
+  ASSERT_EQ(runTarvo({"unpack", bank_, tree}).exitCode, 0);
+  ProcessResult r = runTarvo({"pack", tree, packed, "--version", "2.04"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(runTarvo({"info", packed}).out.find("version:       2.04"), std::string::npos);
+  const std::string before = readAll(packed);
+  r = runTarvo({"pack", tree, packed});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("exists already (--force replaces it)"), std::string::npos) << r.err;
+  EXPECT_EQ(readAll(packed), before);
+  r = runTarvo({"pack", tree, packed, "--force"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(runTarvo({"info", packed}).out.find("version:       2.01"), std::string::npos);
+  EXPECT_EQ(runTarvo({"pack", tree, packed, "--force", "--version", "2.00"}).exitCode, 2);
+}
+
+TEST_F(TreeTest, UnpackAndPackShowTheirProgressOnATerminal) {
+  const std::string tree = dir_.file("tree"), packed = dir_.file("packed.sf2");
+  ProcessResult r = runTarvoOnTerminal({"unpack", bank_, tree});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("unpacked " + bank_ + " to " + tree), std::string::npos) << r.err;
+  r = runTarvoOnTerminal({"pack", tree, packed});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("packed " + tree + " to " + packed), std::string::npos) << r.err;
+  // Off a terminal both are silent.
+  fs::remove(packed);
+  EXPECT_EQ(runTarvo({"pack", tree, packed}).err, "");
 }
 
 TEST_F(TreeTest, UnpackRefusesATreeThatIsThere) {
@@ -515,6 +562,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "instruments/Spare.json: missing: the file cannot be opened"},
         BrokenTree{"UnknownMember", "samples/Piano C4.json", "\"rate\"", "\"colour\": 1, \"rate\"",
                    "samples/Piano C4.json: /colour: unknown member \"colour\""},
+        BrokenTree{"FileOutsideTheTree", "bank.json", "\"presets/000-000 Grand Piano.json\"",
+                   "\"presets/../../ref.sf2\"",
+                   "bank.json: /presets/0: \"presets/../../ref.sf2\" does not name a file "
+                   "inside the tree"},
         BrokenTree{"BadVersion", "bank.json", "\"version\": \"2.01\"", "\"version\": \"3.0\"",
                    "bank.json: /version: \"3.0\" is not a version: 2.00, 2.01 or 2.04"}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -111,7 +111,7 @@ TEST_P(UsageErrors, OneLineStatusTwoNothingWritten) {
 
 const UsageCase kUsageCases[] = {
     {"NoCommand", {}, "no command given"},
-    {"UnknownCommand", {"play", "BANK"}, "unknown command 'play'"},
+    {"UnknownCommand", {"sing", "BANK"}, "unknown command 'sing'"},
     {"UnknownOption", {"info", "BANK", "--colour"}, "unknown option '--colour'"},
     {"FlagWithValue", {"info", "BANK", "--json=yes"}, "takes no value"},
     {"MissingBank", {"info"}, "too few arguments"},

@@ -1,6 +1,8 @@
 // Shared parts of copy-sample, copy-instrument and copy-preset.
 #include "bank_copy.h"
 
+#include <cstdio>
+
 #include "bank_writer.h"
 #include "commands.h"
 #include "errors.h"
@@ -30,35 +32,43 @@ void copyNameField(const std::string &name, char field[20]) {
   }
 }
 
-CopyOperands copyOperands(const ParsedArgs &args, const char *command) {
+void copyField(const ParsedArgs &args, const std::string &shown, char field[20]) {
+  const std::optional<std::string> given = args.value("name");
+  copyNameField(given ? *given : shown, field);
+}
+
+int runCopyCommand(const ParsedArgs &args, const char *command, CopyCore core) {
   expectOperands(args, 3, 3, command);
-  return CopyOperands{args.operands()[0], args.operands()[1], args.operands()[2]};
-}
-
-std::optional<std::string> CopyRun::checkedName(const ParsedArgs &args, const std::string &dst,
-                                                char field[20]) {
-  std::optional<std::string> name = args.value("name");
-  if (name) copyNameField(*name, field);
-  checkWriteBackTarget(args, dst);
-  return name;
-}
-
-CopyRun::CopyRun(const ParsedArgs &args, const CopyOperands &operands)
-    : args_(args),
-      newName_(checkedName(args, operands.dstPath, field_)),
-      banks_(operands.srcPath, operands.dstPath, progress_) {
-  applyDuplicateOption(args, banks_.dst());
-}
-
-char *CopyRun::field(const std::string &shown) {
-  if (!newName_) copyNameField(shown, field_);
-  return field_;
-}
-
-int CopyRun::finish(const std::string &line) {
-  writeBankBack(banks_.dst(), args_, progress_);
-  if (!args_.has("dry-run")) writeOut(line + "\n");
+  const std::string &srcPath = args.operands()[0];
+  const std::string &dstPath = args.operands()[2];
+  char field[20] = {};
+  if (const std::optional<std::string> name = args.value("name")) copyNameField(*name, field);
+  checkWriteBackTarget(args, dstPath);
+  Progress progress;
+  const CopyBanks banks(srcPath, dstPath, progress);
+  applyDuplicateOption(args, banks.dst());
+  const std::string line = core(
+      CopyJob{banks.src(), banks.dst(), banks.sameBank(), args.operands()[1], args, &progress});
+  writeBankBack(banks.dst(), args, progress);
+  if (!args.has("dry-run")) writeOut(line + "\n");
   return kExitOk;
+}
+
+void runCopyLine(const Bank &bank, const ParsedArgs &args, const char *command, CopyCore core) {
+  expectOperands(args, 3, 3, command);
+  const std::string &srcPath = args.operands()[1];
+  const std::string &which = args.operands()[2];
+  std::optional<Bank> other;
+  const bool same = sameFile(srcPath, bank.path());
+  if (!same) other.emplace(Bank::open(srcPath));
+  const Bank &src = same ? bank : *other;
+  applyDuplicateOption(args, bank);
+  const std::string line = core(CopyJob{src, bank, same, which, args, nullptr});
+  if (args.has("no-duplicates")) {
+    check(sfCheckDuplicateSmpl(bank.handle(), 0),
+          "cannot set the duplicate check of " + bank.path());
+  }
+  std::fprintf(stderr, "tarvo: %s\n", forTerminal(line).c_str());
 }
 
 std::vector<OptionSpec> copyOptions(std::vector<OptionSpec> own) {

@@ -31,39 +31,33 @@ class CopyBanks {
 // The 20-byte field of a name given with --name; UsageError when it is empty or too long.
 void copyNameField(const std::string &name, char field[20]);
 
-// The three operands of a copy command: SRC, the record of SRC, DST.
-struct CopyOperands {
-  const std::string &srcPath;
+// The 20-byte field of the copy's name: the one --name gives, or else `shown` (the name the
+// record shows in SRC).
+void copyField(const ParsedArgs &args, const std::string &shown, char field[20]);
+
+// One copy once its banks are open: SRC and DST (one bank when both paths name the same file),
+// the record of SRC as the command line names it, and the command's options. A copy command's
+// run and its line in 'tarvo edit --script' share it.
+struct CopyJob {
+  const Bank &src;
+  const Bank &dst;
+  bool sameBank;
   const std::string &which;
-  const std::string &dstPath;
+  const ParsedArgs &args;
+  Progress *progress;  // null in a script
 };
-// UsageError unless exactly three operands were given.
-CopyOperands copyOperands(const ParsedArgs &args, const char *command);
+// A copy command's own part: makes the copy in DST and returns the line that reports it.
+using CopyCore = std::string (*)(const CopyJob &job);
 
-// One run of a copy command, after its own options are checked: the --name field (read and
-// checked first), the check of where DST is written, both banks loaded and --no-duplicates
-// applied, in that order.
-class CopyRun {
- public:
-  CopyRun(const ParsedArgs &args, const CopyOperands &operands);
-  const Bank &src() const { return banks_.src(); }
-  const Bank &dst() const { return banks_.dst(); }
-  bool sameBank() const { return banks_.sameBank(); }
-  Progress &progress() { return progress_; }
-  // The copy's name: the one --name gave, or else `shown` (the name the record shows in SRC).
-  char *field(const std::string &shown);
-  // Writes DST back as the write-back options ask and prints `line` unless --dry-run.
-  int finish(const std::string &line);
+// Runs a copy command "COMMAND SRC RECORD DST [options]": checks --name and where DST is
+// written, loads the banks, applies --no-duplicates, makes the copy, writes DST back as the
+// write-back options ask and prints the report (unless --dry-run).
+int runCopyCommand(const ParsedArgs &args, const char *command, CopyCore core);
 
- private:
-  static std::optional<std::string> checkedName(const ParsedArgs &args, const std::string &dst,
-                                                char field[20]);
-  const ParsedArgs &args_;
-  char field_[20] = {};
-  std::optional<std::string> newName_;
-  Progress progress_;
-  CopyBanks banks_;
-};
+// A line "COMMAND SRC RECORD [options]" of 'tarvo edit --script' on BANK (operand 0, put first
+// by the script): copies from SRC into BANK, which is written with the script's other edits.
+// --no-duplicates holds for this line only; the report goes to standard error.
+void runCopyLine(const Bank &bank, const ParsedArgs &args, const char *command, CopyCore core);
 
 // The copy options every copy command takes besides the write-back options.
 std::vector<OptionSpec> copyOptions(std::vector<OptionSpec> own);

@@ -10,26 +10,31 @@
 namespace tarvo::cli {
 namespace {
 
-int runCopyInstrument(const ParsedArgs &args) {
-  const CopyOperands operands = copyOperands(args, "copy-instrument");
-  const std::string &srcPath = operands.srcPath;
-  const std::string &dstPath = operands.dstPath;
-  CopyRun run(args, operands);
-  const Bank &src = run.src();
-  const Bank &dst = run.dst();
-  const SFInstrHandle instr = selectInstrument(src, operands.which);
+std::string copyInstrument(const CopyJob &job) {
+  const std::string &srcPath = job.src.path();
+  const std::string &dstPath = job.dst.path();
+  const SFInstrHandle instr = selectInstrument(job.src, job.which);
   const std::string label = instrNameOf(instr, srcPath);
-  const char *field = run.field(label);
-  const RecordCounts before = countRecords(dst);
+  char field[20] = {};
+  copyField(job.args, label, field);
+  const RecordCounts before = countRecords(job.dst);
   SFInstrHandle copy = nullptr;
-  run.progress().phase("copying instrument " + quotedName(label));
-  check((args.has("pair") ? sfSPImportInstr : sfImportInstr)(src.handle(), instr, dst.handle(),
-                                                             field, &copy),
+  if (job.progress != nullptr) job.progress->phase("copying instrument " + quotedName(label));
+  check((job.args.has("pair") ? sfSPImportInstr : sfImportInstr)(job.src.handle(), instr,
+                                                                 job.dst.handle(), field, &copy),
         "cannot copy instrument " + quotedName(label) + " from " + srcPath + " to " + dstPath);
-  const std::string line = "copied instrument " + quotedName(label) + " to " + dstPath + " as " +
-                           quotedName(instrNameOf(copy, dstPath)) + " with " +
-                           addedText(before, countRecords(dst));
-  return run.finish(line);
+  return "copied instrument " + quotedName(label) + " to " + dstPath + " as " +
+         quotedName(instrNameOf(copy, dstPath)) + " with " +
+         addedText(before, countRecords(job.dst));
+}
+
+int runCopyInstrument(const ParsedArgs &args) {
+  expectOperands(args, 3, 3, "copy-instrument");
+  return runCopyCommand(args, "copy-instrument", copyInstrument);
+}
+
+void editCopyInstrument(const Bank &bank, const ParsedArgs &args) {
+  runCopyLine(bank, args, "copy-instrument", copyInstrument);
 }
 
 }  // namespace
@@ -53,6 +58,7 @@ const Command kCopyInstrumentCommand = {
     "  --pair           copy stereo samples as whole pairs\n" TARVO_COPY_OPTIONS_HELP,
     writeBackOptions(copyOptions({{"name", "NAME"}, {"pair", nullptr}})),
     runCopyInstrument,
+    editCopyInstrument,
 };
 
 }  // namespace tarvo::cli

@@ -10,26 +10,27 @@
 namespace tarvo::cli {
 namespace {
 
-int runCopyPreset(const ParsedArgs &args) {
-  const CopyOperands operands = copyOperands(args, "copy-preset");
-  const std::string &srcPath = operands.srcPath;
-  const std::string &dstPath = operands.dstPath;
-  checkPresetSelector(operands.which);
-  std::optional<std::pair<std::uint16_t, std::uint16_t>> as;
-  if (const std::optional<std::string> text = args.value("as")) {
-    std::uint16_t b = 0, p = 0;
-    if (!parsePresetId(*text, &b, &p)) {
-      throw UsageError("--as takes BANK:PRESET, e.g. 1:0, not '" + *text + "'");
-    }
-    // The engine refuses numbers outside its ranges with its own codes (254, 201).
-    as.emplace(b, p);
+// The numbers --as gives; nullopt without it. UsageError for a text that is no B:P.
+std::optional<std::pair<std::uint16_t, std::uint16_t>> asNumbers(const ParsedArgs &args) {
+  const std::optional<std::string> text = args.value("as");
+  if (!text) return std::nullopt;
+  std::uint16_t b = 0, p = 0;
+  if (!parsePresetId(*text, &b, &p)) {
+    throw UsageError("--as takes BANK:PRESET, e.g. 1:0, not '" + *text + "'");
   }
-  CopyRun run(args, operands);
-  const Bank &src = run.src();
-  const Bank &dst = run.dst();
-  const SFPresetHandle preset = selectPreset(src, operands.which);
+  // The engine refuses numbers outside its ranges with its own codes (254, 201).
+  return std::make_pair(b, p);
+}
+
+std::string copyPreset(const CopyJob &job) {
+  checkPresetSelector(job.which);
+  std::optional<std::pair<std::uint16_t, std::uint16_t>> as = asNumbers(job.args);
+  const std::string &srcPath = job.src.path();
+  const std::string &dstPath = job.dst.path();
+  const SFPresetHandle preset = selectPreset(job.src, job.which);
   const std::string label = presetLabel(preset, srcPath);
-  const char *field = run.field(presetNameOf(preset, srcPath));
+  char field[20] = {};
+  copyField(job.args, presetNameOf(preset, srcPath), field);
   if (!as) {
     std::uint16_t b = 0, p = 0;
     const std::string what = "cannot read " + label + " in " + srcPath;
@@ -37,17 +38,26 @@ int runCopyPreset(const ParsedArgs &args) {
     check(sfPresetGetPresetID(preset, &p), what);
     as.emplace(b, p);
   }
-  const RecordCounts before = countRecords(dst);
+  const RecordCounts before = countRecords(job.dst);
   SFPresetHandle copy = nullptr;
-  run.progress().phase("copying " + label);
-  check((args.has("pair") ? sfSPImportPreset : sfImportPreset)(src.handle(), preset, dst.handle(),
-                                                               as->first, as->second, field, &copy),
+  if (job.progress != nullptr) job.progress->phase("copying " + label);
+  check((job.args.has("pair") ? sfSPImportPreset : sfImportPreset)(
+            job.src.handle(), preset, job.dst.handle(), as->first, as->second, field, &copy),
         "cannot copy " + label + " from " + srcPath + " to " + dstPath + " as " +
             presetId(as->first, as->second));
-  const std::string line = "copied " + label + " to " + dstPath + " as " +
-                           presetLabel(copy, dstPath) + " with " +
-                           addedText(before, countRecords(dst));
-  return run.finish(line);
+  return "copied " + label + " to " + dstPath + " as " + presetLabel(copy, dstPath) + " with " +
+         addedText(before, countRecords(job.dst));
+}
+
+int runCopyPreset(const ParsedArgs &args) {
+  expectOperands(args, 3, 3, "copy-preset");
+  checkPresetSelector(args.operands()[1]);
+  (void)asNumbers(args);  // a bad --as is refused before anything is read
+  return runCopyCommand(args, "copy-preset", copyPreset);
+}
+
+void editCopyPreset(const Bank &bank, const ParsedArgs &args) {
+  runCopyLine(bank, args, "copy-preset", copyPreset);
 }
 
 }  // namespace
@@ -74,6 +84,7 @@ const Command kCopyPresetCommand = {
     "  --pair           copy stereo samples as whole pairs\n" TARVO_COPY_OPTIONS_HELP,
     writeBackOptions(copyOptions({{"as", "B:P"}, {"name", "NAME"}, {"pair", nullptr}})),
     runCopyPreset,
+    editCopyPreset,
 };
 
 }  // namespace tarvo::cli

@@ -10,30 +10,31 @@
 namespace tarvo::cli {
 namespace {
 
-int runCopySample(const ParsedArgs &args) {
-  const CopyOperands operands = copyOperands(args, "copy-sample");
-  const std::string &srcPath = operands.srcPath;
-  const std::string &dstPath = operands.dstPath;
-  const bool pair = args.has("pair");
-  if (pair && args.value("name")) {
+void checkPairName(const ParsedArgs &args) {
+  if (args.has("pair") && args.has("name")) {
     throw UsageError("--pair names the new pair after the left sample; it takes no --name");
   }
-  CopyRun run(args, operands);
-  const Bank &src = run.src();
-  const Bank &dst = run.dst();
-  const SFSmplHandle sample = selectSample(src, operands.which);
+}
+
+std::string copySample(const CopyJob &job) {
+  checkPairName(job.args);
+  const bool pair = job.args.has("pair");
+  const std::string &srcPath = job.src.path();
+  const std::string &dstPath = job.dst.path();
+  const SFSmplHandle sample = selectSample(job.src, job.which);
   const std::string label = sampleNameOf(sample, srcPath);
-  // The copy keeps the name the sample shows in SRC, unless --name gives one.
-  const char *field = run.field(label);
+  char field[20] = {};
+  copyField(job.args, label, field);  // by default the copy keeps the name it shows in SRC
   const std::string what =
       "cannot copy sample " + quotedName(label) + " from " + srcPath + " to " + dstPath;
   SFSmplHandle copy = nullptr;
   if (pair) {
-    check(run.sameBank() ? sfSampleCopy(dst.handle(), sample, field, &copy)
-                         : sfSPImportSmplSF2(src.handle(), sample, dst.handle(), field, &copy),
+    check(job.sameBank
+              ? sfSampleCopy(job.dst.handle(), sample, field, &copy)
+              : sfSPImportSmplSF2(job.src.handle(), sample, job.dst.handle(), field, &copy),
           what);
   } else {
-    check(sfImportSmplSF2(src.handle(), sample, dst.handle(), field, &copy), what);
+    check(sfImportSmplSF2(job.src.handle(), sample, job.dst.handle(), field, &copy), what);
   }
   std::string line = "copied sample " + quotedName(label) + " to " + dstPath + " as " +
                      quotedName(sampleNameOf(copy, dstPath));
@@ -41,7 +42,17 @@ int runCopySample(const ParsedArgs &args) {
   if (pair && sfSmplGetLinkedSmpl(copy, &partner) == SF_OK && partner != nullptr) {
     line += " and " + quotedName(sampleNameOf(partner, dstPath));
   }
-  return run.finish(line);
+  return line;
+}
+
+int runCopySample(const ParsedArgs &args) {
+  expectOperands(args, 3, 3, "copy-sample");
+  checkPairName(args);
+  return runCopyCommand(args, "copy-sample", copySample);
+}
+
+void editCopySample(const Bank &bank, const ParsedArgs &args) {
+  runCopyLine(bank, args, "copy-sample", copySample);
 }
 
 }  // namespace
@@ -65,6 +76,7 @@ const Command kCopySampleCommand = {
     "                   (a sample DST holds already is then refused)\n",
     writeBackOptions(copyOptions({{"pair", nullptr}, {"name", "NAME"}})),
     runCopySample,
+    editCopySample,
 };
 
 }  // namespace tarvo::cli

@@ -111,7 +111,11 @@ void makeDirectory(const std::string &dir) {
     if (!S_ISDIR(st.st_mode)) throw ToolError(dir + " exists and is not a directory");
     return;
   }
+#if defined(_WIN32)
+  if (::mkdir(dir.c_str()) != 0) {
+#else
   if (::mkdir(dir.c_str(), 0777) != 0) {
+#endif
     throw ToolError("cannot make the directory " + dir + ": " + systemError(errno));
   }
 }

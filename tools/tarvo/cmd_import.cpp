@@ -2,8 +2,10 @@
 // takes plain PCM WAV files (8, 16 or 24 bits, mono or stereo); any other file libsndfile can
 // read (WAV of another format, AIFF, FLAC, ...) is first converted to a PCM WAV file of 16 or 24
 // bits in a temporary file, keeping the loop and unity note libsndfile reads from it.
+#if defined(TARVO_TOOL_SNDFILE)
 #include <sndfile.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -39,6 +41,7 @@ std::string nameFromPath(const std::string &path) {
   return name.empty() ? "Sample" : name;
 }
 
+#if defined(TARVO_TOOL_SNDFILE)
 // libsndfile's name of a major format or a subtype ("WAV (Microsoft)", "32 bit float").
 std::string formatName(int code) {
   SF_FORMAT_INFO info{};
@@ -149,12 +152,14 @@ bool convertToPcm(const std::string &in, const std::string &out, std::string *wh
           formatName(subtype) + ") to " + (sixteen ? "16" : "24") + "-bit PCM WAV for the import";
   return true;
 }
+#endif
 
 // Imports one file; 609 (a duplicate, with --no-duplicates) is handed back, every other failure
 // throws. A file the engine refuses as not plain PCM WAV is converted and imported again.
 SFErr importFile(const Bank &bank, const std::string &file, const char field[20],
                  SFSmplHandle *out) {
   SFErr err = sfImportSmplWave(file.c_str(), bank.handle(), field, out);
+#if defined(TARVO_TOOL_SNDFILE)
   if (err == SF_ERR_FORMAT) {
     TempWav temp;
     std::string what;
@@ -163,6 +168,7 @@ SFErr importFile(const Bank &bank, const std::string &file, const char field[20]
       err = sfImportSmplWave(temp.path().c_str(), bank.handle(), field, out);
     }
   }
+#endif  // without libsndfile only the plain PCM WAV files the engine reads are taken
   if (err == SF_ERR_SMPL_DUPLICATE) return err;
   check(err, "cannot import " + file + " into " + bank.path());
   return SF_OK;

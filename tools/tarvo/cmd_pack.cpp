@@ -129,6 +129,22 @@ class TreeReader {
   }
 
  private:
+  // Files a tree names stay inside the tree: a relative path without "." or ".." parts (the
+  // keys of instruments and samples are single names); a tree from elsewhere cannot make pack
+  // read other files.
+  static bool insideTree(const std::string &path, bool singleName) {
+    if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos) return false;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t slash = path.find('/', from);
+      const std::string part = path.substr(from, slash - from);
+      if (part.empty() || part == "." || part == "..") return false;
+      if (slash == std::string::npos) return true;
+      if (singleName) return false;
+      from = slash + 1;
+    }
+  }
+
   std::vector<std::string> keyList(const JsonReader &r, const Json &doc, const char *member) {
     std::vector<std::string> keys;
     const Json *list = r.member(doc, "", member);
@@ -143,6 +159,9 @@ class TreeReader {
       const Json &v = (*list)[i];
       if (!v.is_string() || v.get<std::string>().empty()) {
         r.fault(pointerTo(at, i), "expected a file name");
+      } else if (!insideTree(v.get<std::string>(), std::string(member) != "presets")) {
+        r.fault(pointerTo(at, i),
+                "\"" + v.get<std::string>() + "\" does not name a file inside the tree");
       } else if (!seen.insert(v.get<std::string>()).second) {
         r.fault(pointerTo(at, i), "\"" + v.get<std::string>() + "\" is listed twice");
       } else {
@@ -535,6 +554,10 @@ class TreeReader {
       }
       const auto file = r.string(c, at, "file");
       if (!l || !file) continue;
+      if (!insideTree(*file, false)) {
+        r.fault(pointerTo(at, "file"), "\"" + *file + "\" does not name a file inside the tree");
+        continue;
+      }
       std::ifstream in(root_ + "/" + *file, std::ios::binary);
       if (!in) {
         r.fault(pointerTo(at, "file"), "missing chunk file " + *file);

@@ -178,6 +178,11 @@ const Command kEditCommand = {
     "written and the error names the line. The write-back options below belong on this command\n"
     "line, not on the script's lines.\n"
     "\n"
+    "Lines can bring records in: 'import IN.wav... [--name NAME]' adds samples from WAV files,\n"
+    "and 'copy-preset SRC B:P', 'copy-instrument SRC NAME', 'copy-sample SRC NAME' (with\n"
+    "their options) copy from the bank SRC into BANK, which is their DST. --no-duplicates\n"
+    "holds for its own line.\n"
+    "\n"
     "options:\n"
     "  --script FILE the edits, one a line\n",
     writeBackOptions({{"script", "FILE"}}),

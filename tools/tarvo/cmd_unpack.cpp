@@ -233,6 +233,10 @@ class Unpacker {
     return list;
   }
 
+  // A sample of no points is written as WAV in any case: a FLAC file of no frames is not one
+  // libsndfile reads back.
+  bool wavFor(const SampleRow &s) const { return wav_ || s.end <= s.start; }
+
   void sample(const SampleRow &s, std::size_t index) {
     const std::string key = sampleKeys_[s.handle];
     Json j = Json::object();
@@ -245,7 +249,7 @@ class Unpacker {
       j["loopStart"] = s.loopStart;
       j["loopEnd"] = s.loopEnd;
     } else {
-      j["file"] = key + (wav_ ? ".wav" : ".flac");
+      j["file"] = key + (wavFor(s) ? ".wav" : ".flac");
       j["bits"] = s.bits;
       // Loop points counted from the sample's first point, as the audio file counts them.
       j["loopStart"] = static_cast<std::int64_t>(s.loopStart) - s.start;
@@ -266,12 +270,13 @@ class Unpacker {
     if (rom) return;
     progress_.phase(format("unpacking sample %zu/%zu: ", index + 1, samples_.size()) +
                     forTerminal(s.name));
-    const std::string audio = (root_ / "samples" / (key + (wav_ ? ".wav" : ".flac"))).string();
+    const bool wav = wavFor(s);
+    const std::string audio = (root_ / "samples" / (key + (wav ? ".wav" : ".flac"))).string();
     const std::string exported =
-        wav_ ? audio : (root_ / "samples" / format(".export-%zu.wav", index)).string();
+        wav ? audio : (root_ / "samples" / format(".export-%zu.wav", index)).string();
     check(sfSmplExport2Wave(bank_.handle(), s.handle, exported.c_str()),
           "cannot export sample " + forTerminal(s.name));
-    if (wav_) return;
+    if (wav) return;
     // The engine exports on this thread; the workers encode, a few samples behind.
     if (pending_.size() >= 2 * pool_.threads()) {
       pending_.front().get();

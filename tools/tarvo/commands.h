@@ -17,8 +17,8 @@ struct Command {
   std::vector<OptionSpec> options;
   int (*run)(const ParsedArgs &args);
   // For a command that edits a bank: the edit itself, made on the open bank in memory (the
-  // bank's path is operand 0). A command with one runs by runEdit and can be a line of
-  // 'tarvo edit --script'.
+  // bank's path is operand 0). A command with one can be a line of 'tarvo edit --script'; it
+  // runs by runEdit unless, as import and the copies between banks, it has a run of its own.
   void (*edit)(const Bank &bank, const ParsedArgs &args) = nullptr;
 };
 
@@ -75,6 +75,7 @@ extern const Command kSplitCommand;
 extern const Command kPruneCommand;
 // devices
 extern const Command kDevicesCommand;
+extern const Command kPlayCommand;
 
 // Writes text to standard output; throws ToolError when standard output cannot take it.
 void writeOut(const std::string &text);

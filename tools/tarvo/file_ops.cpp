@@ -1,15 +1,54 @@
-// POSIX file work for save, new and extract.
+// File work for save, new and extract: the parts every system shares, then the POSIX side
+// (file_ops_win32.cpp holds the Windows side).
 #include "file_ops.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+
+#include "errors.h"
+
+namespace tarvo::cli {
+
+std::size_t lastSeparator(const std::string &path) {
+#if defined(_WIN32)
+  return path.find_last_of("/\\");
+#else
+  return path.rfind('/');
+#endif
+}
+
+std::string backupPathOf(const std::string &path) {
+  const std::size_t slash = lastSeparator(path);
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.find('.', nameStart);
+  if (dot == std::string::npos) return path + ".bak";
+  return path.substr(0, dot + 1) + "bak";
+}
+
+void writeStdout(const void *bytes, std::size_t size) {
+#if defined(_WIN32)
+  // Bank and WAV bytes go out as they are, without a carriage return before each newline.
+  static const bool binary = _setmode(_fileno(stdout), _O_BINARY) != -1;
+  (void)binary;
+#endif
+  if (size != 0 && (std::fwrite(bytes, 1, size, stdout) != size || std::fflush(stdout) != 0)) {
+    throw ToolError("cannot write to standard output: " + systemError(errno));
+  }
+}
+
+}  // namespace tarvo::cli
+
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <vector>
-
-#include "errors.h"
 
 namespace tarvo::cli {
 namespace {
@@ -139,14 +178,6 @@ std::string writeTargetOf(const std::string &path) {
   throw ToolError("cannot follow the link " + path + ": " + systemError(ELOOP));
 }
 
-std::string backupPathOf(const std::string &path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = path.find('.', nameStart);
-  if (dot == std::string::npos) return path + ".bak";
-  return path.substr(0, dot + 1) + "bak";
-}
-
 void copyOwnerAndMode(const std::string &like, const std::string &file) {
   struct stat st {};
   if (stat(like.c_str(), &st) != 0) return;  // a new target: the umask's permissions stay
@@ -168,12 +199,6 @@ void keepAsBackup(const std::string &path, const std::string &backup) {
   }
   if (::link(path.c_str(), backup.c_str()) == 0) return;
   copyInto(path, backup);
-}
-
-void writeStdout(const void *bytes, std::size_t size) {
-  if (size != 0 && (std::fwrite(bytes, 1, size, stdout) != size || std::fflush(stdout) != 0)) {
-    throw ToolError("cannot write to standard output: " + systemError(errno));
-  }
 }
 
 void copyToStdout(const std::string &path) {
@@ -204,3 +229,4 @@ void removeQuietly(const std::string &path) {
 }
 
 }  // namespace tarvo::cli
+#endif

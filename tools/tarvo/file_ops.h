@@ -38,6 +38,9 @@ void copyOwnerAndMode(const std::string &like, const std::string &file);
 // the same file where the file system allows it, else a copy. `path` itself stays in place.
 void keepAsBackup(const std::string &path, const std::string &backup);
 
+// The position of the last directory separator of `path` ('/', on Windows also '\\'), or npos.
+std::size_t lastSeparator(const std::string &path);
+
 // Writes `bytes` to standard output. Throws ToolError when it cannot take them.
 void writeStdout(const void *bytes, std::size_t size);
 // Copies a whole file to standard output.

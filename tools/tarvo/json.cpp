@@ -61,99 +61,154 @@ std::string jsonString(std::string_view bytes) {
   return out;
 }
 
-void JsonWriter::beforeValue() {
-  if (afterKey_) {
-    afterKey_ = false;
+namespace {
+
+bool scalarsOnly(const Json &node) {
+  for (const Json &v : node) {
+    if (v.is_structured()) return false;
+  }
+  return true;
+}
+
+void writeNode(const Json &node, int depth, int inlineDepth, std::string &out) {
+  switch (node.type()) {
+    case Json::value_t::string:
+      out += jsonString(node.get_ref<const std::string &>());
+      return;
+    case Json::value_t::number_integer:
+      out += std::to_string(node.get<std::int64_t>());
+      return;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(node.get<std::uint64_t>());
+      return;
+    case Json::value_t::number_float: {
+      const double d = node.get<double>();
+      out += std::isfinite(d) ? format("%.6g", d) : std::string("null");
+      return;
+    }
+    case Json::value_t::boolean:
+      out += node.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::object:
+    case Json::value_t::array:
+      break;
+    default:
+      out += "null";
+      return;
+  }
+  const bool object = node.is_object();
+  if (node.empty()) {
+    out += object ? "{}" : "[]";
     return;
   }
-  if (hasMembers_.empty()) return;  // the document's top value
-  if (hasMembers_.back()) out_ += ',';
-  hasMembers_.back() = true;
-  out_ += '\n';
-  out_.append(hasMembers_.size() * 2, ' ');
-}
-
-void JsonWriter::open(char bracket) {
-  beforeValue();
-  out_ += bracket;
-  hasMembers_.push_back(false);
-}
-
-void JsonWriter::close(char bracket) {
-  const bool had = hasMembers_.back();
-  hasMembers_.pop_back();
-  if (had) {
-    out_ += '\n';
-    out_.append(hasMembers_.size() * 2, ' ');
+  const bool oneLine = inlineDepth > 0 && depth >= inlineDepth && scalarsOnly(node);
+  out += object ? '{' : '[';
+  const std::string indent(static_cast<std::size_t>(2 * (depth + 1)), ' ');
+  bool first = true;
+  auto member = [&](const std::string *key, const Json &v) {
+    if (!first) out += oneLine ? ", " : ",";
+    first = false;
+    if (!oneLine) {
+      out += '\n';
+      out += indent;
+    }
+    if (key != nullptr) {
+      out += jsonString(*key);
+      out += ": ";
+    }
+    writeNode(v, depth + 1, inlineDepth, out);
+  };
+  if (object) {
+    for (const auto &[k, v] : node.get_ref<const Json::object_t &>()) member(&k, v);
+  } else {
+    for (const Json &v : node) member(nullptr, v);
   }
-  out_ += bracket;
+  if (!oneLine) {
+    out += '\n';
+    out += std::string(static_cast<std::size_t>(2 * depth), ' ');
+  }
+  out += object ? '}' : ']';
+}
+
+}  // namespace
+
+std::string jsonText(const Json &doc, int inlineDepth) {
+  std::string out;
+  writeNode(doc, 0, inlineDepth, out);
+  out += '\n';
+  return out;
+}
+
+Json &JsonWriter::place(Json v) {
+  if (open_.empty()) {
+    root_ = std::move(v);
+    return root_;
+  }
+  Json &in = *open_.back();
+  if (in.is_array()) {
+    in.get_ref<Json::array_t &>().push_back(std::move(v));
+    return in.get_ref<Json::array_t &>().back();
+  }
+  // Members go in as given, a repeated key too.
+  afterKey_ = false;
+  Json::object_t &members = in.get_ref<Json::object_t &>();
+  members.emplace_back(key_, std::move(v));
+  return members.back().second;
 }
 
 JsonWriter &JsonWriter::beginObject() {
-  open('{');
+  open_.push_back(&place(Json::object()));
   return *this;
 }
 
 JsonWriter &JsonWriter::endObject() {
-  close('}');
+  open_.pop_back();
   return *this;
 }
 
 JsonWriter &JsonWriter::beginArray() {
-  open('[');
+  open_.push_back(&place(Json::array()));
   return *this;
 }
 
 JsonWriter &JsonWriter::endArray() {
-  close(']');
+  open_.pop_back();
   return *this;
 }
 
 JsonWriter &JsonWriter::key(std::string_view name) {
-  beforeValue();
-  out_ += jsonString(name);
-  out_ += ": ";
+  key_ = std::string(name);
   afterKey_ = true;
   return *this;
 }
 
 JsonWriter &JsonWriter::value(std::string_view bytes) {
-  beforeValue();
-  out_ += jsonString(bytes);
+  place(Json(std::string(bytes)));
   return *this;
 }
 
 JsonWriter &JsonWriter::value(std::int64_t n) {
-  beforeValue();
-  out_ += std::to_string(n);
+  place(Json(n));
   return *this;
 }
 
 JsonWriter &JsonWriter::value(std::uint64_t n) {
-  beforeValue();
-  out_ += std::to_string(n);
+  place(Json(n));
   return *this;
 }
 
 JsonWriter &JsonWriter::value(double d) {
-  beforeValue();
-  if (!std::isfinite(d)) {
-    out_ += "null";
-  } else {
-    out_ += format("%.6g", d);
-  }
+  place(std::isfinite(d) ? Json(d) : Json(nullptr));
   return *this;
 }
 
 JsonWriter &JsonWriter::value(bool b) {
-  beforeValue();
-  out_ += b ? "true" : "false";
+  place(Json(b));
   return *this;
 }
 
 JsonWriter &JsonWriter::null() {
-  beforeValue();
-  out_ += "null";
+  place(Json(nullptr));
   return *this;
 }
 

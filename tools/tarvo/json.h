@@ -1,12 +1,25 @@
-// A small streaming JSON writer for the --json output: one document, indented, strings escaped.
+// The tool's JSON output: documents are nlohmann-json values (ordered objects), written by one
+// routine, jsonText; JsonWriter builds the --json documents of the reading commands call by
+// call.
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tarvo::cli {
+
+// Objects keep their members in the order they were added, which is the order they are written.
+using Json = nlohmann::ordered_json;
+
+// The document's text with a final newline: two spaces an indent level, members in insertion
+// order, strings as jsonString writes them (a string value holds bank bytes, not necessarily
+// UTF-8), whole numbers as they are, other numbers with six significant digits. An object or
+// array nested `inlineDepth` or more levels deep that holds only numbers, strings, booleans and
+// nulls stands on one line ({"a": 1, "b": 2}); 0 writes every container over several lines.
+std::string jsonText(const Json &doc, int inlineDepth = 0);
 
 // Builds one JSON document in memory. Calls must nest properly (an object's members are key()
 // followed by one value); the writer adds commas, newlines and indentation.
@@ -39,17 +52,17 @@ class JsonWriter {
     return value(v);
   }
 
-  // The document with a final newline.
-  std::string finish() const { return out_ + "\n"; }
+  // The document with a final newline (jsonText).
+  std::string finish() const { return jsonText(root_); }
 
  private:
-  void beforeValue();
-  void open(char bracket);
-  void close(char bracket);
+  Json &place(Json v);
 
-  std::string out_;
-  // One entry per open object or array: whether it has members yet.
-  std::vector<bool> hasMembers_;
+  Json root_;
+  // The open objects and arrays, outermost first. Only the innermost one grows, so the
+  // pointers to those around it stay valid.
+  std::vector<Json *> open_;
+  std::string key_;
   bool afterKey_ = false;
 };
 

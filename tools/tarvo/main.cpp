@@ -52,11 +52,14 @@ const CommandRow kCommands[] = {
     {CommandGroup::kSamples, &kExportCommand},
     {CommandGroup::kSamples, &kImportCommand},
     {CommandGroup::kSamples, &kCopySampleCommand},
+#if defined(TARVO_TOOL_SNDFILE)  // FLAC through libsndfile
     {CommandGroup::kTrees, &kUnpackCommand},
     {CommandGroup::kTrees, &kPackCommand},
+#endif
     {CommandGroup::kTrees, &kSplitCommand},
     {CommandGroup::kTrees, &kPruneCommand},
     {CommandGroup::kDevices, &kDevicesCommand},
+    {CommandGroup::kDevices, &kPlayCommand},
 };
 // clang-format on
 

@@ -2,9 +2,13 @@
 // second on standard error while the engine works on the main thread.
 #include "progress.h"
 
-#include <sys/ioctl.h>
 #include <sys/stat.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +18,24 @@
 namespace tarvo::cli {
 namespace {
 
+bool stderrIsTerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(STDERR_FILENO) == 1;
+#endif
+}
+
+// The terminal's width in columns; 0 when it cannot be told.
+std::size_t terminalColumns() {
+#if defined(_WIN32)
+  return 80;  // the console's usual width; a wider one just shows a shorter line
+#else
+  struct winsize ws {};
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 ? ws.ws_col : 0;
+#endif
+}
+
 double now() {
   using Clock = std::chrono::steady_clock;
   return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
@@ -21,7 +43,7 @@ double now() {
 
 }  // namespace
 
-Progress::Progress() : enabled_(isatty(STDERR_FILENO) == 1), start_(now()) {}
+Progress::Progress() : enabled_(stderrIsTerminal()), start_(now()) {}
 
 Progress::~Progress() { clear(); }
 
@@ -75,12 +97,9 @@ void Progress::draw(int tick) {
   line += format(", %.1f s", now() - start_);
   // One line only: a line longer than the terminal would wrap and the next redraw, which
   // clears just the cursor's line, would leave the wrapped part behind.
-  struct winsize ws {};
   const std::size_t prefix = 4;  // "\r\033[K"
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 1 &&
-      line.size() > prefix + ws.ws_col - 1) {
-    line.resize(prefix + ws.ws_col - 1);
-  }
+  const std::size_t columns = terminalColumns();
+  if (columns > 1 && line.size() > prefix + columns - 1) line.resize(prefix + columns - 1);
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }

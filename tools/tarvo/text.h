@@ -35,6 +35,11 @@ std::string countOf(std::uint64_t n, const char *singular, const char *plural);
 std::string humanBytes(std::uint64_t bytes);
 
 // printf-style formatting into a std::string.
+#if defined(__MINGW32__)
+// MinGW checks against msvcrt's printf unless told that its own C99 one is used.
+std::string format(const char *fmt, ...) __attribute__((format(gnu_printf, 1, 2)));
+#else
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+#endif
 
 }  // namespace tarvo::cli

@@ -9,54 +9,6 @@
 namespace tarvo::cli {
 namespace {
 
-bool scalarsOnly(const Json &node) {
-  for (const Json &v : node) {
-    if (v.is_structured()) return false;
-  }
-  return true;
-}
-
-void writeNode(const Json &node, int depth, std::string &out) {
-  if (!node.is_structured()) {
-    out += node.dump();
-    return;
-  }
-  const bool object = node.is_object();
-  if (node.empty()) {
-    out += object ? "{}" : "[]";
-    return;
-  }
-  const bool inline_ = depth >= 2 && scalarsOnly(node);
-  out += object ? '{' : '[';
-  const std::string indent(static_cast<std::size_t>(2 * (depth + 1)), ' ');
-  bool first = true;
-  auto each = [&](const std::string *key, const Json &v) {
-    if (!first) out += ',';
-    first = false;
-    if (inline_) {
-      if (out.back() == ',') out += ' ';
-    } else {
-      out += '\n';
-      out += indent;
-    }
-    if (key != nullptr) {
-      out += Json(*key).dump();
-      out += ": ";
-    }
-    writeNode(v, depth + 1, out);
-  };
-  if (object) {
-    for (auto it = node.begin(); it != node.end(); ++it) each(&it.key(), it.value());
-  } else {
-    for (const Json &v : node) each(nullptr, v);
-  }
-  if (!inline_) {
-    out += '\n';
-    out += std::string(static_cast<std::size_t>(2 * depth), ' ');
-  }
-  out += object ? '}' : ']';
-}
-
 // Line and column (from 1) of byte `offset` of `text`.
 std::string lineAndColumn(const std::string &text, std::size_t offset) {
   std::size_t line = 1, column = 1;
@@ -81,13 +33,6 @@ const char *kindOf(const Json &v) {
 }
 
 }  // namespace
-
-std::string treeJsonText(const Json &doc) {
-  std::string out;
-  writeNode(doc, 0, out);
-  out += '\n';
-  return out;
-}
 
 std::string textForJson(const std::string &bytes, bool *exact) {
   std::string out;

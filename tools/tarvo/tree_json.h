@@ -4,21 +4,18 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "json.h"
+
 namespace tarvo::cli {
 
-// Objects keep their members in the order they were added, which is the order they are written.
-using Json = nlohmann::ordered_json;
-
-// The document as a tree file holds it: two spaces an indent level, members in insertion order,
-// a final newline. An object or array holding only numbers, strings, booleans and nulls stands
-// on one line when it is nested two or more levels deep (a generator, a modulator, a range),
-// so that each such record reads, and changes, as one line.
-std::string treeJsonText(const Json &doc);
+// The document as a tree file holds it (jsonText): an object or array holding only numbers,
+// strings, booleans and nulls stands on one line when it is nested two or more levels deep (a
+// generator, a modulator, a range), so that each such record reads, and changes, as one line.
+inline std::string treeJsonText(const Json &doc) { return jsonText(doc, 2); }
 
 // Bank text as a JSON string: well-formed UTF-8 stays as it is, every other byte stands for its
 // Latin-1 character. `exact` is set false when that changed a byte.

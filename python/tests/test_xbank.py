@@ -22,8 +22,7 @@ def test_preset_import_matches_the_tool_copy(tmp_path, tool):
     run_tool("copy-preset", REAL_BANK, "0:24", by_tool, "--as", "1:2", "--name", "Nylon")
     with tarvo.open(REAL_BANK) as gm, tarvo.open(by_tool) as target:
         target_path = target.path
-        with tarvo.new() as fresh:
-            fresh.info["isng"] = target.info["isng"]
+        with tarvo.new() as fresh:  # as `tarvo new` makes it (isng EMU8000)
             fresh.info["ISFT"] = target.info["ISFT"]
             copy = fresh.import_preset(gm.presets[0, 24], number=(1, 2), name="Nylon")
             assert copy.number == (1, 2) and copy.name == "Nylon"

@@ -73,12 +73,6 @@ void encodeBag(const BagRecord &r, unsigned char *b) {
   putU16LE(b + 2, r.modIndex);
 }
 
-void decodeGen(const unsigned char *b, SFGenRec *r) {
-  r->oper = getU16LE(b);
-  // On a little-endian host this also puts a range's low byte into amount.range.lo.
-  r->amount.wAmount = getU16LE(b + 2);
-}
-
 void encodeGen(const SFGenRec &r, unsigned char *b) {
   putU16LE(b, r.oper);
   putU16LE(b + 2, r.amount.wAmount);

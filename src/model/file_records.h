@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/records.h"
+#include "platform/byte_order.h"
 
 namespace tarvo {
 
@@ -23,7 +24,12 @@ void decodeShdr(const unsigned char *bytes, ShdrRecord *rec);
 void encodeShdr(const ShdrRecord &rec, unsigned char *bytes);
 void decodeBag(const unsigned char *bytes, BagRecord *rec);
 void encodeBag(const BagRecord &rec, unsigned char *bytes);
-void decodeGen(const unsigned char *bytes, SFGenRec *rec);
+// Inline: a load decodes every generator of the file.
+inline void decodeGen(const unsigned char *bytes, SFGenRec *rec) {
+  rec->oper = getU16LE(bytes);
+  // On a little-endian host this also puts a range's low byte into amount.range.lo.
+  rec->amount.wAmount = getU16LE(bytes + 2);
+}
 void encodeGen(const SFGenRec &rec, unsigned char *bytes);
 void decodeMod(const unsigned char *bytes, SFModRec *rec);
 void encodeMod(const SFModRec &rec, unsigned char *bytes);

@@ -29,6 +29,10 @@ struct HeapSlab;
 [[nodiscard]] HeapSlab *heapSlabCreate(std::size_t pieceSize, std::size_t count);
 // The next piece, not cleared, aligned for any record; null once all `count` are taken.
 [[nodiscard]] void *heapSlabTake(HeapSlab *slab);
+// Takes every piece not yet taken at once: returns the first (null when none is left), with the
+// distance between pieces in *stride and their number in *count. Each is a live block from now
+// on, freed with heapFree, including those the caller turns out not to need.
+[[nodiscard]] void *heapSlabTakeRest(HeapSlab *slab, std::size_t *stride, std::size_t *count);
 // No further piece is taken; the slab is freed at once when none of its pieces is held.
 void heapSlabClose(HeapSlab *slab);
 
@@ -38,5 +42,11 @@ void heapSlabClose(HeapSlab *slab);
 void heapFailAt(std::uint64_t nth);
 std::uint64_t heapAllocCalls();
 std::size_t heapLiveBlocks();
+// The bytes the heap holds from the system (blocks, slabs, and freed slabs kept for reuse),
+// and the most it held since the last heapPeakReset or its creation: the engine's own memory,
+// for the benchmarks.
+std::size_t heapLiveBytes();
+std::size_t heapPeakBytes();
+void heapPeakReset();
 
 }  // namespace tarvo::platform

@@ -45,25 +45,32 @@ class RecordBatches {
   // A cleared record; `atMost` (at least 1) is how many more records may still be asked for, so
   // that the last slab is no larger than needed. Null when the heap is exhausted.
   [[nodiscard]] T *take(std::size_t atMost) {
-    void *piece = slab_ == nullptr ? nullptr : platform::heapSlabTake(slab_);
-    if (piece == nullptr) {
-      close();
-      const std::size_t count = atMost < batch_ ? atMost : batch_;
-      slab_ = platform::heapSlabCreate(sizeof(T), count == 0 ? 1 : count);
-      if (slab_ == nullptr) return nullptr;
-      piece = platform::heapSlabTake(slab_);
-    }
+    if (left_ == 0 && !refill(atMost)) return nullptr;
+    void *piece = next_;
+    next_ += stride_;
+    --left_;
     return new (piece) T{};
   }
-  // Ends the current slab; the records not taken from it are never handed out.
+  // Gives back the records of the current slab not handed out.
   void close() {
-    if (slab_ != nullptr) platform::heapSlabClose(slab_);
-    slab_ = nullptr;
+    for (; left_ != 0; --left_, next_ += stride_) platform::heapFree(next_);
   }
 
  private:
+  // Takes a new slab's pieces all at once; the slab goes back with the last of them.
+  bool refill(std::size_t atMost) {
+    const std::size_t count = atMost < batch_ ? atMost : batch_;
+    platform::HeapSlab *slab = platform::heapSlabCreate(sizeof(T), count == 0 ? 1 : count);
+    if (slab == nullptr) return false;
+    next_ = static_cast<unsigned char *>(platform::heapSlabTakeRest(slab, &stride_, &left_));
+    platform::heapSlabClose(slab);
+    return left_ != 0;
+  }
+
   std::size_t batch_;
-  platform::HeapSlab *slab_ = nullptr;
+  unsigned char *next_ = nullptr;
+  std::size_t stride_ = 0;
+  std::size_t left_ = 0;
 };
 
 // A heap copy of a zero-terminated string; null when the heap is exhausted.

@@ -24,6 +24,24 @@ TEST(Heap, CountsLiveBlocks) {
   EXPECT_EQ(heapLiveBlocks(), before);
 }
 
+TEST(Heap, CountsLiveBytesAndThePeakSinceAReset) {
+  const std::size_t before = heapLiveBytes();
+  heapPeakReset();
+  EXPECT_EQ(heapPeakBytes(), before);
+  void *a = heapAlloc(100000);
+  ASSERT_NE(a, nullptr);
+  const std::size_t withA = heapLiveBytes();
+  EXPECT_GE(withA, before + 100000);
+  heapFree(a);
+  EXPECT_EQ(heapLiveBytes(), before);
+  void *b = heapAlloc(10);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(heapPeakBytes(), withA);  // the larger block set the peak
+  heapFree(b);
+  heapPeakReset();
+  EXPECT_EQ(heapPeakBytes(), before);
+}
+
 TEST(Heap, FaultHookFailsExactlyTheNthAllocationOnce) {
   heapFailAt(3);
   void *a = heapAlloc(8);
@@ -127,6 +145,32 @@ TEST(HeapSlab, AReusedBlockCountsLikeANewOne) {
     for (void *p : pieces) heapFree(p);
     EXPECT_EQ(heapLiveBlocks(), before);
   }
+}
+
+// Taking the rest at once hands out every piece left, each its own live block; those a caller
+// does not need are freed one by one like the others.
+TEST(HeapSlab, TakingTheRestHandsOutEveryPieceLeft) {
+  const std::size_t before = heapLiveBlocks();
+  HeapSlab *slab = heapSlabCreate(40, 6);
+  ASSERT_NE(slab, nullptr);
+  void *first = heapSlabTake(slab);
+  std::size_t stride = 0, count = 0;
+  auto *rest = static_cast<unsigned char *>(heapSlabTakeRest(slab, &stride, &count));
+  ASSERT_NE(rest, nullptr);
+  EXPECT_EQ(count, 5u);
+  EXPECT_GE(stride, 40u);
+  EXPECT_EQ(stride % alignof(std::max_align_t), 0u);
+  EXPECT_EQ(rest, static_cast<unsigned char *>(first) + stride);
+  EXPECT_EQ(heapSlabTakeRest(slab, &stride, &count), nullptr);
+  EXPECT_EQ(count, 0u);
+  heapSlabClose(slab);
+  EXPECT_EQ(heapLiveBlocks(), before + 6);
+  for (std::size_t i = 0; i < 5; ++i) {
+    std::memset(rest + i * stride, 7, 40);
+    heapFree(rest + i * stride);
+  }
+  heapFree(first);
+  EXPECT_EQ(heapLiveBlocks(), before);
 }
 
 TEST(HeapSlab, RefusesSizesItCannotRepresent) {

@@ -1,4 +1,5 @@
-// Edits at scale: appending splits to one instrument, creating instruments and presets, deleting
+// Edits at scale: appending splits to one instrument, creating instruments and presets (a batch
+// on a list of n, and every call of a run from empty), deleting
 // presets from the tail end, and the preset sample walk of many layers on one big instrument.
 // Each row runs at two list sizes side by side and prints the time per call (per zone walked for
 // the sample walk) and the ratio of the larger size to the smaller: about 1 when the time per
@@ -90,6 +91,17 @@ double createInstrs(SFBankHandle bank, SFSmplHandle, int n) {
   return msSince(start);
 }
 
+// Every call of making n instruments in an empty bank, timed together: the per-call time of the
+// whole run, in which the name index's growth is spread over all calls as it is in use.
+double createInstrsFromEmpty(SFBankHandle bank, SFSmplHandle, int n) {
+  const auto start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    SFInstrHandle instr = nullptr;
+    check(sfInstrNew(bank, name20("I" + std::to_string(i)).data(), nullptr, &instr), "sfInstrNew");
+  }
+  return msSince(start);
+}
+
 void makePresets(SFBankHandle bank, int from, int to, std::vector<SFPresetHandle> *made) {
   for (int i = from; i < to; ++i) {
     SFPresetHandle preset = nullptr;
@@ -105,6 +117,12 @@ double createPresets(SFBankHandle bank, SFSmplHandle, int n) {
   makePresets(bank, 0, n, nullptr);
   const auto start = Clock::now();
   makePresets(bank, n, n + kBatch, nullptr);
+  return msSince(start);
+}
+
+double createPresetsFromEmpty(SFBankHandle bank, SFSmplHandle, int n) {
+  const auto start = Clock::now();
+  makePresets(bank, 0, n, nullptr);
   return msSince(start);
 }
 
@@ -160,6 +178,11 @@ int main() {
   row("add splits to one instrument", "call", 5000, 20000, batch, addSplits);
   row("create instruments (name-in-use check)", "call", 4000, 16000, batch, createInstrs);
   row("create presets (name and number checks)", "call", 3750, 15000, batch, createPresets);
+  // The same creates, every call of the run timed: a batch above may hold the one call that
+  // doubles the bank's name index (at 4096 and 16384 records), whose cost is spread here.
+  const auto all = [](int n) { return double(n); };
+  row("create n instruments in an empty bank", "call", 4000, 16000, all, createInstrsFromEmpty);
+  row("create n presets in an empty bank", "call", 3750, 15000, all, createPresetsFromEmpty);
   row("delete presets from the tail end", "call", 3750, 15000, batch, deletePresetsFromTail);
   // The walk visits n layers of n splits: per zone walked, a ratio near 1 is linear in the
   // zones walked and near 4 is quadratic (the bound); 16 would be n^4.

@@ -246,6 +246,7 @@ std::uint32_t sampleChunk(Manager &m, Device &d, std::uint8_t *chunk) {
                          {},
                          header.sampleRate});
     held = &d.samples.back();
+    held->data.reserve(header.totalBytes);
     header.sampleHandle = held->handle;
     header.roomChecked = 1;
     std::memcpy(chunk, &header, sizeof header);

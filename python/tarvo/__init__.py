@@ -24,6 +24,7 @@ __all__ = [
     "Split", "Modulator", "ModulatorEntry", "PairEntry", "GENERATORS", "INFO_ITEMS",
     "SAVE_VERSIONS", "library_path", "default_modulators", "default_amount", "Device",
     "device_count", "device_info", "devices", "bind_device", "BoundDevice", "current_device",
+    "Playing",
     "check", "diff", "Finding", "Difference",
 ]
 
@@ -730,6 +731,17 @@ class Sample(_Record):
         _call("sfDrvROMExtract", self._h(), ctypes.byref(out))
         return _taken_path(out)
 
+    def play(self, loop=None, pitch_offset=0):
+        """Sounds this sample on the bound device (transferred first when the device lacks it),
+        moved by `pitch_offset` cents; `loop` (start, end) counted from the sample's first point,
+        None for no loop (a ROM sample then plays its own). Returns a Playing, which stop() or
+        the end of a with block ends."""
+        start, end = (0, 0) if loop is None else loop
+        out = ctypes.c_void_p()
+        _call("sfDrvPlaySmpl", self._bank._b(), self._h(), start, end, pitch_offset,
+              ctypes.byref(out))
+        return Playing(self, out.value)
+
     def export_wav(self, path, pair=False):
         """Writes the sample to `path` as a PCM WAV file in its own depth (16 or 24 bits) with a
         sampler chunk (unity note, loop). With pair, a left or right sample is written with its
@@ -1086,6 +1098,28 @@ class BoundDevice:
         _call("sfDrvGetROMVer", ctypes.byref(version), rom, engine)
         return (_version(version.value), _text(rom.raw), _text(engine.raw))
 
+    # ---- audition, on MIDI channel 1 ----
+
+    def note_on(self, note, velocity=100):
+        """Starts `note` (0-127) with `velocity` (0-127) on what was downloaded last."""
+        _call("sfDrvNoteON", note, velocity)
+
+    def note_off(self, note):
+        _call("sfDrvNoteOFF", note)
+
+    def controller(self, number, value):
+        """Sends MIDI controller `number` (0-127) with `value` (0-127)."""
+        _call("sfDrvSetController", number, value)
+
+    def pitch_bend(self, value=8192):
+        """Bends by the 14-bit `value` (0-16383, 8192 the middle)."""
+        if not 0 <= value <= 0x3FFF:
+            raise ValueError(f"pitch bend {value} is not from 0 to 16383")
+        _call("sfDrvPitchBend", value & 0x7F, value >> 7)
+
+    def channel_pressure(self, pressure):
+        _call("sfDrvChnPressure", pressure)
+
     def end(self, bank=None):
         """Frees `bank`'s samples in the device, clears it and unbinds it."""
         _call("sfDrvEnd", bank._b() if bank is not None else None)
@@ -1098,6 +1132,29 @@ class BoundDevice:
 
     def __repr__(self):
         return f"<BoundDevice {self.number}>"
+
+
+class Playing:
+    """A sample sounding on the device, from Sample.play() until stop()."""
+
+    def __init__(self, sample, handle):
+        self.sample = sample
+        self._handle = handle
+
+    @property
+    def playing(self):
+        return self._handle is not None
+
+    def stop(self):
+        if self._handle is not None:
+            _call("sfDrvStopPlaySmpl", self.sample._h(), self._handle)
+            self._handle = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
 
 
 def bind_device(number=None):

@@ -125,3 +125,54 @@ def test_binding_downloading_and_the_errors(devices_env, small_bank, tmp_path):
     assert result["no_device"] == [1, "SF_ERR_FAILED"]
     calls = log.read_text()
     assert calls.count("loadSample") >= 2, calls  # Piano C4 and the strings pair
+
+
+def test_audition(devices_env, small_bank, tmp_path):
+    log = tmp_path / "calls.log"
+    env = devices_env(MANAGERS, TARVO_KORVA_CONFIG=KORVA + f"    log {log}\n",
+                      TARVO_ZOR_CONFIG=ZOR)
+    env.pop("TARVO_SOUND", None)  # silent devices
+    result = run_python(env, f"""
+        import json, tarvo
+        out = {{}}
+        def code_of(call):
+            try:
+                call()
+            except tarvo.TarvoError as e:
+                return [e.code, e.name]
+            except ValueError:
+                return "ValueError"
+        with tarvo.open({str(small_bank)!r}) as bank:
+            piano = bank.samples["Piano C4"]
+            out["unbound"] = code_of(lambda: tarvo.BoundDevice(0).note_on(60))
+            with tarvo.bind_device(0) as dev:
+                bank.presets[0, 0].download()
+                dev.note_on(60, 100)
+                dev.controller(7, 90)
+                dev.pitch_bend(8192 + 1000)
+                dev.channel_pressure(40)
+                dev.note_off(60)
+                with piano.play(loop=(10, 90), pitch_offset=-1200) as sounding:
+                    out["playing"] = sounding.playing
+                out["stopped"] = not sounding.playing
+                sounding.stop()  # a second stop does nothing
+                out["note"] = code_of(lambda: dev.note_on(128))
+                out["value"] = code_of(lambda: dev.controller(7, 200))
+                out["bend"] = code_of(lambda: dev.pitch_bend(16384))
+                out["short_loop"] = code_of(lambda: piano.play(loop=(10, 20)))
+            out["after"] = code_of(lambda: dev.note_off(60))
+        print(json.dumps(out))
+    """)
+    assert result == {"unbound": [652, "SF_ERR_DRV_NOTSTARTED"], "playing": True, "stopped": True,
+                      "note": [665, result["note"][1]], "value": [668, result["value"][1]],
+                      "bend": "ValueError", "short_loop": [608, result["short_loop"][1]],
+                      "after": [652, "SF_ERR_DRV_NOTSTARTED"]}
+    assert all(name.startswith("SF_ERR_") for name in
+               (result["note"][1], result["value"][1], result["short_loop"][1]))
+    calls = log.read_text()
+    assert "loadSample" in calls, calls
+    # the messages as they go on the wire: note on, controller 7, pitch bend 9192 (low 7 bits
+    # 0x68, high 0x47), channel pressure, note off (a note on with velocity 0)
+    sent = [line.split(",")[1].split(")")[0] for line in calls.splitlines()
+            if "midiShortMsg" in line]
+    assert sent[2:7] == ["0x643C90", "0x5A07B0", "0x4768E0", "0x28D0", "0x3C90"], calls

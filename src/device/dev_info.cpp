@@ -70,7 +70,7 @@ void fromKorvaTable(SFDevInfoEx *info, const KorvaDevIface *table, std::uint32_t
 
 // Route 1: the bound KORVA device table. 0 done, else the result to return; *fallThrough when
 // the device could not be opened and the next route is to be tried.
-SFErr infoFromBoundKorva(std::uint16_t index, SFDevInfoEx *info, bool *fallThrough) {
+[[nodiscard]] SFErr infoFromBoundKorva(std::uint16_t index, SFDevInfoEx *info, bool *fallThrough) {
   BindingState &s = state();
   *fallThrough = false;
   std::uint32_t handle = kNoHandle;
@@ -86,8 +86,8 @@ SFErr infoFromBoundKorva(std::uint16_t index, SFDevInfoEx *info, bool *fallThrou
 }
 
 // Route 2, with KORVA32 loaded for the query.
-SFErr infoThroughKorva(const KorvaManagerRecord *record, platform::LibraryHandle *lib,
-                       std::uint32_t devNum, SFDevInfoEx *info) {
+[[nodiscard]] SFErr infoThroughKorva(const KorvaManagerRecord *record, platform::LibraryHandle *lib,
+                                     std::uint32_t devNum, SFDevInfoEx *info) {
   void *table = nullptr;
   if (call(record->query, KORVA_ENUM_IFACE_VERSION, &table) != 0 || table == nullptr)
     return SF_ERR_FAILED;
@@ -135,7 +135,7 @@ SFErr infoThroughKorva(const KorvaManagerRecord *record, platform::LibraryHandle
 }
 
 // Route 3: the family library of the device number.
-SFErr infoThroughFamily(std::uint32_t devNum, SFDevInfoEx *info) {
+[[nodiscard]] SFErr infoThroughFamily(std::uint32_t devNum, SFDevInfoEx *info) {
   const bool zor = inZorFamily(devNum);
   platform::LibraryHandle lib = nullptr;
   MgrDispatchFn fn = nullptr;
@@ -162,7 +162,7 @@ SFErr infoThroughFamily(std::uint32_t devNum, SFDevInfoEx *info) {
   return err;
 }
 
-SFErr devInfoEx(std::uint32_t devNum, SFDevInfoEx *info) {
+[[nodiscard]] SFErr devInfoEx(std::uint32_t devNum, SFDevInfoEx *info) {
   if (info->size < kInfoSizeMin) return SF_ERR_FAILED;
   BindingState &s = state();
   if (s.mode == kModeKorva && s.devIface != nullptr) {
@@ -225,7 +225,7 @@ int dramThroughKorva(std::uint32_t devNum, std::uint32_t *bytes, ServedBy *serve
   return result;
 }
 
-SFErr dramSize(std::uint32_t devNum, std::uint32_t *bytes) {
+[[nodiscard]] SFErr dramSize(std::uint32_t devNum, std::uint32_t *bytes) {
   BindingState &s = state();
   if (s.mode == kModeKorva && s.devIface != nullptr) {
     DeviceEntry entry{};
@@ -282,7 +282,7 @@ SFErr dramSize(std::uint32_t devNum, std::uint32_t *bytes) {
   return err;
 }
 
-SFErr romVer(std::uint32_t *outRomVer, char *outRomName, char *outSndEngine) {
+[[nodiscard]] SFErr romVer(std::uint32_t *outRomVer, char *outRomName, char *outSndEngine) {
   BindingState &s = state();
   if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
   if (s.mode == kModeKorva) return SF_ERR_FAILED;

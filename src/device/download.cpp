@@ -123,7 +123,7 @@ void encodeTerminal(std::uint16_t bags, std::uint8_t *out) {
 // modulators and generators. The preset side has one owner, the instrument side the marked
 // instruments in list order.
 template <class Traits>
-SFErr writeSide(Image &img, typename Traits::Owner *const *owners, Keep keep) {
+[[nodiscard]] SFErr writeSide(Image &img, typename Traits::Owner *const *owners, Keep keep) {
   constexpr const SideIds &ids = kSide<Traits>;
   std::uint32_t at = 0;
   std::uint8_t rec[38];
@@ -194,7 +194,7 @@ SFErr writeSide(Image &img, typename Traits::Owner *const *owners, Keep keep) {
 }
 
 // The sample headers of the marked, usable samples.
-SFErr writeShdr(Image &img, SFBank *bank, bool romOk) {
+[[nodiscard]] SFErr writeShdr(Image &img, SFBank *bank, bool romOk) {
   const BindingState &s = state();
   std::uint32_t at = 0;
   if (SFErr err = img.begin("shdr", &at); err != SF_OK) return err;
@@ -231,7 +231,7 @@ SFErr writeShdr(Image &img, SFBank *bank, bool romOk) {
 }
 
 // Numbers the marked samples; the device memory they need in *amount.
-SFErr numberSamples(SFBank *bank, bool romOk, std::uint32_t *amount) {
+[[nodiscard]] SFErr numberSamples(SFBank *bank, bool romOk, std::uint32_t *amount) {
   *amount = 0;
   bool wanted = false;
   std::uint32_t index = 0;
@@ -258,7 +258,8 @@ enum class Kind { Preset, Instr, InstrZone };
 
 // The frame every download shares: `preset` is the preset written (the bank's or a dummy);
 // `kind` says how instruments and samples are marked.
-SFErr download(SFBank *bank, SFPreset *preset, Kind kind, SFInstr *instr, SFSmpl *zoneSample) {
+[[nodiscard]] SFErr download(SFBank *bank, SFPreset *preset, Kind kind, SFInstr *instr,
+                             SFSmpl *zoneSample) {
   if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
   Image img{static_cast<std::uint8_t *>(memAlloc(kImageSize)), 0};
   if (img.buf == nullptr) return SF_ERR_NOMEM;
@@ -311,7 +312,7 @@ SFErr download(SFBank *bank, SFPreset *preset, Kind kind, SFInstr *instr, SFSmpl
     // The marked instruments in list order, in a working array of the heap.
     std::uint32_t n = 0;
     for (SFInstr *i = bank->instrs; i != nullptr; i = i->next) n += i->devMark == 1 ? 1 : 0;
-    auto **instrs = static_cast<SFInstr **>(memAlloc(sizeof(SFInstr *) * (n + 1)));
+    SFInstr **instrs = newArray<SFInstr *>(std::size_t{n} + 1);
     if (instrs == nullptr) {
       err = SF_ERR_NOMEM;
     } else {
@@ -370,7 +371,7 @@ void detachedCopy(SFZone *copy, const SFZone *zone) {
 
 // Runs `body` with a dummy instrument "DummyInst" holding `splits` first in the bank's list.
 template <class Body>
-SFErr withDummyInstr(SFBank *bank, SFZone *splits, Body body) {
+[[nodiscard]] SFErr withDummyInstr(SFBank *bank, SFZone *splits, Body body) {
   SFInstr dummy{};
   std::memcpy(dummy.inst.name, "DummyInst", 9);
   dummy.splits = splits;
@@ -382,7 +383,7 @@ SFErr withDummyInstr(SFBank *bank, SFZone *splits, Body body) {
   return err;
 }
 
-SFErr loadInstr(SFBank *bank, SFInstr *instr) {
+[[nodiscard]] SFErr loadInstr(SFBank *bank, SFInstr *instr) {
   if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
   if (instr == nullptr) return SF_ERR_INSTR_NOT_FOUND;
   SFPreset preset;
@@ -393,7 +394,8 @@ SFErr loadInstr(SFBank *bank, SFInstr *instr) {
   return download(bank, &preset, Kind::Instr, instr, nullptr);
 }
 
-SFErr loadZoneCopies(SFBank *bank, SFZone *const *zones, std::uint16_t count, bool layers) {
+[[nodiscard]] SFErr loadZoneCopies(SFBank *bank, SFZone *const *zones, std::uint16_t count,
+                                   bool layers) {
   if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
   if (count == 0) return layers ? SF_ERR_LAYER_NOT_FOUND : SF_ERR_SPLIT_NOT_FOUND;
   auto *copies = static_cast<SFZone *>(memAlloc(sizeof(SFZone) * count));

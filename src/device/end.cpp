@@ -10,7 +10,7 @@
 namespace tarvo::device {
 namespace {
 
-SFErr end(SFBank *bank) {
+[[nodiscard]] SFErr end(SFBank *bank) {
   BindingState &s = state();
   if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
   (void)clearBankMemory(bank);

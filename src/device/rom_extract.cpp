@@ -13,7 +13,7 @@
 namespace tarvo::device {
 namespace {
 
-SFErr romExtract(const SFSmpl *sample, char **outPath) {
+[[nodiscard]] SFErr romExtract(const SFSmpl *sample, char **outPath) {
   BindingState &s = state();
   if ((sample->shdr.sampleType & kSampleRom) == 0) return SF_ERR_DRV_NOTSUPPORTED;
   if (s.mode == kModeKorva && isBound()) return SF_ERR_DRV_NOTSUPPORTED;

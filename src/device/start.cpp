@@ -10,7 +10,7 @@ namespace tarvo::device {
 namespace {
 
 // The devices of zorman32 and q5530man, counted afresh on every call.
-SFErr familyCount(std::uint16_t *count) {
+[[nodiscard]] SFErr familyCount(std::uint16_t *count) {
   BindingState &s = state();
   s.zorCount = 0;
   s.qorCount = 0;
@@ -38,7 +38,7 @@ SFErr familyCount(std::uint16_t *count) {
 }
 
 // A failed dispatch binding releases the dispatch library and forgets the device number.
-SFErr dispatchFailed(SFErr err) {
+[[nodiscard]] SFErr dispatchFailed(SFErr err) {
   BindingState &s = state();
   (void)releaseLibrary(&s.dispatchLib);
   resetDispatchSide();
@@ -47,7 +47,7 @@ SFErr dispatchFailed(SFErr err) {
 }
 
 // Binds the device `index` of the held dispatch manager.
-SFErr bindDispatch(std::uint32_t index) {
+[[nodiscard]] SFErr bindDispatch(std::uint32_t index) {
   BindingState &s = state();
   MgrDevCaps caps{};
   caps.size = sizeof caps;
@@ -83,7 +83,7 @@ void releaseKorva() {
 
 // A KORVA binding of the device described by `info`: the device table, the device handle, the
 // attach value, and the audition port.
-SFErr bindKorva(std::uint16_t korvaIndex, const KorvaDevInfo &info) {
+[[nodiscard]] SFErr bindKorva(std::uint16_t korvaIndex, const KorvaDevInfo &info) {
   BindingState &s = state();
   s.devIface = queryDeviceTable(s.korvaManager, &s.grantedVersion);
   if (s.devIface == nullptr) {
@@ -120,7 +120,7 @@ SFErr bindKorva(std::uint16_t korvaIndex, const KorvaDevInfo &info) {
   return SF_OK;
 }
 
-SFErr start() {
+[[nodiscard]] SFErr start() {
   BindingState &s = state();
   if (s.korvaHandle != kNoHandle || s.dispatchHandle != kNoHandle || s.devIface != nullptr) {
     return SF_ERR_DRV_STARTED;
@@ -179,7 +179,7 @@ SFErr start() {
   return bindDispatch(index);
 }
 
-SFErr numDev(std::uint16_t *count) {
+[[nodiscard]] SFErr numDev(std::uint16_t *count) {
   BindingState &s = state();
   if (s.korvaLib != nullptr) {
     *count = s.deviceCount;

@@ -65,7 +65,7 @@ void freeHandle(std::uint32_t handle) { (void)freeDeviceSample(handle); }
 
 // Frees the samples chosen by `which`; 662 at the first refusal.
 template <class Which>
-SFErr freeSamples(SFBank *bank, Which which) {
+[[nodiscard]] SFErr freeSamples(SFBank *bank, Which which) {
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     if (s->devHandle == -1 || !which(s)) continue;
     if (deviceReleaseSample(s) != SF_OK) return SF_ERR_DRV_FREESMPL;
@@ -118,8 +118,9 @@ SFErr transferSample(SFBank *bank, SFSmpl *sample) {
         // 24-bit points of a data file sent as 16-bit: their upper two bytes.
         err = sampleReaderRead(&reader, points, conversion);
         for (std::uint32_t i = 0; err == SF_OK && i < points; ++i) {
-          data[2 * i] = conversion[3 * i + 1];
-          data[2 * i + 1] = conversion[3 * i + 2];
+          const std::size_t at = i;
+          data[2 * at] = conversion[3 * at + 1];
+          data[2 * at + 1] = conversion[3 * at + 2];
         }
       }
       if (err != SF_OK) break;

@@ -5,6 +5,7 @@
 // current set changes.
 #include "model/bank.h"
 #include "model/list_copy.h"
+#include "model/node_list.h"
 #include "platform/memory.h"
 #include "tarvo/instances.h"
 
@@ -56,14 +57,10 @@ template <class Traits>
 [[nodiscard]] SFErr instanceDel(SFZone *zone, SFInstance *set) {
   if (zone->currGens == set) return Traits::kInstCurr;
   if (set != &zone->ownGens) {
-    for (SFInstance *prev = &zone->ownGens; prev->next != nullptr; prev = prev->next) {
-      if (prev->next != set) continue;
-      prev->next = set->next;
-      genListFree(set->gens);
-      memFree(set);
-      return SF_OK;
-    }
-    return Traits::kInstNotFound;
+    if (!listUnlink(&zone->ownGens.next, set)) return Traits::kInstNotFound;
+    genListFree(set->gens);
+    memFree(set);
+    return SF_OK;
   }
   // The own set cannot be unlinked, since it lives inside the zone: the first set of the chain
   // moves into it. Some other set is current, so the chain holds at least that one.

@@ -6,6 +6,8 @@
 #include "model/bank.h"
 #include "model/display_name.h"
 #include "model/list_copy.h"
+#include "model/lookup.h"
+#include "model/name_index.h"
 #include "model/owner_list.h"
 #include "platform/memory.h"
 #include "tarvo/edit.h"
@@ -32,6 +34,10 @@ namespace {
       return SF_ERR_NOMEM;
     }
   }
+  if (!ownerIndexReserve<SplitTraits>(bank)) {
+    instrFree(instr);
+    return SF_ERR_NOMEM;
+  }
   ownerLinkHead<SplitTraits>(bank, instr);
   *outInstr = instr;
   return SF_OK;
@@ -42,7 +48,8 @@ namespace {
   if (const SFErr err = instrNameFree(bank, name); err != SF_OK) return err;
   SFInstr *instr = instrMake(name);
   if (instr == nullptr) return SF_ERR_NOMEM;
-  if (zoneListCopy<SplitTraits>(src->splits, &instr->splits) != SF_OK) {
+  if (zoneListCopy<SplitTraits>(src->splits, &instr->splits) != SF_OK ||
+      !ownerIndexReserve<SplitTraits>(bank)) {
     instrFree(instr);
     return SF_ERR_NOMEM;
   }
@@ -60,20 +67,23 @@ namespace {
 
 [[nodiscard]] SFErr instrSetName(SFBank *bank, SFInstr *instr, const char name[kNameSize]) {
   if (const SFErr err = instrNameFree(bank, name); err != SF_OK) return err;
+  indexKeysChanging<SplitTraits>(instr);
   memCopy(instr->inst.name, name, kNameSize);
   instr->copyNum = 0;
+  indexKeysChanged<SplitTraits>(instr);
   return SF_OK;
 }
 
 }  // namespace
 
 SFErr instrNameFree(const SFBank *bank, const char name[kNameSize]) {
-  for (const SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
-    char shown[kNameSize];
-    if (!formDisplayName(i->inst.name, i->copyNum, shown)) return SF_ERR_INSTR_NAME_USED;
-    if (namesEqual(shown, name)) return SF_ERR_INSTR_NAME_USED;
+  bool used = false;
+  if (indexUsable<InstrNameKey>(bank)) {
+    used = InstrNameKey::table(bank).keyless != 0 || indexFind<InstrNameKey>(bank, name) != nullptr;
+  } else {
+    used = displayNameTaken(bank->instrs, name);
   }
-  return SF_OK;
+  return used ? SF_ERR_INSTR_NAME_USED : SF_OK;
 }
 
 }  // namespace tarvo

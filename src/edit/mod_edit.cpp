@@ -4,6 +4,7 @@
 // the zone traits; the exported layer and split twins only choose them.
 #include <cstdint>
 
+#include "model/edit_hooks.h"
 #include "model/mod_find.h"
 #include "model/node_list.h"
 #include "model/records.h"
@@ -36,11 +37,7 @@ class NodePool {
   NodePool(const NodePool &) = delete;
   NodePool &operator=(const NodePool &) = delete;
   ~NodePool() {
-    while (head_ != nullptr) {
-      SFMod *next = head_->next;
-      memFree(head_);
-      head_ = next;
-    }
+    listFree(head_, [](SFMod *node) { memFree(node); });
   }
   [[nodiscard]] bool reserve(std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -219,6 +216,11 @@ bool pairSplit(std::int32_t combined, std::int16_t *fine, std::int16_t *coarse) 
 }
 
 }  // namespace
+
+SFErr editSplitSetMod(SFZone *split, const SFModRec *mod) {
+  return modSet<SplitTraits>(split, mod);
+}
+
 }  // namespace tarvo
 
 using namespace tarvo;

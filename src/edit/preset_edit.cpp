@@ -4,7 +4,9 @@
 
 #include "edit/zone_edit.h"
 #include "model/bank.h"
+#include "model/display_name.h"
 #include "model/list_copy.h"
+#include "model/name_index.h"
 #include "model/owner_list.h"
 #include "platform/memory.h"
 #include "tarvo/edit.h"
@@ -12,24 +14,35 @@
 namespace tarvo {
 namespace {
 
-// Walks the presets in list order; the first one that conflicts decides the code. A preset
-// conflicts by its numbers (253) before its name (252); a display name that cannot be formed
-// counts as a name in use. `checkNumbers` false tests only the names.
+// The first preset in list order that conflicts decides the code. A preset conflicts by its
+// numbers (253) before its name (252); a display name that cannot be formed counts as a name in
+// use. `checkNumbers` false tests only the names. The bank's indexes answer when only one kind
+// of conflict exists, or none; when both do, the list is walked to find the first.
 [[nodiscard]] SFErr presetIdentityFree(const SFBank *bank, const char name[kNameSize],
                                        bool checkNumbers, std::uint16_t bankNum,
                                        std::uint16_t presetNum) {
+  if (indexUsable<PresetNameKey>(bank) && (!checkNumbers || indexUsable<PresetNumbersKey>(bank))) {
+    const bool nameUsed =
+        PresetNameKey::table(bank).keyless != 0 || indexFind<PresetNameKey>(bank, name) != nullptr;
+    const bool numbersUsed =
+        checkNumbers && indexFind<PresetNumbersKey>(bank, {bankNum, presetNum}) != nullptr;
+    if (!nameUsed && !numbersUsed) return SF_OK;
+    if (!nameUsed) return SF_ERR_PRESET_ID_USED;
+    if (!numbersUsed) return SF_ERR_PRESET_NAME_USED;
+  }
   for (const SFPreset *p = bank->presets; p != nullptr; p = p->next) {
     if (checkNumbers && p->phdr.preset == presetNum && p->phdr.bank == bankNum) {
       return SF_ERR_PRESET_ID_USED;
     }
-    char shown[kNameSize];
-    if (!formDisplayName(p->phdr.name, p->copyNum, shown)) return SF_ERR_PRESET_NAME_USED;
-    if (namesEqual(shown, name)) return SF_ERR_PRESET_NAME_USED;
+    if (displayNameClashes(p->phdr.name, p->copyNum, name)) return SF_ERR_PRESET_NAME_USED;
   }
   return SF_OK;
 }
 
 [[nodiscard]] bool numbersUsed(const SFBank *bank, std::uint16_t bankNum, std::uint16_t presetNum) {
+  if (indexUsable<PresetNumbersKey>(bank)) {
+    return indexFind<PresetNumbersKey>(bank, {bankNum, presetNum}) != nullptr;
+  }
   for (const SFPreset *p = bank->presets; p != nullptr; p = p->next) {
     if (p->phdr.preset == presetNum && p->phdr.bank == bankNum) return true;
   }
@@ -68,6 +81,10 @@ namespace {
       return SF_ERR_NOMEM;
     }
   }
+  if (!ownerIndexReserve<LayerTraits>(bank)) {
+    presetFree(preset);
+    return SF_ERR_NOMEM;
+  }
   ownerLinkHead<LayerTraits>(bank, preset);
   *outPreset = preset;
   return SF_OK;
@@ -83,22 +100,28 @@ namespace {
   // The renamed preset is tested too: renaming to its own display name is refused.
   const SFErr err = presetIdentityFree(bank, name, false, 0, 0);
   if (err != SF_OK) return err;
+  indexKeysChanging<LayerTraits>(preset);
   memCopy(preset->phdr.name, name, kNameSize);
   preset->copyNum = 0;
+  indexKeysChanged<LayerTraits>(preset);
   return SF_OK;
 }
 
 [[nodiscard]] SFErr presetSetBankNum(SFBank *bank, SFPreset *preset, std::uint16_t bankNum) {
   if (bankNum > kMaxBankNum) return SF_ERR_BANK_ID_RANGE;
   if (numbersUsed(bank, bankNum, preset->phdr.preset)) return SF_ERR_PRESET_ID_USED;
+  indexKeysChanging<LayerTraits>(preset);
   preset->phdr.bank = bankNum;
+  indexKeysChanged<LayerTraits>(preset);
   return SF_OK;
 }
 
 [[nodiscard]] SFErr presetSetPresetNum(SFBank *bank, SFPreset *preset, std::uint16_t presetNum) {
   if (presetNum > kMaxPresetNum) return SF_ERR_PRESET_ID_RANGE;
   if (numbersUsed(bank, preset->phdr.bank, presetNum)) return SF_ERR_PRESET_ID_USED;
+  indexKeysChanging<LayerTraits>(preset);
   preset->phdr.preset = presetNum;
+  indexKeysChanged<LayerTraits>(preset);
   return SF_OK;
 }
 
@@ -118,7 +141,8 @@ SFErr presetCopy(SFBank *bank, const SFPreset *src, std::uint16_t bankNum, std::
   if (err != SF_OK) return err;
   SFPreset *preset = presetMake(bankNum, presetNum, name);
   if (preset == nullptr) return SF_ERR_NOMEM;
-  if (zoneListCopy<LayerTraits>(src->layers, &preset->layers) != SF_OK) {
+  if (zoneListCopy<LayerTraits>(src->layers, &preset->layers) != SF_OK ||
+      !ownerIndexReserve<LayerTraits>(bank)) {
     presetFree(preset);
     return SF_ERR_NOMEM;
   }

@@ -5,12 +5,12 @@
 
 namespace {
 
-SFErr engineQuery(uint32_t version, void **table);
+[[nodiscard]] SFErr engineQuery(uint32_t version, void **table);
 
 }  // namespace
 
 // An operation is stored as a plain address, as a host on any build reads the words.
-#define TARVO_TABLE_ENTRY(name) reinterpret_cast<const void *>(&name),
+#define TARVO_TABLE_ENTRY(name) reinterpret_cast<const void *>(&(name)),
 #define TARVO_TABLE_MISSING(name) nullptr,
 
 extern "C" TARVO_API const void *const TarvoEngine[2 + TARVO_ENGINE_OPERATIONS] = {
@@ -24,7 +24,7 @@ static_assert(TARVO_TABLE_SIZE == TARVO_ENGINE_OPERATIONS,
 
 namespace {
 
-SFErr engineQuery(uint32_t version, void **table) {
+[[nodiscard]] SFErr engineQuery(uint32_t version, void **table) {
   if (version != TARVO_INTERFACE_VERSION) return SF_ERR_VERSION;
   *table = const_cast<void *>(static_cast<const void *>(&TarvoEngine[2]));
   return SF_OK;

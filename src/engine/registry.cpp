@@ -8,7 +8,7 @@ namespace {
 SFBank *g_slots[kRegistrySlots];
 }
 
-SFErr registryAdd(SFBank *bank) {
+[[nodiscard]] SFErr registryAdd(SFBank *bank) {
   for (auto &slot : g_slots) {
     if (slot == nullptr) {
       slot = bank;

@@ -24,7 +24,7 @@ namespace {
 bool canBeginId(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
 // Steps over the pad byte after an odd chunk when the file holds one (see chunkWalkNext).
-SFErr skipPad(ChunkWalk *walk) {
+[[nodiscard]] SFErr skipPad(ChunkWalk *walk) {
   walk->afterOdd = false;
   if (walk->remaining == 0) return SF_OK;
   if (walk->remaining > 1) {

@@ -1,15 +1,15 @@
 // The 2.00 to 2.01 upgrade. Version 2.01 made the default velocity-to-filter modulator part of
 // every instrument zone; a 2.00 bank written for players that lacked it gets it explicitly on the
-// zones where it matters, those with a very short attack. Only exported operations are used.
+// zones where it matters, those with a very short attack. The bank is read through the exported
+// queries, as a host sees it; the modulator is set through the editing layer's hook and ifil
+// through the model's INFO item setter, the two calls sfSplitSetMod and sfSetINFO make.
 #include "fileio/version_upgrade.h"
 
 #include <cstdint>
 
+#include "model/edit_hooks.h"
 #include "model/info_items.h"
-#include "tarvo/edit.h"
-#include "tarvo/fileio.h"
 #include "tarvo/queries.h"
-#include "tarvo/writer.h"
 
 namespace tarvo {
 namespace {
@@ -61,7 +61,7 @@ Attack findAttack(SFSplitHandle split) {
   }
   for (; split != nullptr; (void)sfSplitGetNext(split, &split)) {
     if (!findAttack(split).shortOne && globalAttack > kShortAttack) continue;
-    if (SFErr err = sfSplitSetMod(split, &kVelocityToFilter); err != SF_OK) return err;
+    if (SFErr err = editSplitSetMod(split, &kVelocityToFilter); err != SF_OK) return err;
   }
   return SF_OK;
 }
@@ -79,7 +79,7 @@ SFErr upgradeVersion(SFBank *bank) {
     if (SFErr setErr = upgradeInstrument(instr); setErr != SF_OK) return setErr;
   }
   const std::uint16_t v201[2] = {2, 1};
-  return sfSetINFO(bank, kItemIfil, v201);
+  return infoSetItem(bank, kItemIfil, v201);
 }
 
 }  // namespace tarvo

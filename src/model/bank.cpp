@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "model/info_items.h"
+#include "model/name_index.h"
 #include "model/node_list.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -93,6 +94,7 @@ void bankFree(SFBank *bank) {
   chunkRefListFree(bank->sdtaExtra);
   chunkRefListFree(bank->pdtaExtra);
   chunkRefListFree(bank->riffExtra);
+  indexFreeAll(bank);
   listFree(bank->presets, presetFree);
   listFree(bank->instrs, instrFree);
   listFree(bank->smpls, sampleFree);

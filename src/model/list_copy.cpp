@@ -2,22 +2,10 @@
 #include "model/list_copy.h"
 
 #include "model/bank.h"
+#include "model/node_list.h"
 #include "platform/memory.h"
 
 namespace tarvo {
-
-namespace {
-
-template <class Node>
-void nodeListFree(Node *head) {
-  while (head != nullptr) {
-    Node *next = head->next;
-    memFree(head);
-    head = next;
-  }
-}
-
-}  // namespace
 
 template <class Node>
 SFErr nodeListCopy(const Node *head, Node **outHead) {
@@ -27,7 +15,7 @@ SFErr nodeListCopy(const Node *head, Node **outHead) {
   for (const Node *n = head; n != nullptr; n = n->next) {
     Node *node = newRecord<Node>();
     if (node == nullptr) {
-      nodeListFree(copy);
+      listFree(copy, [](Node *unused) { memFree(unused); });
       return SF_ERR_NOMEM;
     }
     node->rec = n->rec;
@@ -52,8 +40,7 @@ SFErr genSetCopy(const SFInstance *src, SFInstance **outSet) {
   return SF_OK;
 }
 
-template <class Traits>
-SFErr zoneCopy(const SFZone *src, SFZone **outZone) {
+SFErr zoneCopyLists(const SFZone *src, SFZone **outZone) {
   *outZone = nullptr;
   SFZone *zone = newRecord<SFZone>();
   if (zone == nullptr) return SF_ERR_NOMEM;
@@ -68,9 +55,20 @@ SFErr zoneCopy(const SFZone *src, SFZone **outZone) {
   zone->keyHi = src->keyHi;
   zone->velLo = src->velLo;
   zone->velHi = src->velHi;
-  zone->target = src->target;
   zone->genCursor = zone->ownGens.gens;
   zone->modCursor = zone->ownMods.mods;
+  *outZone = zone;
+  return SF_OK;
+}
+
+template <class Traits>
+SFErr zoneCopy(const SFZone *src, SFZone **outZone) {
+  SFZone *zone = nullptr;
+  if (const SFErr err = zoneCopyLists(src, &zone); err != SF_OK) {
+    *outZone = nullptr;
+    return err;
+  }
+  zone->target = src->target;
   if (auto *target = Traits::target(zone)) ++Traits::useCount(target);
   *outZone = zone;
   return SF_OK;

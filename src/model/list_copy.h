@@ -16,6 +16,11 @@ template <class Node>
 // of `src` in their order. 11 with *outSet null when memory runs out; nothing stays behind.
 [[nodiscard]] SFErr genSetCopy(const SFInstance *src, SFInstance **outSet);
 
+// A new unlinked zone with copies of the ranges, current generator set and modulators of
+// `src`, the cursors on the first copied nodes, and no target. 11 with *outZone null when
+// memory runs out; nothing stays behind.
+[[nodiscard]] SFErr zoneCopyLists(const SFZone *src, SFZone **outZone);
+
 // A new unlinked zone with the ranges and target of `src`, its current generator set as the
 // copy's own and only set, and its modulators; the cursors stand on the first copied nodes. The
 // target's use count goes up by one. 11 with *outZone null when memory runs out, and then

@@ -1,6 +1,7 @@
 // Linking and unlinking presets and instruments (the owners of zones) and their zones, keeping
 // each owner's `prev` and `zoneTail` so that appends and unlinks take constant time however long
-// the lists are. Written once over the zone traits.
+// the lists are, and the bank's name and number indexes (model/name_index.h) in step with the
+// lists. Written once over the zone traits.
 //
 // The two references are hints checked before use: `prev` counts only when the record was
 // linked into this bank's list and `prev` links to it (or, when null, it is the list head),
@@ -8,6 +9,8 @@
 // at a freed record; a hint that does not hold sends the operation back to walking the list.
 #pragma once
 
+#include "model/name_index.h"
+#include "model/node_list.h"
 #include "model/records.h"
 #include "model/zone_traits.h"
 
@@ -17,11 +20,14 @@ namespace tarvo {
 template <class Traits>
 void ownerLinkHead(SFBank *bank, typename Traits::Owner *owner) {
   auto *&head = Traits::owners(bank);
+  const void *oldHead = head;
   owner->next = head;
   owner->prev = nullptr;
   owner->inBank = bank;
   if (head != nullptr) head->prev = owner;
   head = owner;
+  OwnerIndexes<Traits>::each(
+      [&](auto key) { indexListChanged<decltype(key), true>(bank, owner, oldHead); });
 }
 
 // Sets every record's `prev` from the list order, after a pass that linked or unlinked records
@@ -34,6 +40,8 @@ void ownerRelink(SFBank *bank) {
     owner->inBank = bank;
     before = owner;
   }
+  // The pass changed the list behind the tables' back.
+  OwnerIndexes<Traits>::each([&](auto key) { indexDrop<decltype(key)>(bank); });
 }
 
 // Unlinks `owner` from its bank list; false (nothing changed) when it is not in the list.
@@ -41,26 +49,25 @@ template <class Traits>
 [[nodiscard]] bool ownerUnlink(SFBank *bank, typename Traits::Owner *owner) {
   using Owner = typename Traits::Owner;
   Owner *&head = Traits::owners(bank);
-  Owner **link = nullptr;
+  const void *oldHead = head;
   Owner *before = owner->prev;
   if (owner->inBank == bank && (before == nullptr ? head == owner : before->next == owner)) {
-    link = before == nullptr ? &head : &before->next;
+    (before == nullptr ? head : before->next) = owner->next;
   } else {
     before = nullptr;
-    for (Owner **at = &head; *at != nullptr; at = &(*at)->next) {
-      if (*at == owner) {
-        link = at;
-        break;
-      }
-      before = *at;
-    }
-    if (link == nullptr) return false;
+    const auto found = [owner, &before](Owner *at) {
+      if (at == owner) return true;
+      before = at;
+      return false;
+    };
+    if (listUnlinkIf(&head, found) == nullptr) return false;
   }
-  *link = owner->next;
   if (owner->next != nullptr) owner->next->prev = before;
   owner->next = nullptr;
   owner->prev = nullptr;
   owner->inBank = nullptr;
+  OwnerIndexes<Traits>::each(
+      [&](auto key) { indexListChanged<decltype(key), false>(bank, owner, oldHead); });
   return true;
 }
 
@@ -93,16 +100,15 @@ void zoneLinkHead(typename Traits::Owner *owner, SFZone *zone) {
 template <class Traits>
 [[nodiscard]] bool zoneUnlink(typename Traits::Owner *owner, SFZone *zone) {
   SFZone *before = nullptr;
-  for (SFZone **link = &Traits::zones(owner); *link != nullptr; link = &(*link)->next) {
-    if (*link == zone) {
-      *link = zone->next;
-      if (Traits::zoneTail(owner) == zone) Traits::zoneTail(owner) = before;
-      zone->next = nullptr;
-      return true;
-    }
-    before = *link;
-  }
-  return false;
+  const auto found = [zone, &before](SFZone *at) {
+    if (at == zone) return true;
+    before = at;
+    return false;
+  };
+  if (listUnlinkIf(&Traits::zones(owner), found) == nullptr) return false;
+  if (Traits::zoneTail(owner) == zone) Traits::zoneTail(owner) = before;
+  zone->next = nullptr;
+  return true;
 }
 
 }  // namespace tarvo

@@ -105,6 +105,21 @@ struct SFPreset;
 struct SFInstr;
 struct SFSmpl;
 
+// An index of one list of a bank (model/name_index.h): an open-addressing table of the list's
+// records by a key (a display name, or a preset's numbers). Not part of the file; a bank starts
+// without one, and a table is made only for long lists.
+struct SFIndexSlot {
+  const void *record;  // null: a free slot
+  std::uint64_t hash;  // of the record's key
+};
+struct SFRecordIndex {
+  SFIndexSlot *slots;      // `capacity` slots; null: no table
+  std::uint32_t capacity;  // a power of two
+  std::uint32_t count;     // records in the table
+  std::uint32_t keyless;   // records of the list without a key (a display name not formable)
+  const void *head;        // the list head when the table last agreed with the list
+};
+
 // A layer (preset zone) or a split (instrument zone).
 struct SFZone {
   SFZone *next;
@@ -221,4 +236,7 @@ struct SFBank {
   SFSmpl ***importSmplMaps[2];  // source and destination sample arrays of a preset import
   std::uint32_t checkDupSmpl;
   std::uint32_t pairMode;
+  SFRecordIndex presetNames;    // the presets by display name
+  SFRecordIndex presetNumbers;  // the presets by bank and preset number
+  SFRecordIndex instrNames;     // the instruments by display name
 };

@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,8 +59,8 @@ int libraryLoad(const char *name, LibraryHandle *out) {
   if (length >= 4 && strncasecmp(name + length - 4, ".dll", 4) == 0) length -= 4;
   auto *file = static_cast<char *>(memAlloc(length + 4));
   if (file == nullptr) return 1;
-  std::memcpy(file, name, length);
-  std::memcpy(file + length, ".so", 4);
+  // The name without its .dll, then .so and the terminator.
+  (void)std::snprintf(file, length + 4, "%.*s.so", static_cast<int>(length), name);
   const std::size_t fileLength = length + 3;
 
   void *dl = nullptr;

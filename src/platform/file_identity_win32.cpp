@@ -46,7 +46,9 @@ int stampFrom(bool ok, const BY_HANDLE_FILE_INFORMATION &info, FileStamp *out) {
 
 int fileStampOf(FileHandle h, FileStamp *out) {
   BY_HANDLE_FILE_INFORMATION info;
-  const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(h));
+  // The descriptor is the handle's value.
+  const HANDLE handle =
+      reinterpret_cast<HANDLE>(static_cast<INT_PTR>(h));  // NOLINT(performance-no-int-to-ptr)
   return stampFrom(::GetFileInformationByHandle(handle, &info) != 0, info, out);
 }
 

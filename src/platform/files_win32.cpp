@@ -13,7 +13,10 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-HANDLE toWin(FileHandle h) { return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(h)); }
+// A descriptor is the value of its Win32 handle.
+HANDLE toWin(FileHandle h) {
+  return reinterpret_cast<HANDLE>(static_cast<INT_PTR>(h));  // NOLINT(performance-no-int-to-ptr)
+}
 FileHandle fromWin(HANDLE h) { return static_cast<FileHandle>(reinterpret_cast<INT_PTR>(h)); }
 
 bool openWith(const char *path, DWORD access, DWORD disposition, FileHandle *out) {

@@ -41,6 +41,8 @@ std::size_t g_slabCacheBytes = 0;
 
 BlockHeader *g_live = nullptr;
 std::size_t g_liveCount = 0;
+std::size_t g_liveBytes = 0;  // system bytes of the blocks in the live list, headers included
+std::size_t g_peakBytes = 0;
 std::uint64_t g_allocCalls = 0;
 std::uint64_t g_failAtCall = 0;  // absolute call number that fails; 0 when disarmed
 bool g_created = false;
@@ -50,6 +52,8 @@ bool g_created = false;
 void heapCreate() {
   g_live = nullptr;
   g_liveCount = 0;
+  g_liveBytes = 0;
+  g_peakBytes = 0;
   g_slabCacheCount = 0;
   g_slabCacheBytes = 0;
   g_created = os::heapCreate();
@@ -62,6 +66,7 @@ void heapDestroy() {
     g_live = next;
   }
   g_liveCount = 0;
+  g_liveBytes = 0;
   g_slabCacheCount = 0;  // their blocks were in the live list
   g_slabCacheBytes = 0;
   g_created = false;
@@ -89,6 +94,8 @@ void *liveAlloc(std::size_t size) {
   header->next = g_live;
   if (g_live != nullptr) g_live->prev = header;
   g_live = header;
+  g_liveBytes += os::heapBlockSize(header);
+  if (g_liveBytes > g_peakBytes) g_peakBytes = g_liveBytes;
   return header + 1;
 }
 
@@ -100,6 +107,7 @@ void liveFree(void *block) {
     g_live = header->next;
   }
   if (header->next != nullptr) header->next->prev = header->prev;
+  g_liveBytes -= os::heapBlockSize(header);
   os::heapFree(header);
 }
 
@@ -204,5 +212,8 @@ void heapSlabClose(HeapSlab *handle) {
 void heapFailAt(std::uint64_t nth) { g_failAtCall = nth == 0 ? 0 : g_allocCalls + nth; }
 std::uint64_t heapAllocCalls() { return g_allocCalls; }
 std::size_t heapLiveBlocks() { return g_liveCount; }
+std::size_t heapLiveBytes() { return g_liveBytes; }
+std::size_t heapPeakBytes() { return g_peakBytes; }
+void heapPeakReset() { g_peakBytes = g_liveBytes; }
 
 }  // namespace tarvo::platform

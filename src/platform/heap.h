@@ -42,5 +42,11 @@ void heapSlabClose(HeapSlab *slab);
 void heapFailAt(std::uint64_t nth);
 std::uint64_t heapAllocCalls();
 std::size_t heapLiveBlocks();
+// The bytes the heap holds from the system (blocks, slabs, and freed slabs kept for reuse),
+// and the most it held since the last heapPeakReset or its creation: the engine's own memory,
+// for the benchmarks.
+std::size_t heapLiveBytes();
+std::size_t heapPeakBytes();
+void heapPeakReset();
 
 }  // namespace tarvo::platform

@@ -12,5 +12,7 @@ namespace tarvo::platform::os {
 void heapDestroy();
 [[nodiscard]] void *heapAlloc(std::size_t size);
 void heapFree(void *block);
+// The usable size of a block from heapAlloc (at least what was asked for).
+[[nodiscard]] std::size_t heapBlockSize(void *block);
 
 }  // namespace tarvo::platform::os

@@ -27,5 +27,9 @@ void *heapAlloc(std::size_t size) {
 }
 
 void heapFree(void *block) { ::HeapFree(g_heap, 0, block); }
+std::size_t heapBlockSize(void *block) {
+  const SIZE_T size = ::HeapSize(g_heap, 0, block);
+  return size == static_cast<SIZE_T>(-1) ? 0 : size;
+}
 
 }  // namespace tarvo::platform::os

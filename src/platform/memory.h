@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,16 @@ template <class T>
 [[nodiscard]] T *newRecord() {
   void *block = memAlloc(sizeof(T));
   return block == nullptr ? nullptr : new (block) T{};
+}
+
+// An array of `count` values of a plain type from the private heap, not cleared; null when the
+// heap is exhausted or the size does not fit in a size_t.
+template <class T>
+[[nodiscard]] T *newArray(std::size_t count) {
+  // T is often a pointer type (an array of record pointers), which is what the check flags.
+  constexpr std::size_t kSize = sizeof(T);  // NOLINT(bugprone-sizeof-expression)
+  if (count > SIZE_MAX / kSize) return nullptr;
+  return static_cast<T *>(memAlloc(kSize * count));
 }
 
 // Records of a plain type made in bulk (a bank's records read from a file): taken one at a time

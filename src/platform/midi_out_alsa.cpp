@@ -98,7 +98,7 @@ std::uint32_t systemMidiOutCount() {
 }
 
 int systemMidiOutName(std::uint32_t index, char name[kMidiProductNameSize]) {
-  PortAddress found;
+  PortAddress found{};
   if (!findPort(index, &found)) return 1;
   std::memcpy(name, found.name, kMidiProductNameSize);
   return 0;
@@ -106,7 +106,7 @@ int systemMidiOutName(std::uint32_t index, char name[kMidiProductNameSize]) {
 
 int systemMidiOutOpen(std::uint32_t index, SystemMidiOut **out) {
   *out = nullptr;
-  PortAddress found;
+  PortAddress found{};
   if (!findPort(index, &found)) return 1;
   auto *port = newRecord<SystemMidiOut>();
   if (port == nullptr) return 1;

@@ -19,7 +19,7 @@ std::uint32_t pointCount(const SFSmpl *sample) {
   return sample->shdr.end > sample->shdr.start ? sample->shdr.end - sample->shdr.start : 0;
 }
 
-SFErr openDataFile(SampleReader *reader, std::uint32_t points) {
+[[nodiscard]] SFErr openDataFile(SampleReader *reader, std::uint32_t points) {
   const SFSmpl *sample = reader->sample;
   if (platform::fileOpenRead(sample->dataFile, &reader->file) != 0) return SF_ERR_OPEN;
   reader->ownsFile = true;
@@ -39,7 +39,7 @@ SFErr openDataFile(SampleReader *reader, std::uint32_t points) {
   return SF_OK;
 }
 
-SFErr openSourceFile(SampleReader *reader, std::uint32_t points) {
+[[nodiscard]] SFErr openSourceFile(SampleReader *reader, std::uint32_t points) {
   SFBank *bank = reader->bank;
   const SFSmpl *sample = reader->sample;
   if (bank->srcFile != platform::kNoFile) {
@@ -76,7 +76,7 @@ SFErr openSourceFile(SampleReader *reader, std::uint32_t points) {
 
 // Reads `count` smpl words of a source-file sample into `out`: those still inside smpl from the
 // file, the rest 0.
-SFErr readWords(SampleReader *reader, std::uint32_t count, unsigned char *out) {
+[[nodiscard]] SFErr readWords(SampleReader *reader, std::uint32_t count, unsigned char *out) {
   const std::uint32_t inFile = std::min(count, reader->dataLeft);
   if (inFile != 0) {
     if (platform::fileSeek(reader->file, reader->dataPos) != 0) return SF_ERR_READ;
@@ -89,7 +89,7 @@ SFErr readWords(SampleReader *reader, std::uint32_t count, unsigned char *out) {
 }
 
 // The same for sm24 low bytes; with `out` null they are passed over unread.
-SFErr readLows(SampleReader *reader, std::uint32_t count, unsigned char *out) {
+[[nodiscard]] SFErr readLows(SampleReader *reader, std::uint32_t count, unsigned char *out) {
   const std::uint32_t inFile = std::min(count, reader->lowLeft);
   if (inFile != 0 && out != nullptr) {
     if (platform::fileSeek(reader->file, reader->lowPos) != 0) return SF_ERR_READ;
@@ -101,7 +101,7 @@ SFErr readLows(SampleReader *reader, std::uint32_t count, unsigned char *out) {
   return SF_OK;
 }
 
-SFErr readPlain(SampleReader *reader, std::uint32_t points, unsigned char *out) {
+[[nodiscard]] SFErr readPlain(SampleReader *reader, std::uint32_t points, unsigned char *out) {
   if (!reader->fromDataFile) return readWords(reader, points, out);
   const std::uint32_t bytes = points * reader->width;
   if (platform::fileSeek(reader->file, reader->dataPos) != 0) return SF_ERR_READ;
@@ -113,7 +113,7 @@ SFErr readPlain(SampleReader *reader, std::uint32_t points, unsigned char *out) 
 // 24-bit points from smpl words and sm24 low bytes. The words are read into the upper two
 // thirds of `out`, then each point is built in place from the front: point i ends at byte
 // 3i + 2, before word i + 1 begins at n + 2i + 2, so no word is overwritten before it is used.
-SFErr readAssembled(SampleReader *reader, std::uint32_t points, unsigned char *out) {
+[[nodiscard]] SFErr readAssembled(SampleReader *reader, std::uint32_t points, unsigned char *out) {
   if (reader->scratch == nullptr) {
     reader->scratch = static_cast<unsigned char *>(memAlloc(kPiecePoints));
     if (reader->scratch == nullptr) return SF_ERR_NOMEM;
@@ -176,8 +176,9 @@ SFErr sampleReaderReadSplit(SampleReader *reader, std::uint32_t points, unsigned
 namespace {
 
 // Copies `bytes` bytes from the reader's file at `at` to `out`.
-SFErr copyFrom(SampleReader *reader, std::uint32_t at, std::uint32_t bytes,
-               platform::FileHandle out, unsigned char *buffer, std::uint32_t bufferSize) {
+[[nodiscard]] SFErr copyFrom(SampleReader *reader, std::uint32_t at, std::uint32_t bytes,
+                             platform::FileHandle out, unsigned char *buffer,
+                             std::uint32_t bufferSize) {
   if (bytes == 0) return SF_OK;
   if (platform::fileSeek(reader->file, at) != 0) return SF_ERR_READ;
   const int rc = platform::fileCopy(reader->file, out, bytes, buffer, bufferSize);

@@ -63,7 +63,7 @@ class ZoneSideWriter {
 
  private:
   // Header records with the display name and the index of their first zone.
-  SFErr writeHeaders() {
+  [[nodiscard]] SFErr writeHeaders() {
     if (SFErr err = chunkOpen(bank_, Side::kHeader, 0); err != SF_OK) return err;
     std::uint32_t zones = 0;
     unsigned char bytes[kPhdrSize];
@@ -89,7 +89,7 @@ class ZoneSideWriter {
   }
 
   // One bag per zone: the indices of its first generator and modulator.
-  SFErr writeBags() {
+  [[nodiscard]] SFErr writeBags() {
     if (SFErr err = chunkOpen(bank_, Side::kBag, 0); err != SF_OK) return err;
     std::uint32_t gens = 0;
     std::uint32_t mods = 0;
@@ -110,7 +110,7 @@ class ZoneSideWriter {
     return chunkClose(bank_);
   }
 
-  static SFErr countGens(const SFZone *z, std::uint32_t *gens) {
+  [[nodiscard]] static SFErr countGens(const SFZone *z, std::uint32_t *gens) {
     if (!fullRange(z->keyLo, z->keyHi)) {
       if (SFErr err = countOne(gens); err != SF_OK) return err;
     }
@@ -123,7 +123,7 @@ class ZoneSideWriter {
     return z->target != nullptr ? countOne(gens) : SFErr{SF_OK};
   }
 
-  SFErr writeMods() {
+  [[nodiscard]] SFErr writeMods() {
     if (SFErr err = chunkOpen(bank_, Side::kMod, 0); err != SF_OK) return err;
     unsigned char bytes[kModSize];
     for (auto *owner = Traits::owners(bank_); owner != nullptr; owner = owner->next) {
@@ -140,7 +140,7 @@ class ZoneSideWriter {
   }
 
   // Per zone: keyRange and velRange first, the current set in list order, the target last.
-  SFErr writeGens() {
+  [[nodiscard]] SFErr writeGens() {
     if (SFErr err = chunkOpen(bank_, Side::kGen, 0); err != SF_OK) return err;
     for (auto *owner = Traits::owners(bank_); owner != nullptr; owner = owner->next) {
       for (SFZone *z = Traits::zones(owner); z != nullptr; z = z->next) {
@@ -151,7 +151,7 @@ class ZoneSideWriter {
     return chunkClose(bank_);
   }
 
-  SFErr writeZoneGens(const SFZone *z) {
+  [[nodiscard]] SFErr writeZoneGens(const SFZone *z) {
     if (!fullRange(z->keyLo, z->keyHi)) {
       if (SFErr err = writeGen(bank_, rangeGen(kGenKeyRange, z->keyLo, z->keyHi)); err != SF_OK) {
         return err;

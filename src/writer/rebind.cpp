@@ -2,9 +2,10 @@
 #include "writer/rebind.h"
 
 #include <cstdlib>
-#include <initializer_list>
 
+#include "fileio/chunk_walk.h"
 #include "model/file_records.h"
+#include "model/hydra_chunks.h"
 #include "model/info_items.h"
 #include "platform/byte_order.h"
 #include "platform/memory.h"
@@ -15,15 +16,6 @@ namespace {
 
 enum ForeignList { kInInfo, kInSdta, kInPdta, kInRiff };
 
-bool isHydraId(std::uint32_t id) {
-  for (std::uint32_t known :
-       {fourcc("phdr"), fourcc("pbag"), fourcc("pmod"), fourcc("pgen"), fourcc("inst"),
-        fourcc("ibag"), fourcc("imod"), fourcc("igen"), fourcc("shdr")}) {
-    if (id == known) return true;
-  }
-  return false;
-}
-
 bool isKnown(ForeignList list, std::uint32_t id) {
   switch (list) {
     case kInInfo:
@@ -31,7 +23,7 @@ bool isKnown(ForeignList list, std::uint32_t id) {
     case kInSdta:
       return id == fourcc("smpl") || id == fourcc("sm24");
     case kInPdta:
-      return isHydraId(id);
+      return hydraChunkOf(id) != nullptr;
     case kInRiff:
       return id == fourcc("LIST");
   }
@@ -66,60 +58,63 @@ class LayoutReader {
     }
     if (riff.id != fourcc("RIFF") || form != fourcc("sfbk") || riff.size < 4) return false;
     layout_->riffSize = riff.size;
-    return walk(kInRiff, 12, riff.size - 4) && sawSdta_;
+    // The file was just written: its RIFF size is taken as it stands, and a file shorter than
+    // that fails on the first read past its end.
+    return walk(kInRiff, riffWalk(file_, riff.size, UINT64_MAX)) && sawSdta_;
   }
 
  private:
-  // Walks a sequence of chunks. Chunks of odd size are followed by the pad byte the writer put
-  // after them.
-  bool walk(ForeignList list, std::uint32_t at, std::uint32_t remaining) {
+  // Walks a sequence of chunks with the reader's chunk walk, which steps over the pad byte the
+  // writer put after each chunk of odd size.
+  bool walk(ForeignList list, ChunkWalk chunks) {
     const SFChunkRef *expected = foreignList(bank_, list);
     bool first = true;
-    while (remaining != 0) {
-      if (remaining < 8) return false;
-      platform::ChunkHeader head{};
-      if (platform::fileSeek(file_, at) != 0 || platform::fileReadChunkHeader(file_, &head) != 0) {
+    while (chunks.remaining != 0) {
+      ChunkInfo chunk{};
+      bool done = false;
+      if (chunkWalkSeekNext(chunks) != SF_OK || chunkWalkNext(&chunks, &chunk, &done) != SF_OK) {
         return false;
       }
-      const std::uint64_t span = foreignChunkSpan(head.size);
-      if (span > remaining) return false;
-      if (!isKnown(list, head.id)) {
+      if (done) break;
+      if (!isKnown(list, chunk.id)) {
         // The foreign chunks of a list were written together, in list order.
-        if (expected == nullptr || expected->id != head.id || expected->size != head.size) {
+        if (expected == nullptr || expected->id != chunk.id || expected->size != chunk.size) {
           return false;
         }
-        if (first) layout_->foreignStart[list] = at;
+        if (first) layout_->foreignStart[list] = static_cast<std::uint32_t>(chunk.dataOffset - 8);
         first = false;
         expected = expected->next;
-      } else if (!known(list, head, at + 8)) {
+      } else if (!known(list, chunk)) {
         return false;
       }
-      at += static_cast<std::uint32_t>(span);
-      remaining -= static_cast<std::uint32_t>(span);
     }
     return expected == nullptr;
   }
 
-  bool known(ForeignList list, const platform::ChunkHeader &head, std::uint32_t data) {
+  bool known(ForeignList list, const ChunkInfo &chunk) {
+    const auto data = static_cast<std::uint32_t>(chunk.dataOffset);
     if (list == kInRiff) {
       std::uint32_t type = 0;
-      if (head.size < 4 || platform::fileReadId(file_, &type) != 0) return false;
-      if (type == fourcc("INFO")) return walk(kInInfo, data + 4, head.size - 4);
+      ChunkWalk inner{};
+      if (platform::fileReadId(file_, &type) != 0 || listWalk(file_, chunk, &inner) != SF_OK) {
+        return false;
+      }
+      if (type == fourcc("INFO")) return walk(kInInfo, inner);
       if (type == fourcc("sdta")) {
         sawSdta_ = true;
-        return walk(kInSdta, data + 4, head.size - 4);
+        return walk(kInSdta, inner);
       }
-      if (type == fourcc("pdta")) return walk(kInPdta, data + 4, head.size - 4);
+      if (type == fourcc("pdta")) return walk(kInPdta, inner);
       return false;
     }
-    if (list == kInSdta && head.id == fourcc("smpl")) {
+    if (list == kInSdta && chunk.id == fourcc("smpl")) {
       layout_->smplOffset = data;
-      layout_->smplSize = head.size;
-    } else if (list == kInSdta && head.id == fourcc("sm24")) {
+      layout_->smplSize = chunk.size;
+    } else if (list == kInSdta && chunk.id == fourcc("sm24")) {
       layout_->sm24Offset = data;
-      layout_->sm24Size = head.size;
-    } else if (list == kInPdta && head.id == fourcc("shdr")) {
-      return sampleHeaders(data, head.size);
+      layout_->sm24Size = chunk.size;
+    } else if (list == kInPdta && chunk.id == kSampleHeaderChunk) {
+      return sampleHeaders(data, chunk.size);
     }
     return true;
   }

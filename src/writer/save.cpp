@@ -173,7 +173,7 @@ class Save {
   }
 
   // Writing steps: the output file from creation to a complete, closed file on stable storage.
-  SFErr writeOutput() {
+  [[nodiscard]] SFErr writeOutput() {
     if (overSource_) {
       // Read the samples through a fresh handle on the source while writing beside it.
       (void)platform::fileClose(&bank_->srcFile);
@@ -200,7 +200,7 @@ class Save {
   // Creates the temporary save file beside the target, exclusively: a name that is taken (a
   // file of the user's, or the save file of another process saving beside the same target) is
   // passed over for the next one of the pattern.
-  SFErr createTempSaveFile() {
+  [[nodiscard]] SFErr createTempSaveFile() {
     for (unsigned attempt = 0; attempt < kTempSaveAttempts; ++attempt) {
       if (!tempSaveName(path_, attempt, tempPath_)) return SF_ERR_CREATE;
       const int created = platform::fileCreateNew(tempPath_, &bank_->dstFile, false);
@@ -210,7 +210,7 @@ class Save {
     return SF_ERR_CREATE;
   }
 
-  SFErr failWriting(SFErr err) {
+  [[nodiscard]] SFErr failWriting(SFErr err) {
     if (written_ != platform::kNoFile) (void)platform::fileClose(&written_);
     if (bank_->dstFile != platform::kNoFile) {
       // A failed close keeps the handle: try once more so no descriptor is left behind.
@@ -236,7 +236,7 @@ class Save {
   }
 
   // Gives up a save over the source whose new file is not in place: the old file is.
-  SFErr keepOldFile(SFErr err) {
+  [[nodiscard]] SFErr keepOldFile(SFErr err) {
     (void)platform::fileRemove(tempPath_);
     reopenSource();
     return err;
@@ -264,7 +264,7 @@ class Save {
   }
 
   // Puts the complete temporary save file in place of the source.
-  SFErr replaceSource() {
+  [[nodiscard]] SFErr replaceSource() {
     (void)platform::fileClose(&bank_->srcFile);
     // Another program may have put its file there while this one was being written.
     if (!targetIsLoadedSource()) return keepOldFile(SF_ERR_OPEN);
@@ -290,7 +290,7 @@ class Save {
 
   // The backup where the file system makes no second names: the old file is renamed to the
   // backup name and the new one into its place.
-  SFErr replaceByMoving() {
+  [[nodiscard]] SFErr replaceByMoving() {
     if (platform::fileRenameReplace(path_, backupPath_) != 0) {
       return keepOldFile(SF_ERR_SAVE_BACKUP);
     }
@@ -311,7 +311,7 @@ class Save {
 
   // The new file is in place. Its layout was read before the renames, so the bank is bound to it
   // even when it cannot be opened now (reads then open it by its path).
-  SFErr bindInPlace() {
+  [[nodiscard]] SFErr bindInPlace() {
     const SFErr err = platform::fileOpenRead(path_, &written_) == 0 ? SF_OK : SF_ERR_OPEN;
     bindToWritten(bank_, newPath_.take(), written_, layout_);
     written_ = platform::kNoFile;

@@ -90,9 +90,11 @@ class SdtaWriter {
 
  private:
   // Makes room for n more points in the staging buffers (n at most kStagePoints).
-  SFErr room(std::uint32_t n) { return staged_ + n > kStagePoints ? flush() : SFErr{SF_OK}; }
+  [[nodiscard]] SFErr room(std::uint32_t n) {
+    return staged_ + n > kStagePoints ? flush() : SFErr{SF_OK};
+  }
 
-  SFErr copyPoints(SFSmpl *sample, SampleReader *reader) {
+  [[nodiscard]] SFErr copyPoints(SFSmpl *sample, SampleReader *reader) {
     // The output position is counted here rather than asked of the file for every sample.
     sample->writtenStart = pointsBefore_ + staged_;
     if (low_ == nullptr && sampleReaderWordsInFile(reader) && reader->remaining >= kCopyPoints) {
@@ -164,7 +166,7 @@ std::uint64_t smplPoints(const SFBank *bank) {
 
 // The sm24 chunk after smpl: its header, then past the low bytes already written in place (and
 // the pad byte of an odd count).
-SFErr closeSm24(SFBank *bank, const LowBytes &low, std::uint64_t points) {
+[[nodiscard]] SFErr closeSm24(SFBank *bank, const LowBytes &low, std::uint64_t points) {
   if (SFErr err = chunkOpen(bank, fourcc("sm24"), 0); err != SF_OK) return err;
   const auto end = static_cast<std::uint32_t>(low.dataOffset + points);
   if (platform::fileSeek(bank->dstFile, end) != 0) return SF_ERR_WRITE;
@@ -175,7 +177,7 @@ SFErr closeSm24(SFBank *bank, const LowBytes &low, std::uint64_t points) {
   return chunkClose(bank);
 }
 
-SFErr writeSamples(SFBank *bank, Buffers buffers, bool deep) {
+[[nodiscard]] SFErr writeSamples(SFBank *bank, Buffers buffers, bool deep) {
   if (SFErr err = chunkOpen(bank, fourcc("LIST"), fourcc("sdta")); err != SF_OK) return err;
   if (SFErr err = chunkOpen(bank, fourcc("smpl"), 0); err != SF_OK) return err;
   LowBytes low;

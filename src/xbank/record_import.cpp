@@ -12,6 +12,7 @@
 #include "edit/zone_edit.h"
 #include "model/bank.h"
 #include "model/list_copy.h"
+#include "model/name_index.h"
 #include "model/owner_list.h"
 #include "platform/memory.h"
 #include "samples/sample_create.h"
@@ -104,29 +105,6 @@ void discardCreatedSamples(SFBank *dst, const RecordMap<SFSmpl> &map) {
     if (s->dataFile != nullptr) bankTempFileDiscard(dst, s->dataFile);
     (void)sampleDelete(dst, s);
   }
-}
-
-// A new unlinked zone with copies of the source zone's ranges, current generator set and
-// modulators, cursors on the first nodes, and no target yet.
-[[nodiscard]] SFErr zoneImportLists(const SFZone *src, SFZone **outZone) {
-  *outZone = nullptr;
-  SFZone *zone = newRecord<SFZone>();
-  if (zone == nullptr) return SF_ERR_NOMEM;
-  zoneInit(zone, nullptr);
-  if (nodeListCopy(src->currGens->gens, &zone->ownGens.gens) != SF_OK ||
-      nodeListCopy(src->currMods->mods, &zone->ownMods.mods) != SF_OK) {
-    zoneFreeContents(zone);
-    memFree(zone);
-    return SF_ERR_NOMEM;
-  }
-  zone->keyLo = src->keyLo;
-  zone->keyHi = src->keyHi;
-  zone->velLo = src->velLo;
-  zone->velHi = src->velHi;
-  zone->genCursor = zone->ownGens.gens;
-  zone->modCursor = zone->ownMods.mods;
-  *outZone = zone;
-  return SF_OK;
 }
 
 void zoneDiscard(SFZone *zone) {
@@ -292,23 +270,34 @@ struct SplitImport {
 [[nodiscard]] SFErr instrImport(ImportRun &run, const SFInstr *src, const char name[kNameSize],
                                 SFInstr **outInstr);
 
+// Whether an instrument of the bank other than `instr` shows `shown`. One whose display name
+// cannot be formed is compared by its stored name, so the bank's index (which `instr` has left)
+// answers only while it holds no such instrument.
+bool shownByOther(const SFBank *bank, const SFInstr *instr, const char shown[kNameSize]) {
+  if (indexUsable<InstrNameKey>(bank) && InstrNameKey::table(bank).keyless == 0) {
+    return indexFind<InstrNameKey>(bank, shown) != nullptr;
+  }
+  for (const SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
+    char other[kNameSize];
+    if (i == instr) continue;
+    (void)formDisplayName(i->inst.name, i->copyNum, other);
+    if (namesEqual(other, shown)) return true;
+  }
+  return false;
+}
+
 // A free display name for an instrument a preset import brought in under its source's name:
 // the copy number goes up from 1 while another instrument shows the same name. The search ends
 // past 999, where no display name can be formed any more.
 void instrUniqueCopyNum(const SFBank *bank, SFInstr *instr) {
+  indexKeysChanging<SplitTraits>(instr);
   for (;;) {
     char shown[kNameSize];
-    if (!formDisplayName(instr->inst.name, instr->copyNum, shown)) return;
-    bool taken = false;
-    for (const SFInstr *i = bank->instrs; i != nullptr && !taken; i = i->next) {
-      char other[kNameSize];
-      if (i == instr) continue;
-      (void)formDisplayName(i->inst.name, i->copyNum, other);
-      taken = namesEqual(other, shown);
-    }
-    if (!taken) return;
+    if (!formDisplayName(instr->inst.name, instr->copyNum, shown)) break;
+    if (!shownByOther(bank, instr, shown)) break;
     ++instr->copyNum;
   }
+  indexKeysChanged<SplitTraits>(instr);
 }
 
 struct LayerImport {
@@ -343,7 +332,7 @@ template <class Import>
     Target *srcTarget = Import::Traits::target(z);
     Target *mapped = srcTarget != nullptr ? Import::mapped(run, *map, srcTarget) : nullptr;
     SFZone *zone = nullptr;
-    if (const SFErr err = zoneImportLists(z, &zone); err != SF_OK) return err;
+    if (const SFErr err = zoneCopyLists(z, &zone); err != SF_OK) return err;
     if (mapped != nullptr) {
       zone->target = mapped;
       ++Import::Traits::useCount(mapped);
@@ -362,8 +351,8 @@ template <class Import>
   return SF_OK;
 }
 
-SFErr instrImport(ImportRun &run, const SFInstr *src, const char name[kNameSize],
-                  SFInstr **outInstr) {
+[[nodiscard]] SFErr instrImport(ImportRun &run, const SFInstr *src, const char name[kNameSize],
+                                SFInstr **outInstr) {
   if (!listHolds(run.srcBank->instrs, src)) return SF_ERR_INSTR_NOT_FOUND;
   SFInstr *instr = newRecord<SFInstr>();
   if (instr == nullptr) return SF_ERR_NOMEM;

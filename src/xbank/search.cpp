@@ -88,9 +88,9 @@ bool seek(Pos<Traits> *pos, const typename Traits::Target *target, bool testFirs
 }
 
 template <class Traits>
-SFErr zoneSearchFirst(ZoneSearch<Traits> &state, SFBank *bank,
-                      const typename Traits::Target *target, typename Traits::Owner **out,
-                      SFErr endCode) {
+[[nodiscard]] SFErr zoneSearchFirst(ZoneSearch<Traits> &state, SFBank *bank,
+                                    const typename Traits::Target *target,
+                                    typename Traits::Owner **out, SFErr endCode) {
   state = ZoneSearch<Traits>{};
   *out = nullptr;
   Pos<Traits> pos;
@@ -101,8 +101,8 @@ SFErr zoneSearchFirst(ZoneSearch<Traits> &state, SFBank *bank,
 }
 
 template <class Traits>
-SFErr zoneSearchNext(ZoneSearch<Traits> &state, const typename Traits::Target *target,
-                     typename Traits::Owner **out, SFErr endCode) {
+[[nodiscard]] SFErr zoneSearchNext(ZoneSearch<Traits> &state, const typename Traits::Target *target,
+                                   typename Traits::Owner **out, SFErr endCode) {
   *out = nullptr;
   if (state.bank == nullptr || !stillThere(state.bank, state.pos) ||
       !seek(&state.pos, target, false)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "cli_fixture.h"
 
@@ -46,7 +47,8 @@ Sf2Builder bankOf(const Shape &shape) {
 struct CheckCase {
   const char *name;
   Shape shape;
-  const char *warnings;  // what check prints
+  const char *warnings;  // what check prints  // A failing row prints its name, not its bytes.
+  friend void PrintTo(const CheckCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Check : public CliTest, public ::testing::WithParamInterface<CheckCase> {};
@@ -143,7 +145,9 @@ struct UnloadableCase {
   const char *name;
   std::function<Bytes()> file;
   const char *found;   // the line check prints for it
-  const char *reason;  // the words the error line gives beyond the code
+  const char *reason;  // the words the error line gives beyond the code  // A failing row prints
+                       // its name, not its bytes.
+  friend void PrintTo(const UnloadableCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class Unloadable : public CliTest, public ::testing::WithParamInterface<UnloadableCase> {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "cli_fixture.h"
 
@@ -115,7 +116,8 @@ struct CopyRefusal {
   const char *name;
   std::vector<std::string> args;  // SRC and DST stand for the reference bank and the target
   int exitCode;
-  const char *message;
+  const char *message;  // A failing row prints its name, not its bytes.
+  friend void PrintTo(const CopyRefusal &c, std::ostream *os) { *os << c.name; }
 };
 
 class CopyRefused : public Copy, public ::testing::WithParamInterface<CopyRefusal> {};

@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
 #include <sstream>
 
 #include "cli_fixture.h"
@@ -193,7 +194,8 @@ struct RealBank {
   // What 'tarvo diff' may name between the saved and the packed bank: the engine keeps the
   // names of new samples unique, so a bank with two samples of one name comes back with a copy
   // number on the second.
-  const char *expectedDiff;
+  const char *expectedDiff;  // A failing row prints its name, not its bytes.
+  friend void PrintTo(const RealBank &c, std::ostream *os) { *os << c.name; }
 };
 
 class RealBankRoundTrip : public TreeTest, public ::testing::WithParamInterface<RealBank> {};
@@ -226,7 +228,9 @@ struct BuiltBank {
   const char *name;
   Sf2Builder (*make)();
   std::vector<std::string> unpackOptions;
-  bool renders;  // FluidSynth has no ROM to play ROM samples from
+  bool renders;  // FluidSynth has no ROM to play ROM samples from  // A failing row prints its
+                 // name, not its bytes.
+  friend void PrintTo(const BuiltBank &c, std::ostream *os) { *os << c.name; }
 };
 
 class BuiltBankRoundTrip : public TreeTest, public ::testing::WithParamInterface<BuiltBank> {};
@@ -490,7 +494,9 @@ struct BrokenTree {
   const char *file;  // relative to the tree
   const char *from;  // text replaced
   const char *to;
-  const char *expected;  // the fault line, after "tarvo pack: "
+  const char *expected;  // the fault line, after "tarvo pack: "  // A failing row prints its name,
+                         // not its bytes.
+  friend void PrintTo(const BrokenTree &c, std::ostream *os) { *os << c.name; }
 };
 
 class BrokenTreeTest : public TreeTest, public ::testing::WithParamInterface<BrokenTree> {};

@@ -4,21 +4,44 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "device/manager_calls.h"
+#include "model/records.h"
 #include "platform/dynlib.h"
 #include "platform/midi_out.h"
 #include "tarvo.h"
 #include "test_support.h"
 
 namespace tarvo::test {
+
+// A bank's first record of that name, or null.
+template <class Record>
+Record *named(Record *list, const char *name) {
+  for (Record *r = list; r != nullptr; r = r->next) {
+    const char *field = nullptr;
+    if constexpr (std::is_same_v<Record, SFPreset>) {
+      field = r->phdr.name;
+    } else if constexpr (std::is_same_v<Record, SFInstr>) {
+      field = r->inst.name;
+    } else {
+      field = r->shdr.name;
+    }
+    if (std::strncmp(field, name, 20) == 0) return r;
+  }
+  return nullptr;
+}
+inline SFPreset *presetNamed(SFBank *bank, const char *name) { return named(bank->presets, name); }
+inline SFInstr *instrNamed(SFBank *bank, const char *name) { return named(bank->instrs, name); }
+inline SFSmpl *sampleNamed(SFBank *bank, const char *name) { return named(bank->smpls, name); }
 
 // Which substitute managers a test puts on TARVO_MANAGER_PATH.
 enum Managers : unsigned { kKorva = 1, kZor = 2, kQ5530 = 4 };

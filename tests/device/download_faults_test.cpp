@@ -32,19 +32,6 @@ struct Op {
   SFErr (*run)(SFBank *bank);
 };
 
-SFPreset *presetNamed(SFBank *bank, const char *name) {
-  for (SFPreset *p = bank->presets; p != nullptr; p = p->next) {
-    if (std::strncmp(p->phdr.name, name, 20) == 0) return p;
-  }
-  return nullptr;
-}
-SFInstr *instrNamed(SFBank *bank, const char *name) {
-  for (SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
-    if (std::strncmp(i->inst.name, name, 20) == 0) return i;
-  }
-  return nullptr;
-}
-
 const Op kOps[] = {
     {"LoadPreset", [](SFBank *b) { return sfDrvLoadPreset(b, presetNamed(b, "PBig")); }},
     {"LoadPresetZone",

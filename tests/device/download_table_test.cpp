@@ -124,24 +124,9 @@ struct Ctx {
   std::vector<ShdrValues> headers;
   std::vector<SampleSpec> specs;
 
-  SFPreset *preset(const char *name) const {
-    for (SFPreset *p = bank->presets; p != nullptr; p = p->next) {
-      if (std::strncmp(p->phdr.name, name, 20) == 0) return p;
-    }
-    return nullptr;
-  }
-  SFInstr *instr(const char *name) const {
-    for (SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
-      if (std::strncmp(i->inst.name, name, 20) == 0) return i;
-    }
-    return nullptr;
-  }
-  SFSmpl *sample(const char *name) const {
-    for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
-      if (std::strncmp(s->shdr.name, name, 20) == 0) return s;
-    }
-    return nullptr;
-  }
+  SFPreset *preset(const char *name) const { return presetNamed(bank, name); }
+  SFInstr *instr(const char *name) const { return instrNamed(bank, name); }
+  SFSmpl *sample(const char *name) const { return sampleNamed(bank, name); }
   // The header as the builder wrote it.
   ShdrValues stored(const char *name) const {
     for (const ShdrValues &h : headers) {
@@ -248,15 +233,31 @@ void pairSide(const Ctx &c, Hydra &h, uint16_t leftLink, uint16_t rightLink) {
   eos(h.shdr);
 }
 
-// The preset side of an instrument download: the dummy preset with one full-range layer.
-void dummyPresetSide(Hydra &h) {
-  phdr(h.phdr, "DummyPhdr", 0, 0, 0);
+// The preset side of a preset with one full-range layer on instrument 0.
+void onePresetSide(Hydra &h, const std::string &name, unsigned preset, unsigned bank) {
+  phdr(h.phdr, name, preset, bank, 0);
   phdr(h.phdr, "EOP", 0, 0, 1);
   bag(h.pbag, 0, 0);
   bag(h.pbag, 1, 0);
   h.pmod.assign(10, 0);
   gen(h.pgen, 41, 0);
   gen(h.pgen, 0, 0);
+}
+
+// The preset side of an instrument download: the dummy preset with one full-range layer.
+void dummyPresetSide(Hydra &h) { onePresetSide(h, "DummyPhdr", 0, 0); }
+
+// The instrument side of one instrument with one full-range split on sample 0; its header.
+void oneSplitSide(Hydra &h, const std::string &name, const ShdrValues &sample) {
+  inst(h.inst, name, 0);
+  inst(h.inst, "EOI", 1);
+  bag(h.ibag, 0, 0);
+  bag(h.ibag, 1, 0);
+  h.imod.assign(10, 0);
+  gen(h.igen, 53, 0);
+  gen(h.igen, 0, 0);
+  shdr(h.shdr, sample);
+  eos(h.shdr);
 }
 
 // The size limit: sfDrvLoadInstr of "Big", one 8-point sample, an image of
@@ -457,15 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
               gen(h.pgen, 44, range(0, 100));
               gen(h.pgen, 41, 0);
               gen(h.pgen, 0, 0);
-              inst(h.inst, "Solo", 0);
-              inst(h.inst, "EOI", 1);
-              bag(h.ibag, 0, 0);
-              bag(h.ibag, 1, 0);
-              h.imod.assign(10, 0);
-              gen(h.igen, 53, 0);
-              gen(h.igen, 0, 0);
-              shdr(h.shdr, c.inDevice("Mono"));
-              eos(h.shdr);
+              oneSplitSide(h, "Solo", c.inDevice("Mono"));
             },
             {"Mono"}},
         Row{"PairBothMarkedDispatchKeepsTheLinks",
@@ -523,15 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
             SF_OK,
             [](const Ctx &c, Hydra &h) {
               dummyPresetSide(h);
-              inst(h.inst, "HalfPair", 0);
-              inst(h.inst, "EOI", 1);
-              bag(h.ibag, 0, 0);
-              bag(h.ibag, 1, 0);
-              h.imod.assign(10, 0);
-              gen(h.igen, 53, 0);
-              gen(h.igen, 0, 0);
-              shdr(h.shdr, c.mono(c.inDevice("Left")));
-              eos(h.shdr);
+              oneSplitSide(h, "HalfPair", c.mono(c.inDevice("Left")));
             },
             {"Left"},
             10},
@@ -562,22 +547,9 @@ INSTANTIATE_TEST_SUITE_P(
             [](const Ctx &c) { return sfDrvLoadPreset(c.bank, c.preset("RomHalfP")); },
             SF_OK,
             [](const Ctx &c, Hydra &h) {
-              phdr(h.phdr, "RomHalfP", 13, 0, 0);
-              phdr(h.phdr, "EOP", 0, 0, 1);
-              bag(h.pbag, 0, 0);
-              bag(h.pbag, 1, 0);
-              h.pmod.assign(10, 0);
-              gen(h.pgen, 41, 0);
-              gen(h.pgen, 0, 0);
-              inst(h.inst, "RomHalf", 0);
-              inst(h.inst, "EOI", 1);
-              bag(h.ibag, 0, 0);
-              bag(h.ibag, 1, 0);
-              h.imod.assign(10, 0);
-              gen(h.igen, 53, 0);
-              gen(h.igen, 0, 0);
-              shdr(h.shdr, c.mono(c.stored("RomL")));  // type 0x8001, ROM addresses
-              eos(h.shdr);
+              onePresetSide(h, "RomHalfP", 13, 0);
+              // Type 0x8001, the ROM addresses as stored.
+              oneSplitSide(h, "RomHalf", c.mono(c.stored("RomL")));
             },
             {}},
         Row{"RomSamplesOfTheDevicesRom",
@@ -587,13 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](const Ctx &c) { return sfDrvLoadPreset(c.bank, c.preset("RomMixP")); },
             SF_OK,
             [](const Ctx &c, Hydra &h) {
-              phdr(h.phdr, "RomMixP", 12, 0, 0);
-              phdr(h.phdr, "EOP", 0, 0, 1);
-              bag(h.pbag, 0, 0);
-              bag(h.pbag, 1, 0);
-              h.pmod.assign(10, 0);
-              gen(h.pgen, 41, 0);
-              gen(h.pgen, 0, 0);
+              onePresetSide(h, "RomMixP", 12, 0);
               inst(h.inst, "RomMix", 0);
               inst(h.inst, "EOI", 3);
               bags(h.ibag, {{0, 0}, {1, 0}, {2, 0}, {4, 0}});
@@ -615,13 +581,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](const Ctx &c) { return sfDrvLoadPreset(c.bank, c.preset("RomMixP")); },
             SF_OK,
             [](const Ctx &c, Hydra &h) {
-              phdr(h.phdr, "RomMixP", 12, 0, 0);
-              phdr(h.phdr, "EOP", 0, 0, 1);
-              bag(h.pbag, 0, 0);
-              bag(h.pbag, 1, 0);
-              h.pmod.assign(10, 0);
-              gen(h.pgen, 41, 0);
-              gen(h.pgen, 0, 0);
+              onePresetSide(h, "RomMixP", 12, 0);
               // The global split stays; the ROM split is left out.
               inst(h.inst, "RomMix", 0);
               inst(h.inst, "EOI", 2);

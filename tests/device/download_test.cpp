@@ -78,24 +78,9 @@ class Download : public DeviceTest {
     ASSERT_EQ(sfDrvStartDev(0), SF_OK);
     clearLog();
   }
-  SFPreset *preset(const char *name) {
-    for (SFPreset *p = bank->presets; p != nullptr; p = p->next) {
-      if (std::strncmp(p->phdr.name, name, 20) == 0) return p;
-    }
-    return nullptr;
-  }
-  SFInstr *instr(const char *name) {
-    for (SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
-      if (std::strncmp(i->inst.name, name, 20) == 0) return i;
-    }
-    return nullptr;
-  }
-  SFSmpl *sample(const char *name) {
-    for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
-      if (std::strncmp(s->shdr.name, name, 20) == 0) return s;
-    }
-    return nullptr;
-  }
+  SFPreset *preset(const char *name) { return presetNamed(bank, name); }
+  SFInstr *instr(const char *name) { return instrNamed(bank, name); }
+  SFSmpl *sample(const char *name) { return sampleNamed(bank, name); }
   // The data of one sub-chunk of an image.
   static Bytes8 chunk(const Bytes8 &img, const char *id) {
     for (std::size_t pos = 16; pos + 8 <= img.size();) {

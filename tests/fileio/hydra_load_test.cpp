@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 #include "fileio_fixture.h"
 #include "model/info_items.h"
@@ -365,7 +366,9 @@ struct PadCase {
   const char *name;
   bool padded;
   void (*add)(Sf2Builder &b);
-  int info, sdta, pdta, riff;  // foreign chunks kept per list
+  int info, sdta, pdta,
+      riff;  // foreign chunks kept per list  // A failing row prints its name, not its bytes.
+  friend void PrintTo(const PadCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class PadBytes : public FileioTest, public testing::WithParamInterface<PadCase> {};

@@ -24,6 +24,24 @@ TEST(Heap, CountsLiveBlocks) {
   EXPECT_EQ(heapLiveBlocks(), before);
 }
 
+TEST(Heap, CountsLiveBytesAndThePeakSinceAReset) {
+  const std::size_t before = heapLiveBytes();
+  heapPeakReset();
+  EXPECT_EQ(heapPeakBytes(), before);
+  void *a = heapAlloc(100000);
+  ASSERT_NE(a, nullptr);
+  const std::size_t withA = heapLiveBytes();
+  EXPECT_GE(withA, before + 100000);
+  heapFree(a);
+  EXPECT_EQ(heapLiveBytes(), before);
+  void *b = heapAlloc(10);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(heapPeakBytes(), withA);  // the larger block set the peak
+  heapFree(b);
+  heapPeakReset();
+  EXPECT_EQ(heapPeakBytes(), before);
+}
+
 TEST(Heap, FaultHookFailsExactlyTheNthAllocationOnce) {
   heapFailAt(3);
   void *a = heapAlloc(8);

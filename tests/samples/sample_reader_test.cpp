@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -197,7 +198,9 @@ struct PastCase {
   std::uint32_t start, end;
   std::uint32_t smplPoints;  // points the bank's smpl chunk holds (the file holds 20)
   bool with24;
-  std::uint32_t sm24Points;  // low bytes the bank's sm24 chunk holds
+  std::uint32_t sm24Points;  // low bytes the bank's sm24 chunk holds  // A failing row prints its
+                             // name, not its bytes.
+  friend void PrintTo(const PastCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class PastTheData : public SampleReaderTest, public ::testing::WithParamInterface<PastCase> {};

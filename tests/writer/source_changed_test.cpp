@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ struct ChangeCase {
   Change change;
   bool closeFirst;  // sfClose before the change, so the save reopens the path
   Target target;
-  std::uint32_t keepBackup;
+  std::uint32_t keepBackup;  // A failing row prints its name, not its bytes.
+  friend void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class SourceChanged : public ::testing::TestWithParam<ChangeCase> {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,8 @@ struct Case {
   const char *label;
   std::uint16_t bank, program;  // in FluidR3_GM
   bool pair;
-  std::vector<Note> notes;
+  std::vector<Note> notes;  // A failing row prints its name, not its bytes.
+  friend void PrintTo(const Case &c, std::ostream *os) { *os << c.label; }
 };
 
 class ImportedPresetSounds : public FluidSynthImport, public ::testing::WithParamInterface<Case> {};

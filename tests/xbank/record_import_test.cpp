@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -265,7 +266,8 @@ TEST_F(RecordImport, ImportIntoTheSourceBankItself) {
 struct Refusal {
   const char *label;
   std::function<SFErr(SFBank *src, SFBank *dst, void **out)> run;
-  SFErr code;
+  SFErr code;  // A failing row prints its name, not its bytes.
+  friend void PrintTo(const Refusal &c, std::ostream *os) { *os << c.label; }
 };
 
 class ImportRefusal : public RecordImport, public ::testing::WithParamInterface<Refusal> {};
@@ -387,7 +389,9 @@ TEST_F(RecordImport, RomSampleBetweenBanksOfDifferentRomsGives612BeforeAnything)
 // Every import with every allocation failing in turn, and with file operations failing.
 struct Op {
   const char *label;
-  std::function<SFErr(SFBank *src, SFBank *dst)> run;
+  std::function<SFErr(SFBank *src, SFBank *dst)>
+      run;  // A failing row prints its name, not its bytes.
+  friend void PrintTo(const Op &c, std::ostream *os) { *os << c.label; }
 };
 
 class RecordImportFaults : public RecordImport, public ::testing::WithParamInterface<Op> {};

@@ -2,6 +2,7 @@
 // refusals, and faults that leave no file behind.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,10 @@ TEST_F(WavExport, SixteenBitMonoHasTheExactLayout) {
 
 struct KindCase {
   const char *name;
-  bool with24;       // source file with sm24
-  int dataFileBits;  // 0: source-file sample; else a sample data file of these bits
-  std::uint32_t points;
+  bool with24;           // source file with sm24
+  int dataFileBits;      // 0: source-file sample; else a sample data file of these bits
+  std::uint32_t points;  // A failing row prints its name, not its bytes.
+  friend void PrintTo(const KindCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavExportKinds : public WavExport, public ::testing::WithParamInterface<KindCase> {};
@@ -277,6 +279,8 @@ struct FaultCase {
   SFErr expected;
   bool pair;
   bool sixteen = false;  // a 16-bit mono sample, whose points are copied file to file
+  // A failing row prints its name, not its bytes.
+  friend void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class WavExportFaults : public WavExport, public ::testing::WithParamInterface<FaultCase> {};

@@ -275,7 +275,13 @@ TEST_P(WavConverters, WriteEachChannelAfterTheHeader) {
     EXPECT_EQ(s->dataOffset, 28u);
     EXPECT_EQ(s->devHandle, -1);
     ASSERT_NE(s->dataFile, nullptr);
-    EXPECT_EQ(std::string(s->dataFile).rfind(tmp.path() + "/~SF2", 0), 0u);
+    // In TMP, under the temporary-name pattern (the separator is the platform's).
+    const std::string dataFile(s->dataFile);
+    const std::size_t dir = tmp.path().size();
+    ASSERT_GT(dataFile.size(), dir + 5);
+    EXPECT_EQ(dataFile.rfind(tmp.path(), 0), 0u);
+    EXPECT_TRUE(dataFile[dir] == '/' || dataFile[dir] == '\\');
+    EXPECT_EQ(dataFile.substr(dir + 1, 4), "~SF2");
     const WavBytes got = readFile(s->dataFile);
     WavBytes expected = dataFileBytes({}, c.sampleBits, 32000, 60, 0);
     expected[4] = static_cast<unsigned char>(c.points);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../samples/sample_fixture.h"
+#include "sample_fixture.h"
 #include "wav_builder.h"
 
 using namespace tarvo;

@@ -5,6 +5,7 @@
 // straight from the bank file. The two renderings must be the same PCM.
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -392,6 +393,53 @@ const PlayCase kPlayCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sounding, SoundingPlay, ::testing::ValuesIn(kPlayCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct OutputCase {
+  const char *name;
+  bool korva;
+  const char *sound;   // the device's sound setting
+  SFErr bind;          // what sfDrvStartDev gives
+  const char *logged;  // a line the record of calls must hold, or null
+};
+void PrintTo(const OutputCase &c, std::ostream *os) { *os << c.name; }
+
+class SoundOutputs : public DeviceTest, public ::testing::WithParamInterface<OutputCase> {};
+
+// An output that cannot be started: a dispatch device refuses to open (654); the KORVA device,
+// whose attach the engine does not check, binds and stays silent, saying why in its log.
+TEST_P(SoundOutputs, UnusableOutputRefusesOrSilences) {
+  const OutputCase &c = GetParam();
+  const std::string device = std::string("device\nsound ") + c.sound + "\n";
+  if (c.korva) {
+    managers(kKorva, device);
+  } else {
+    managers(kQ5530, "", "", device);
+  }
+  EXPECT_EQ(sfDrvStartDev(0), c.bind);
+  if (c.bind == SF_OK) {
+    EXPECT_EQ(sfDrvEnd(nullptr), SF_OK);
+  }
+  if (c.logged != nullptr) {
+    const std::vector<std::string> l = log();
+    EXPECT_NE(std::find(l.begin(), l.end(), c.logged), l.end()) << c.logged;
+  }
+}
+
+const OutputCase kOutputCases[] = {
+    {"DispatchWavWithoutFile", false, "wav", SF_ERR_DRV_OPEN, "Q5530 sound wav: no file named"},
+    {"DispatchUnknownOutput", false, "speakers", SF_ERR_DRV_OPEN,
+     "Q5530 sound: unknown output speakers"},
+    {"DispatchOff", false, "off", SF_OK, nullptr},
+    {"KorvaWavWithoutFile", true, "wav", SF_OK,
+     "KORVA sound wav: no file named; the device is silent"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sounding, SoundOutputs, ::testing::ValuesIn(kOutputCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -53,11 +53,10 @@ std::uint32_t playNote(const SFSmpl *sample, const MgrPlayRecord *record) {
   return note < 0 || note > kMaxData ? kMaxData : static_cast<std::uint32_t>(note);
 }
 
-// The short messages of one dispatch message in a KORVA binding. Only a play record of an
-// unknown kind fails.
-std::uint32_t translate(std::uint32_t message, std::uintptr_t param1, const SFSmpl *sample) {
-  const std::uint32_t d1 = static_cast<std::uint32_t>(param1) & 0xFF;
-  const std::uint32_t d2 = static_cast<std::uint32_t>(param1) >> 16 & 0xFF;
+// The short messages of one MIDI message in a KORVA binding.
+[[nodiscard]] std::uint32_t translate(std::uint32_t message, std::uint32_t param1) {
+  const std::uint32_t d1 = param1 & 0xFF;
+  const std::uint32_t d2 = param1 >> 16 & 0xFF;
   switch (message) {
     case MGR_NOTE_ON:
       sendShort(kBankSelect126);
@@ -76,34 +75,44 @@ std::uint32_t translate(std::uint32_t message, std::uintptr_t param1, const SFSm
     case MGR_CHN_PRESSURE:
       sendShort(shortMsg(kChnPressure, d1, 0));
       return 0;
-    case MGR_PLAY_SAMPLE: {
-      const auto *record = reinterpret_cast<const MgrPlayRecord *>(param1);
-      const std::uint32_t note = playNote(sample, record);
-      if (record->kind == kKindRam || record->kind == kKindRom) {
-        sendShort(kBankSelect126);
-        sendShort(kProgram0);
-        sendShort(shortMsg(kNoteOn, note, kMaxData));
-        return 0;
-      }
-      if (record->kind == kKindStop) {
-        sendShort(shortMsg(kNoteOn, note, 0));
-        return 0;
-      }
-      return 1;
-    }
     default:
       return 1;
   }
 }
 
-// One message to the bound device: to the manager in a dispatch binding, else translated.
-std::uint32_t send(std::uint32_t message, std::uintptr_t param1, const SFSmpl *sample = nullptr) {
-  BindingState &s = state();
-  if (s.mode == kModeKorva) return translate(message, param1, sample);
-  return call(s.dispatch, s.dispatchHandle, message, param1, std::uintptr_t{0});
+// The short messages of a play record in a KORVA binding. Only a record of an unknown kind
+// fails.
+[[nodiscard]] std::uint32_t translatePlay(const MgrPlayRecord *record, const SFSmpl *sample) {
+  const std::uint32_t note = playNote(sample, record);
+  if (record->kind == kKindRam || record->kind == kKindRom) {
+    sendShort(kBankSelect126);
+    sendShort(kProgram0);
+    sendShort(shortMsg(kNoteOn, note, kMaxData));
+    return 0;
+  }
+  if (record->kind == kKindStop) {
+    sendShort(shortMsg(kNoteOn, note, 0));
+    return 0;
+  }
+  return 1;
 }
 
-SFErr sendMidi(std::uint32_t message, std::uint32_t param1, SFErr refused) {
+// One MIDI message to the bound device: to the manager in a dispatch binding, else translated.
+[[nodiscard]] std::uint32_t send(std::uint32_t message, std::uint32_t param1) {
+  BindingState &s = state();
+  if (s.mode == kModeKorva) return translate(message, param1);
+  return call(s.dispatch, s.dispatchHandle, message, std::uintptr_t{param1}, std::uintptr_t{0});
+}
+
+// A play record to the bound device, as send() does for MIDI messages.
+[[nodiscard]] std::uint32_t sendPlay(const MgrPlayRecord *record, const SFSmpl *sample) {
+  BindingState &s = state();
+  if (s.mode == kModeKorva) return translatePlay(record, sample);
+  return call(s.dispatch, s.dispatchHandle, MGR_PLAY_SAMPLE,
+              reinterpret_cast<std::uintptr_t>(record), std::uintptr_t{0});
+}
+
+[[nodiscard]] SFErr sendMidi(std::uint32_t message, std::uint32_t param1, SFErr refused) {
   if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
   if (send(message, param1) != 0) return refused;
   return SF_OK;
@@ -122,7 +131,7 @@ bool isRomSample(const SFSmpl *s) { return (s->shdr.sampleType & kSampleRom) != 
 // velocity; a loop sets sampleModes 1 and, for the download only, the sample's points become
 // the played ones (start 0, end its length, the loop as given). The split and its generator
 // are gone again afterwards. 11 when the generator cannot be set.
-SFErr korvaPlay(SFBank *bank, SFSmpl *sample, const MgrPlayRecord *record) {
+[[nodiscard]] SFErr korvaPlay(SFBank *bank, SFSmpl *sample, const MgrPlayRecord *record) {
   SFSplit split;
   zoneInit(&split, sample);
   const bool looped = record->loopStart != record->loopEnd;
@@ -151,8 +160,8 @@ SFErr korvaPlay(SFBank *bank, SFSmpl *sample, const MgrPlayRecord *record) {
   return err;
 }
 
-SFErr playSample(SFBank *bank, SFSmpl *sample, std::uint32_t loopStart, std::uint32_t loopEnd,
-                 std::int32_t pitchOffset, void **outPlay) {
+[[nodiscard]] SFErr playSample(SFBank *bank, SFSmpl *sample, std::uint32_t loopStart,
+                               std::uint32_t loopEnd, std::int32_t pitchOffset, void **outPlay) {
   *outPlay = nullptr;
   if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
   if (bank == nullptr || sample == nullptr || !inBank(bank, sample)) return SF_ERR_SMPL_NOT_FOUND;
@@ -188,16 +197,13 @@ SFErr playSample(SFBank *bank, SFSmpl *sample, std::uint32_t loopStart, std::uin
       record->loopEnd = sample->shdr.loopEnd;
     }
   }
-  std::uint32_t rc = 0;
   if (state().mode == kModeKorva) {
     if (SFErr err = korvaPlay(bank, sample, record); err != SF_OK) {
       memFree(record);
       return err;
     }
-    rc = translate(MGR_PLAY_SAMPLE, reinterpret_cast<std::uintptr_t>(record), sample);
-  } else {
-    rc = send(MGR_PLAY_SAMPLE, reinterpret_cast<std::uintptr_t>(record));
   }
+  const std::uint32_t rc = sendPlay(record, sample);
   if (rc != 0) {
     memFree(record);
     return rc == MGR_ANSWER_NOT_SUPPORTED ? SF_ERR_DRV_NOTSUPPORTED : SF_ERR_DRV_PLAY;
@@ -206,15 +212,14 @@ SFErr playSample(SFBank *bank, SFSmpl *sample, std::uint32_t loopStart, std::uin
   return SF_OK;
 }
 
-SFErr stopSample(const SFSmpl *sample, void *play) {
+[[nodiscard]] SFErr stopSample(const SFSmpl *sample, void *play) {
   if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
   if (!isRomSample(sample) && sample->devHandle == -1) return SF_ERR_SMPL_NOT_IN_DEVICE;
   auto *record = static_cast<MgrPlayRecord *>(play);
   if (record == nullptr || record->sampleHandle != static_cast<std::uint32_t>(sample->devHandle))
     return SF_ERR_DRV_PLAYREC;
   record->kind = kKindStop;
-  if (send(MGR_PLAY_SAMPLE, reinterpret_cast<std::uintptr_t>(record), sample) != 0)
-    return SF_ERR_DRV_STOPPLAY;
+  if (sendPlay(record, sample) != 0) return SF_ERR_DRV_STOPPLAY;
   memFree(record);
   return SF_OK;
 }

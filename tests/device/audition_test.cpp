@@ -26,6 +26,19 @@ std::vector<int16_t> ramp(std::size_t n) {
 // How the device is bound.
 enum class Binding { KorvaPort, KorvaSlot, Dispatch };
 
+const char *bindingName(Binding how) {
+  switch (how) {
+    case Binding::KorvaPort:
+      return "KorvaPort";
+    case Binding::KorvaSlot:
+      return "KorvaSlot";
+    case Binding::Dispatch:
+      return "Dispatch";
+  }
+  return "?";
+}
+void PrintTo(Binding how, std::ostream *os) { *os << bindingName(how); }
+
 const char *kKorvaPortConfig = "grant 0x10001 0x80000\ndevice\n";
 const char *kKorvaSlotConfig = "grant 0x10001 0x80002\ndevice\n";
 
@@ -542,9 +555,6 @@ TEST_P(PlayFaults, ElevenOrPlayedAndNothingLeaks) {
 
 INSTANTIATE_TEST_SUITE_P(Audition, PlayFaults,
                          ::testing::Values(Binding::Dispatch, Binding::KorvaSlot),
-                         [](const auto &info) {
-                           return std::string(info.param == Binding::Dispatch ? "Dispatch"
-                                                                              : "KorvaSlot");
-                         });
+                         [](const auto &info) { return std::string(bindingName(info.param)); });
 
 }  // namespace

@@ -1018,6 +1018,44 @@ class Bank:
               _name_bytes(preset.name if name is None else name), ctypes.byref(out))
         return Preset(self, out.value)
 
+    def preset_part(self, preset):
+        """A new bank holding only `preset` of this bank (its numbers and name, the instruments
+        it plays and their samples) and this bank's INFO items, as `tarvo split` writes each
+        part; save it where it belongs (it is not saved here)."""
+        part = new(engine=None)
+        try:
+            for key, value in self.info.items():
+                if key != "ifil":
+                    part.info[key] = value
+            part.import_preset(preset)
+        except BaseException:
+            part.close()
+            raise
+        return part
+
+    def prune(self):
+        """Deletes the instruments no preset plays, then the samples no instrument plays any
+        more, as `tarvo prune` does: a sample whose stereo partner is played stays, so the pair
+        stays whole. Returns what was deleted, in order: ("instrument" or "sample", name)."""
+        removed = []
+        for instr in list(self.instruments):
+            if not instr.presets:
+                name = instr.name
+                instr.delete()
+                removed.append(("instrument", name))
+        played = {split.target for instr in self.instruments for split in instr.splits
+                  if split.target is not None}
+        for sample in list(self.samples):
+            if sample in played:
+                continue
+            partner = sample.linked
+            if partner is not None and partner in played and partner.linked == sample:
+                continue
+            name = sample.name
+            sample.delete()
+            removed.append(("sample", name))
+        return removed
+
     # ---- the bound device ----
 
     def download(self, zones):

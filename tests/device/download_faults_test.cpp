@@ -116,15 +116,15 @@ class DownloadFaults : public DeviceTest, public ::testing::WithParamInterface<P
     EXPECT_EQ(dumpBank(bank), before);
     const char *file = std::get<1>(GetParam()).file;
     std::uint32_t used = 0;
-    for (const SampleSpec &spec : specs) {
+    for (const SampleSpec &built : specs) {
       const SFSmpl *s = bank->smpls;
-      while (s != nullptr && spec.name != s->shdr.name) s = s->next;
+      while (s != nullptr && built.name != s->shdr.name) s = s->next;
       ASSERT_NE(s, nullptr);
       if (s->devHandle == -1) continue;
       const auto held = heldData(file, static_cast<std::uint32_t>(s->devHandle));
-      ASSERT_TRUE(held.has_value()) << spec.name << " names memory the device does not hold";
-      EXPECT_EQ(held->size(), spec.points.size() * 2) << spec.name << " is incomplete";
-      used += static_cast<std::uint32_t>(spec.points.size());
+      ASSERT_TRUE(held.has_value()) << built.name << " names memory the device does not hold";
+      EXPECT_EQ(held->size(), built.points.size() * 2) << built.name << " is incomplete";
+      used += static_cast<std::uint32_t>(built.points.size());
     }
     std::uint32_t total = 0, freeWords = 0;
     ASSERT_TRUE(memory(file, 0, &total, &freeWords));

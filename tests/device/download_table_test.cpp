@@ -373,21 +373,21 @@ TEST_P(DownloadTable, CodeImageDeviceMemoryAndTheBankAsBefore) {
 
   // Device memory: exactly the held samples, each with the points of the bank.
   uint32_t used = row.preloaded;
-  for (const SampleSpec &spec : c.specs) {
-    const SFSmpl *s = c.sample(spec.name.c_str());
+  for (const SampleSpec &built : c.specs) {
+    const SFSmpl *s = c.sample(built.name.c_str());
     ASSERT_NE(s, nullptr);
     bool wanted = false;
-    for (const char *n : row.held) wanted = wanted || spec.name == n;
+    for (const char *n : row.held) wanted = wanted || built.name == n;
     if (!wanted) {
-      EXPECT_EQ(s->devHandle, -1) << spec.name;
+      EXPECT_EQ(s->devHandle, -1) << built.name;
       continue;
     }
     Bytes8 expected;
-    for (int32_t p : spec.points) put16(expected, static_cast<uint16_t>(p));
+    for (int32_t p : built.points) put16(expected, static_cast<uint16_t>(p));
     const auto held = heldData(file(), static_cast<uint32_t>(s->devHandle));
-    ASSERT_TRUE(held.has_value()) << spec.name;
-    EXPECT_TRUE(*held == expected) << spec.name;
-    used += static_cast<uint32_t>(spec.points.size());
+    ASSERT_TRUE(held.has_value()) << built.name;
+    EXPECT_TRUE(*held == expected) << built.name;
+    used += static_cast<uint32_t>(built.points.size());
   }
   uint32_t total = 0, freeWords = 0;
   ASSERT_TRUE(memory(file(), 0, &total, &freeWords));

@@ -186,7 +186,7 @@ class TreeReader {
         r.fault(at, "\"" + it.key() + "\" is not an INFO item (the version is \"version\")");
         continue;
       }
-      InfoSpec spec{item, {}, {0, 0}};
+      InfoSpec descr{item, {}, {0, 0}};
       if (item->isVersion) {
         unsigned major = 0, minor = 0;
         char tail = 0;
@@ -197,25 +197,25 @@ class TreeReader {
           r.fault(at, "expected a version \"MAJOR.MINOR\"");
           continue;
         }
-        spec.version[0] = static_cast<std::uint16_t>(major);
-        spec.version[1] = static_cast<std::uint16_t>(minor);
+        descr.version[0] = static_cast<std::uint16_t>(major);
+        descr.version[1] = static_cast<std::uint16_t>(minor);
       } else if (it.value().is_string()) {
-        spec.text = it.value().get<std::string>();
+        descr.text = it.value().get<std::string>();
       } else if (it.value().is_object() && it.value().contains("bytes") &&
                  it.value()["bytes"].is_string() &&
                  bytesOfHex(it.value()["bytes"].get<std::string>())) {
-        spec.text = *bytesOfHex(it.value()["bytes"].get<std::string>());
+        descr.text = *bytesOfHex(it.value()["bytes"].get<std::string>());
       } else {
         r.fault(at, "expected a string (or {\"text\", \"bytes\"} with the bytes in hexadecimal)");
         continue;
       }
       if (!item->isVersion &&
-          (spec.text.size() + 1 > item->maxBytes || spec.text.find('\0') != std::string::npos)) {
+          (descr.text.size() + 1 > item->maxBytes || descr.text.find('\0') != std::string::npos)) {
         r.fault(at, format("out of range: %s holds at most %u bytes and no zero byte", item->id,
                            item->maxBytes - 1));
         continue;
       }
-      tree->info.push_back(spec);
+      tree->info.push_back(descr);
     }
   }
 
@@ -819,9 +819,9 @@ class Packer {
   }
 
   template <class Target>
-  void zones(const TwinCalls &calls, void *owner, const OwnerSpec &spec, Target target) {
-    const std::string what = "cannot make the zones of " + spec.file;
-    for (const ZoneSpec &z : spec.zones) {
+  void zones(const TwinCalls &calls, void *owner, const OwnerSpec &descr, Target target) {
+    const std::string what = "cannot make the zones of " + descr.file;
+    for (const ZoneSpec &z : descr.zones) {
       SFLayerHandle zone = nullptr;
       if (z.global) {
         check(calls.newGlobal(owner, &zone), what);

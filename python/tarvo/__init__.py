@@ -767,9 +767,17 @@ class Sample(_Record):
     def export_wav(self, path, pair=False):
         """Writes the sample to `path` as a PCM WAV file in its own depth (16 or 24 bits) with a
         sampler chunk (unity note, loop). With pair, a left or right sample is written with its
-        partner as one two-channel file. An existing file is replaced."""
-        _call("sfSPSmplExport2Wave" if pair else "sfSmplExport2Wave", self._bank._b(), self._h(),
-              _path(path))
+        partner as one two-channel file. An existing file is replaced. `path` may be a binary
+        stream in place of a path (the bytes a file gets, as `tarvo export BANK SAMPLE -`
+        writes them)."""
+        fn = "sfSPSmplExport2Wave" if pair else "sfSmplExport2Wave"
+        if not _is_stream(path):
+            _call(fn, self._bank._b(), self._h(), _path(path))
+            return
+        with _private_dir("tarvo-export-") as work:
+            temp = os.path.join(work, "sample.wav")
+            _call(fn, self._bank._b(), self._h(), _path(temp))
+            _copy_to_stream(temp, path)
 
     def copy(self, name):
         """A copy in the same bank under `name` (a left or right sample: a new linked pair,
@@ -967,8 +975,16 @@ class Bank:
         with _private_dir("tarvo-save-") as work:
             temp = os.path.join(work, "bank.sf2")
             _call("sfSaveToTempFile", self._b(), _path(temp), 0, code)
-            with builtins.open(temp, "rb") as f:
-                shutil.copyfileobj(f, path)
+            _copy_to_stream(temp, path)
+
+    def unpack(self, directory, wav=False):
+        """Writes this bank, with its edits, as the tree tarvo.unpack() writes: the bank is
+        saved (as save_copy() saves it, in the version save() chooses) to a private temporary
+        directory and that file unpacked; the bank stays bound to its source."""
+        with _private_dir("tarvo-unpack-") as work:
+            temp = os.path.join(work, "bank.sf2")
+            self.save_copy(temp)
+            unpack(temp, directory, wav=wav)
 
     def _save_version(self, version):
         if version is None:
@@ -1338,6 +1354,11 @@ _SF_ERR_FORMAT = 4096
 
 def _is_stream(target):
     return hasattr(target, "write") and not isinstance(target, (str, bytes, os.PathLike))
+
+
+def _copy_to_stream(path, stream):
+    with builtins.open(path, "rb") as f:
+        shutil.copyfileobj(f, stream)
 
 
 def _temp_root():

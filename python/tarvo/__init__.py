@@ -21,7 +21,7 @@ import tempfile
 from collections import namedtuple
 from collections.abc import Mapping, MutableMapping
 
-from . import _lib
+from . import _lib, _units
 from ._codes import CODES, WALK_END
 
 __all__ = [
@@ -31,7 +31,7 @@ __all__ = [
     "device_count", "device_info", "devices", "bind_device", "BoundDevice", "current_device",
     "Playing",
     "check", "diff", "Finding", "Difference", "Exported", "ToolError", "tool_path", "unpack",
-    "pack", "split",
+    "pack", "split", "generator_text", "generator_amount",
 ]
 
 _c, library_path = _lib.load()
@@ -291,8 +291,43 @@ class Generators(MutableMapping):
         if code != 0:
             raise TarvoError(code, f"sf{self._zone._kind}DelGen")
 
+    def text(self, key):
+        """The generator's amount as `tarvo show` prints it at this zone's level ("-1200
+        timecents (0.5 s)"); KeyError when the zone has no such generator."""
+        number = _gen_number(key)
+        return generator_text(number, self[key], self._zone._level)
+
     def __repr__(self):
         return f"Generators({dict(self.items())!r})"
+
+
+def generator_text(gen, value, level="instrument"):
+    """The text `tarvo show` prints for generator `gen` (name or number) with `value` (as the
+    Generators mapping gives it) in a zone of `level`, "instrument" or "preset": seconds and
+    hertz in an instrument, factors in a preset, decibels, percent, plain numbers."""
+    number = _gen_number(gen)
+    return _units.text(_c, number, _gen_name(number), _gen_amount(number, value), _level(level))
+
+
+def generator_amount(gen, text, level="instrument"):
+    """The amount (as the Generators mapping takes it) of generator `gen` for `text` in the
+    units `tarvo set-gen` reads at `level`: in an instrument seconds for times ("0.25",
+    "0.25s") and hertz for frequencies ("440Hz"), in a preset a factor for both ("2", "x0.5");
+    decibels ("6dB"), percent ("50%"), whole numbers for the rest; "raw:N" the stored amount N.
+    ValueError saying what was expected."""
+    number = _gen_number(gen)
+    raw = _units.amount(_c, number, _gen_name(number), str(text), _level(level))
+    return _gen_value(_lib.GenRec(number, raw))
+
+
+def _level(level):
+    if level not in ("instrument", "preset"):
+        raise ValueError(f"level {level!r} is not 'instrument' or 'preset'")
+    return level
+
+
+def _gen_name(number):
+    return GENERATORS[number] if number < len(GENERATORS) else f"gen{number}"
 
 
 # ---- records ------------------------------------------------------------------------------
@@ -361,6 +396,26 @@ class _Zone(_Record):
         rec = _mod_rec(Modulator(source, destination, amount, amount_source, transform))
         _call(f"sf{self._kind}SetMod", self._h(), ctypes.byref(rec))
 
+    def set_generator(self, gen, text):
+        """Sets generator `gen` from `text` in the units `tarvo set-gen` reads (see
+        generator_amount; a layer reads times and frequencies as factors), as the tool sets it:
+        the generators SoundFont 2 allows only in instruments are refused in a layer unless
+        given as "raw:N", and the ranges and the target have their own properties. Returns the
+        amount set."""
+        number = _gen_number(gen)
+        if number in (41, 43, 44, 53):
+            raise ValueError(f"{_gen_name(number)} is not set as a generator: key_range and "
+                             "vel_range set the ranges, new_layer and new_split (or target) "
+                             "what a zone plays")
+        text = str(text)
+        if self._level == "preset" and number in _units.INSTRUMENT_ONLY and \
+                not text.startswith("raw:"):
+            raise ValueError(f"{_gen_name(number)} belongs in instrument zones: SoundFont 2 "
+                             "players ignore it in a preset (raw:N sets it all the same)")
+        value = generator_amount(number, text, self._level)
+        self.generators[number] = value
+        return value
+
     def delete_modulator(self, modulator):
         """Removes the modulator with the identity of `modulator` (a Modulator; its amount is
         not looked at). KeyError when the zone has none such."""
@@ -390,6 +445,7 @@ class Layer(_Zone):
 
     __slots__ = ()
     _kind = "Layer"
+    _level = "preset"
 
     @property
     def target(self):
@@ -423,6 +479,7 @@ class Split(_Zone):
 
     __slots__ = ()
     _kind = "Split"
+    _level = "instrument"
 
     @property
     def target(self):

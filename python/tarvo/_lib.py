@@ -196,6 +196,11 @@ SIGNATURES.update({
     "sfSplitGetSample": (H, PH),
     "sfLayerChangeInstrument": (H, H),
     "sfSplitChangeSample": (H, H),
+    # unit conversions
+    "sfCnvSecToTimeCent": (ctypes.c_double, P(ctypes.c_double)),
+    "sfCnvHzToCent": (ctypes.c_double, P(ctypes.c_double)),
+    "sfCnvTimeCentToSec": (ctypes.c_double, P(ctypes.c_double)),
+    "sfCnvCentToHz": (ctypes.c_double, P(ctypes.c_double)),
 })
 
 

@@ -21,7 +21,7 @@ import tempfile
 from collections import namedtuple
 from collections.abc import Mapping, MutableMapping
 
-from . import _lib, _units
+from . import _lib, _modwords, _units
 from ._codes import CODES, WALK_END
 
 __all__ = [
@@ -31,7 +31,8 @@ __all__ = [
     "device_count", "device_info", "devices", "bind_device", "BoundDevice", "current_device",
     "Playing",
     "check", "diff", "Finding", "Difference", "Exported", "ToolError", "tool_path", "unpack",
-    "pack", "split", "generator_text", "generator_amount",
+    "pack", "split", "generator_text", "generator_amount", "modulator", "modulator_words",
+    "ModulatorWords",
 ]
 
 _c, library_path = _lib.load()
@@ -229,6 +230,47 @@ def _mod_rec(mod):
     return _lib.ModRec(mod.source, mod.destination, mod.amount, mod.amount_source, mod.transform)
 
 
+ModulatorWords = namedtuple("ModulatorWords", "source destination amount amount_source transform")
+ModulatorWords.__doc__ = "A modulator's fields in the words of `tarvo mods` (the amount a number)."
+
+
+def modulator_words(mod):
+    """`mod`'s fields in the words `tarvo mods` prints and `tarvo set-mod` reads: sources as
+    "velocity -concave", "cc1 bipolar"; the destination by generator name ("modN" for another
+    modulator's amount); the transform "linear" or "abs"."""
+    return ModulatorWords(_modwords.source_words(mod.source),
+                          _modwords.dest_words(mod.destination, GENERATORS), mod.amount,
+                          _modwords.source_words(mod.amount_source),
+                          _modwords.transform_words(mod.transform))
+
+
+def _field(value, parse, what):
+    if isinstance(value, str):
+        out = parse(value)
+        if out is None:
+            raise ValueError(f"{what} '{value}' is not one this system reads (see tarvo set-mod "
+                             "--help)")
+        return out
+    value = int(value)
+    if not 0 <= value <= 0xFFFF:
+        raise ValueError(f"{what} {value} does not fit in 16 bits")
+    return value
+
+
+def modulator(source, destination, amount, amount_source=0, transform=0):
+    """A Modulator from numbers or from the words `tarvo set-mod` reads (see modulator_words):
+    modulator("velocity -concave", "initialAttenuation", 960). ValueError for a field that is
+    neither, or an amount outside -32768 to 32767."""
+    amount = int(amount)
+    if not -0x8000 <= amount <= 0x7FFF:
+        raise ValueError(f"modulator amount {amount} is not from -32768 to 32767")
+    return Modulator(_field(source, _modwords.parse_source, "source"),
+                     _field(destination, lambda t: _modwords.parse_dest(t, GENERATORS),
+                            "destination"), amount,
+                     _field(amount_source, _modwords.parse_source, "amount source"),
+                     _field(transform, _modwords.parse_transform, "transform"))
+
+
 def default_modulators():
     """The ten SoundFont 2 default modulators of the instrument level, in their order."""
     rec = _lib.ModRec()
@@ -392,8 +434,9 @@ class _Zone(_Record):
 
     def set_modulator(self, source, destination, amount, amount_source=0, transform=0):
         """Sets a modulator: one with the same source, destination, amount source and transform
-        gets the new amount in place, otherwise the modulator is added (at the head)."""
-        rec = _mod_rec(Modulator(source, destination, amount, amount_source, transform))
+        gets the new amount in place, otherwise the modulator is added (at the head). The
+        fields are numbers or the words of `tarvo set-mod` (see tarvo.modulator)."""
+        rec = _mod_rec(modulator(source, destination, amount, amount_source, transform))
         _call(f"sf{self._kind}SetMod", self._h(), ctypes.byref(rec))
 
     def set_generator(self, gen, text):
@@ -579,6 +622,33 @@ class _ZoneOwner(_Record):
         array = (ctypes.c_void_p * max(1, len(chosen)))(*[z._h() for z in chosen])
         return (glob._h() if glob is not None else None, array, len(chosen))
 
+    def _zone_array(self, zones):
+        zones = list(zones)
+        if not zones:
+            raise ValueError("no zone chosen")
+        for z in zones:
+            if not isinstance(z, self._zone) or z.owner != self:
+                raise ValueError(f"{z!r} is not a zone of {self!r}")
+        return (ctypes.c_void_p * len(zones))(*[z._h() for z in zones]), len(zones)
+
+    def set_shared_modulator(self, zones, source, destination, amount, amount_source=0,
+                             transform=0):
+        """Sets a modulator across `zones` (zones of this record) as `tarvo set-mod` with
+        several --zone does: their average amount becomes `amount` and each zone keeps its
+        distance from the others (amounts 100 and 300 set to 500 become 400 and 600), as
+        modulator_view() shows the average. Every zone must hold the modulator already, not
+        all with amount 0, and the shifted amounts must fit in 16 bits (else SF_ERR_FAILED,
+        nothing changed). Fields as for set_modulator."""
+        array, count = self._zone_array(zones)
+        rec = _mod_rec(modulator(source, destination, amount, amount_source, transform))
+        fn = f"sf{self._zone._kind}SetModEx"
+        code = getattr(_c, fn)(array, count, ctypes.byref(rec))
+        if code == 1:
+            raise TarvoError(code, fn, "every zone must hold the modulator already, not all with "
+                             "amount 0, and the shifted amounts must stay within -32768 to 32767")
+        if code != 0:
+            raise TarvoError(code, fn)
+
     def new_global_zone(self):
         out = ctypes.c_void_p()
         _call(f"sf{self._zone._kind}NewGlobal", self._h(), ctypes.byref(out))
@@ -692,6 +762,21 @@ class Instrument(_ZoneOwner):
         if code not in (702, 703):
             raise TarvoError(code, "sfSplitGetPairModEx")
         return entries
+
+    def set_sample_offset(self, zones, offset, amount, source="none", amount_source=0,
+                          transform=0):
+        """Sets a sample-offset modulator on `zones` (splits of this instrument) as `tarvo
+        set-mod --offset` does: `offset` "start", "end", "loopstart" or "loopend", `amount` a
+        whole offset in points, set as a fine and a coarse modulator (amount = coarse x 32768 +
+        fine), across several zones as set_shared_modulator sets each part. The other fields
+        as for set_modulator. sample_offset_pairs() shows the result."""
+        array, count = self._zone_array(zones)
+        if offset not in _PAIR_OFFSETS:
+            raise ValueError(f"offset {offset!r} is not one of {', '.join(_PAIR_OFFSETS)}")
+        mod = modulator(source, 0, 0, amount_source, transform)
+        rec = _lib.ModRec(mod.source, _PAIR_OFFSETS.index(offset), 0, mod.amount_source,
+                          mod.transform)
+        _call("sfSplitSetPairModEx", array, count, ctypes.byref(rec), int(amount))
 
     def download(self):
         """Loads this instrument (in a dummy preset) into the bound device."""

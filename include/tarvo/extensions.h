@@ -26,8 +26,7 @@ TARVO_API SFErr tarvoPresetSetStoredName(SFBankHandle bank, SFPresetHandle prese
                                          const char name[20]);
 TARVO_API SFErr tarvoInstrSetStoredName(SFBankHandle bank, SFInstrHandle instr,
                                         const char name[20]);
-TARVO_API SFErr tarvoSmplSetStoredName(SFBankHandle bank, SFSmplHandle sample,
-                                       const char name[20]);
+TARVO_API SFErr tarvoSmplSetStoredName(SFBankHandle bank, SFSmplHandle sample, const char name[20]);
 
 TARVO_EXTERN_C_END
 

@@ -262,8 +262,9 @@ Sf2Builder twinBank() {
   const int s2 = b.sample("Twin", down).loop(20, 280).pitch(72);
   const int s3 = b.sample("Twin", flat).loop(5, 295).pitch(48);
   const int s4 = b.sample("pack 1", flat).loop(30, 270);
-  const int i1 = b.instrument("Twin").zone().keyRange(0, 63).sampleId(s1).zone().keyRange(64, 127)
-                     .sampleId(s3);
+  const int i1 =
+      b.instrument("Twin").zone().keyRange(0, 63).sampleId(s1).zone().keyRange(64, 127).sampleId(
+          s3);
   const int i2 = b.instrument("Twin").zone().gen(51, 7).sampleId(s2);
   const int i3 = b.instrument("Other").zone().sampleId(s4);
   b.preset("Twin", 0, 0).zone().instrumentId(i1);
@@ -363,7 +364,8 @@ TEST_F(TreeTest, RepeatedNamesHaveFilesOfTheirOwnAndZonesNameThemByKey) {
   const auto doc = nlohmann::json::parse(files.at("bank.json"));
   EXPECT_EQ(doc["instruments"], nlohmann::json({"Twin", "Twin (2)", "Other"}));
   EXPECT_EQ(doc["samples"], nlohmann::json({"Twin", "Twin (2)", "Twin (3)", "pack 1"}));
-  EXPECT_EQ(doc["presets"], nlohmann::json({"presets/000-000 Twin.json", "presets/000-001 Twin.json"}));
+  EXPECT_EQ(doc["presets"],
+            nlohmann::json({"presets/000-000 Twin.json", "presets/000-001 Twin.json"}));
   const auto second = nlohmann::json::parse(files.at("instruments/Twin (2).json"));
   EXPECT_EQ(second["name"], "Twin");
   EXPECT_EQ(second["zones"][0]["sample"], "Twin (2)");

@@ -30,7 +30,7 @@ struct NamedKind {
   void *(*next)(void *record);
   std::string (*shown)(void *record);  // the display name, as the query gives it
   std::uint32_t *(*copyNum)(void *record);
-  const char *(*stored)(void *record);  // the 20 stored bytes
+  const char *(*stored)(void *record);               // the 20 stored bytes
   void *(*make)(SFBank *bank, const char name[20]);  // a new record in an empty bank
   SFErr notFound;
   SFErr nameUsed;
@@ -268,8 +268,7 @@ TEST_P(StoredNameTest, ARecordTheBankDoesNotHoldIsRefusedAndNothingChanges) {
   EXPECT_EQ(sfRelease(other), SF_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, StoredNameTest,
-                         ::testing::Values(kPresets, kInstruments, kSamples),
+INSTANTIATE_TEST_SUITE_P(Kinds, StoredNameTest, ::testing::Values(kPresets, kInstruments, kSamples),
                          [](const auto &info) { return std::string(info.param.label); });
 
 }  // namespace

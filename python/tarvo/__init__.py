@@ -12,7 +12,12 @@ Records (presets, instruments, samples, zones) are views into a live bank: once 
 closed, touching them raises ValueError.
 """
 
+import builtins
 import ctypes
+import os
+import shutil
+import subprocess
+import tempfile
 from collections import namedtuple
 from collections.abc import Mapping, MutableMapping
 
@@ -25,7 +30,8 @@ __all__ = [
     "SAVE_VERSIONS", "library_path", "default_modulators", "default_amount", "Device",
     "device_count", "device_info", "devices", "bind_device", "BoundDevice", "current_device",
     "Playing",
-    "check", "diff", "Finding", "Difference",
+    "check", "diff", "Finding", "Difference", "Exported", "ToolError", "tool_path", "unpack",
+    "pack", "split",
 ]
 
 _c, library_path = _lib.load()
@@ -36,12 +42,14 @@ class TarvoError(Exception):
     """A result code of the engine other than 0: `code` (int), `name` ("SF_ERR_..."), and the
     code's meaning as the message."""
 
-    def __init__(self, code, operation=None):
+    def __init__(self, code, operation=None, detail=None):
         self.code = int(code)
         self.name, self.meaning = CODES.get(self.code, (f"SF_ERR_{self.code}", "Unknown result code."))
         self.operation = operation
+        self.detail = detail
         where = f"{operation}: " if operation else ""
-        super().__init__(f"{where}{self.meaning} ({self.code} {self.name})")
+        what = detail if detail else self.meaning
+        super().__init__(f"{where}{what} ({self.code} {self.name})")
 
 
 class NotFound(TarvoError, KeyError):
@@ -670,9 +678,13 @@ class Sample(_Record):
 
     @property
     def name(self):
+        return _text(self._raw_name())
+
+    def _raw_name(self):
+        """The name's bytes as the header holds them, up to the first zero byte."""
         buf = ctypes.create_string_buffer(21)
         _call("sfSmplGetData", self._h(), 1, 20, buf)
-        return _text(buf.raw[:20])
+        return buf.raw[:20].split(b"\0", 1)[0]
 
     @name.setter
     def name(self, value):
@@ -702,6 +714,16 @@ class Sample(_Record):
         if code != 0:
             raise TarvoError(code, "sfSmplGetLinkedSmpl")
         return Sample(self._bank, out.value)
+
+    def _stereo_partner(self):
+        """The partner of a left or right sample whose partner links back to it, else None:
+        the pairs written as one two-channel file."""
+        if not self.type & (Sample.LEFT | Sample.RIGHT):
+            return None
+        partner = self.linked
+        if partner is None or partner.linked != self:
+            return None
+        return partner
 
     def link_with(self, right):
         """Makes this sample the left and `right` the right half of a stereo pair. (`link` is
@@ -922,13 +944,31 @@ class Bank:
     def save(self, path, version=None, backup=True):
         """Writes the bank to `path` and binds it to the written file. Over the bank's own file
         the old one is kept as .bak unless backup is False. version: "2.00", "2.01" or "2.04";
-        by default 2.04 for a bank with 24-bit samples or of version 2.04, else 2.01."""
+        by default 2.04 for a bank with 24-bit samples or of version 2.04, else 2.01.
+
+        `path` may be a binary stream (an object with write(), such as sys.stdout.buffer or
+        io.BytesIO) in place of a path: the bank is written to it as save_copy() writes it, and
+        stays bound to its source, since a stream is no file to read sample data from."""
+        if _is_stream(path):
+            self.save_copy(path, version)
+            return
         _call("sfSaveAsToOrg", self._b(), _path(path), 1 if backup else 0, self._save_version(version))
         self.path = str(path)
 
     def save_copy(self, path, version=None):
-        """Writes a copy to `path`; the bank stays bound to its source."""
-        _call("sfSaveToTempFile", self._b(), _path(path), 0, self._save_version(version))
+        """Writes a copy to `path` (a path, or a binary stream: the bytes written to it are those
+        a save to a file writes); the bank stays bound to its source."""
+        code = self._save_version(version)
+        if not _is_stream(path):
+            _call("sfSaveToTempFile", self._b(), _path(path), 0, code)
+            return
+        # The engine writes files with seeks: the copy is made in a private directory, then
+        # copied to the stream.
+        with _private_dir("tarvo-save-") as work:
+            temp = os.path.join(work, "bank.sf2")
+            _call("sfSaveToTempFile", self._b(), _path(temp), 0, code)
+            with builtins.open(temp, "rb") as f:
+                shutil.copyfileobj(f, path)
 
     def _save_version(self, version):
         if version is None:
@@ -969,12 +1009,84 @@ class Bank:
         named `name` (by default the file's name without directory and extension, cut to 20
         bytes); a taken name gets a copy number. A stereo file gives a linked pair base(L) and
         base(R). Returns the new sample (the left one of a pair)."""
-        if name is None:
-            import os
-            name = os.fsencode(os.path.splitext(os.path.basename(path))[0])[:20]
+        field = _name_bytes(_name_from_path(path) if name is None else name)
         out = ctypes.c_void_p()
-        _call("sfImportSmplWave", _path(path), self._b(), _name_bytes(name), ctypes.byref(out))
+        _call("sfImportSmplWave", _path(path), self._b(), field, ctypes.byref(out))
         return Sample(self, out.value)
+
+    def import_audio(self, path, name=None):
+        """Adds the audio file at `path` as a new sample, as `tarvo import` does: a plain PCM WAV
+        file goes to the engine as it is (see import_wav); any other file libsndfile reads (WAV
+        of another format such as floating point or WAVE_FORMAT_EXTENSIBLE, AIFF, FLAC, ...) is
+        first converted to a PCM WAV file of 16 bits, or 24 for deeper and floating-point data,
+        in a private temporary directory, keeping the loop and unity note libsndfile reads from
+        it. A file of more than two channels is refused (SF_ERR_FORMAT); a file the engine
+        refuses for another reason is not converted. OSError when a conversion is needed and
+        libsndfile is not installed. Returns the new sample (the left one of a pair)."""
+        field = _name_bytes(_name_from_path(path) if name is None else name)
+        out = ctypes.c_void_p()
+        code = _c.sfImportSmplWave(_path(path), self._b(), field, ctypes.byref(out))
+        if code == _SF_ERR_FORMAT:
+            from . import _sndfile
+            with _private_dir("tarvo-import-") as work:
+                temp = os.path.join(work, "converted.wav")
+                try:
+                    converted = _sndfile.convert_to_pcm(path, temp)
+                except _sndfile.ConversionError as e:
+                    code = {"channels": _SF_ERR_FORMAT, "read": 2, "write": 4}[e.kind]
+                    raise TarvoError(code, "import_audio",
+                                     f"cannot import {os.fsdecode(path)}: {e}") from None
+                if converted is not None:
+                    code = _c.sfImportSmplWave(_path(temp), self._b(), field, ctypes.byref(out))
+        if code != 0:
+            raise (NotFound if code in _NOT_FOUND else TarvoError)(code, "sfImportSmplWave")
+        return Sample(self, out.value)
+
+    def export_all(self, directory):
+        """Writes every sample to `directory` (made when missing) as `tarvo export --all` does:
+        a stereo pair (halves that link each other) as one two-channel file named after the
+        halves' common name ("Piano(L)" and "Piano(R)" give "Piano.wav"), any other sample as a
+        mono file; file names are the sample names with '/', '\\', control bytes and ':*?"<>|'
+        turned into '_' (names that come out alike get " (2)", " (3)", ...). ROM samples have no
+        data in the bank and are left out. Each file is written in a private directory inside
+        `directory` and put in place when complete; existing files of those names are replaced.
+        Returns an Exported(path, samples) per file, samples the one sample or the pair (left
+        first), in bank order."""
+        target = os.fsencode(directory)
+        if os.path.exists(target):
+            if not os.path.isdir(target):
+                raise NotADirectoryError(f"{os.fsdecode(target)} exists and is not a directory")
+        else:
+            os.mkdir(target)
+        jobs, done, taken = [], set(), set()
+        for sample in self.samples:
+            if sample in done or sample.is_rom:
+                continue
+            partner = sample._stereo_partner()
+            name = sample._raw_name()
+            pair = (sample,)
+            if partner is not None:
+                done.add(partner)
+                left, right = (sample, partner) if sample.type & Sample.LEFT else (partner, sample)
+                name = _pair_name(left._raw_name(), right._raw_name())
+                pair = (left, right)
+            base = _safe_file_name(name)
+            file, n = base, 2
+            while file in taken:
+                file, n = base + b" (%d)" % n, n + 1
+            taken.add(file)
+            jobs.append((sample, partner is not None, os.path.join(target, file + b".wav"), pair))
+        written = []
+        with _private_dir(".tarvo-export-", target) as work:
+            for i, (sample, pair, path, records) in enumerate(jobs):
+                temp = os.path.join(os.fsencode(work), b"%d.wav" % i)
+                _call("sfSPSmplExport2Wave" if pair else "sfSmplExport2Wave", self._b(),
+                      sample._h(), temp)
+                _sync_file(temp)
+                os.replace(temp, path)
+                written.append(Exported(os.fsdecode(path), records))
+        _sync_file(target)
+        return written
 
     @property
     def duplicate_check(self):
@@ -1083,6 +1195,10 @@ class Bank:
         if self.closed:
             return "<Bank closed>"
         return f"<Bank {self.path or 'new'}: {len(self.presets)} presets>"
+
+
+Exported = namedtuple("Exported", "path samples")
+Exported.__doc__ = "A WAV file Bank.export_all() wrote: its path and the sample or pair in it."
 
 
 # ---- synthesizer devices ----
@@ -1213,8 +1329,105 @@ def current_device():
 
 
 def _path(path):
-    import os
     return os.fsencode(path)
+
+
+
+_SF_ERR_FORMAT = 4096
+
+
+def _is_stream(target):
+    return hasattr(target, "write") and not isinstance(target, (str, bytes, os.PathLike))
+
+
+def _temp_root():
+    """The directory temporary files go to, looked up on each call (TMPDIR, TEMP, TMP, then the
+    system's): tempfile's own choice is made once per process."""
+    for var in ("TMPDIR", "TEMP", "TMP"):
+        d = os.environ.get(var)
+        if d and os.path.isdir(d):
+            return d
+    return tempfile.gettempdir()
+
+
+class _private_dir:
+    """A directory of this process's own (mode 0700) inside `parent` (by default the
+    temporary directory), removed with everything in it when the block ends, however it ends."""
+
+    def __init__(self, prefix, parent=None):
+        self._prefix, self._parent = prefix, parent
+
+    def __enter__(self):
+        parent = _temp_root() if self._parent is None else os.fsdecode(self._parent)
+        self.path = tempfile.mkdtemp(prefix=self._prefix, dir=parent)
+        return self.path
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def _sync_file(path):
+    """Makes a written file (or a directory's entries) durable; where the system cannot open
+    the one or the other for that (a directory on Windows), nothing is done."""
+    try:
+        fd = os.open(path, os.O_RDONLY)
+    except OSError:
+        return
+    try:
+        os.fsync(fd)
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
+
+
+def _name_from_path(path):
+    """The name a sample imported from `path` gets: the file name without its directory and
+    last extension, cut to 20 bytes at a character boundary ("Sample" when nothing is left)."""
+    name = os.path.basename(os.fsencode(path))
+    dot = name.rfind(b".")
+    if dot > 0:
+        name = name[:dot]
+    if len(name) > 20:
+        cut = 20
+        while cut > 0 and (name[cut] & 0xC0) == 0x80:
+            cut -= 1
+        name = name[:cut]
+    return name or b"Sample"
+
+
+_UNSAFE_IN_FILE_NAMES = frozenset(b'/\\:*?"<>|')
+
+
+def _safe_file_name(name):
+    """A file name from a sample name (bytes): separators, the characters Windows refuses and
+    control bytes become '_', trailing blanks and dots go, a name of dots alone or none is "_"."""
+    out = bytes(ord("_") if c < 0x20 or c == 0x7F or c in _UNSAFE_IN_FILE_NAMES else c
+                for c in name).rstrip(b" .")
+    return out if out.strip(b".") else b"_"
+
+
+def _pair_name(left, right):
+    """A stereo file's name: the halves' common name without the L and R that tell them apart
+    ("Piano(L)" and "Piano(R)" give "Piano", "Str L" and "Str R" give "Str"); the left name when
+    they differ otherwise."""
+    if len(left) != len(right):
+        return left
+    at = None
+    for i, (a, b) in enumerate(zip(left, right)):
+        if a == b:
+            continue
+        if at is not None or a not in b"Ll" or b not in b"Rr":
+            return left
+        at = i
+    if at is None:
+        return left
+    base = left[:at] + left[at + 1:]
+    paren = base.rfind(b"()")
+    if paren != -1 and paren == at - 1:
+        base = base[:paren] + base[paren + 2:]
+    base = base.rstrip(b" _-")
+    return base or left
 
 
 def open(path, info_only=False):
@@ -1245,6 +1458,100 @@ def new(name=None, engine="EMU8000"):
         bank.close()
         raise
     return bank
+
+
+# ---- the tree commands, through the tool ---------------------------------------------------
+# The JSON trees of unpack and pack and the banks of split are defined once, by the tarvo tool's
+# own code; the binding runs that tool (the one beside the library it loaded), with an argument
+# list and never through a shell.
+
+class ToolError(Exception):
+    """The tarvo tool, run for unpack, pack or split, failed: `status` is its exit status,
+    `message` what it wrote on standard error (for a tree, every fault with its file and place),
+    `command` the argument list it was run with."""
+
+    def __init__(self, command, status, message):
+        self.command, self.status, self.message = command, status, message
+        super().__init__(message.strip() or f"{command[0]} ended with status {status}")
+
+
+def _tool_candidates():
+    explicit = os.environ.get("TARVO_TOOL")
+    if explicit:
+        return [explicit]
+    exe = "tarvo.exe" if os.name == "nt" else "tarvo"
+    here = os.path.dirname(os.path.abspath(__file__))
+    found = []
+    try:
+        from . import _install  # written by `cmake --install`
+        found.append(os.path.normpath(os.path.join(here, _install.BINDIR, exe)))
+    except (ImportError, AttributeError):
+        pass
+    libdir = os.path.dirname(library_path)
+    if libdir:
+        found += [os.path.join(libdir, exe),  # Windows: tarvo.exe beside TARVO32.dll
+                  os.path.join(libdir, "tools", exe),  # a build tree
+                  os.path.normpath(os.path.join(libdir, "..", "bin", exe)),  # <prefix>/lib
+                  os.path.normpath(os.path.join(libdir, "..", "..", "bin", exe))]  # lib/<triplet>
+    else:
+        on_path = shutil.which(exe)  # a library found by the system's search: a system tool
+        if on_path:
+            found.append(on_path)
+    return found
+
+
+def tool_path():
+    """The tarvo tool the tree commands run: TARVO_TOOL when set, else the tool that belongs
+    to the library the binding loaded (its prefix's bin directory, or its build tree).
+    FileNotFoundError when there is none."""
+    candidates = _tool_candidates()
+    for path in candidates:
+        if os.path.isfile(path) and os.access(path, os.X_OK):
+            return os.path.abspath(path)
+    raise FileNotFoundError("the tarvo tool was not found beside " + library_path +
+                            "; set TARVO_TOOL to its path. Looked at: " + ", ".join(candidates))
+
+
+def _run_tool(command, options, operands):
+    """Runs `tarvo COMMAND OPTIONS... -- OPERANDS...` and returns its standard output; the
+    operands come after "--", so a path that starts with '-' is never taken for an option."""
+    args = [tool_path(), command, *options, "--", *[os.fsdecode(o) for o in operands]]
+    done = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True)
+    if done.returncode != 0:
+        raise ToolError(args, done.returncode, done.stderr.decode("utf-8", "replace"))
+    return done.stdout.decode("utf-8", "surrogateescape")
+
+
+def unpack(bank_path, directory, wav=False):
+    """Writes the bank file `bank_path` as the tree of JSON and audio files `tarvo unpack`
+    writes (`directory` must not exist, or be empty; samples as FLAC, or WAV with wav=True).
+    ToolError, carrying the tool's message, when it fails."""
+    _run_tool("unpack", ["--wav"] if wav else [], [bank_path, directory])
+
+
+def pack(directory, bank_path, version=None, force=False):
+    """Builds the bank of the tree `directory` (as unpack() writes it) and saves it as
+    `bank_path`, as `tarvo pack` does: version "2.01" or "2.04" (by default the tree's own);
+    an existing `bank_path` is replaced only with force. The whole tree is checked first: a
+    fault raises ToolError with every fault the tool found, each with its file and place in it,
+    and nothing is written."""
+    options = (["--version", str(version)] if version is not None else []) + \
+        (["--force"] if force else [])
+    _run_tool("pack", options, [directory, bank_path])
+
+
+def split(bank_path, directory, presets=None, force=False):
+    """Writes every preset of the bank file `bank_path` (or those of `presets`, a list of
+    (bank, preset) numbers) into `directory` as a bank of its own, as `tarvo split` does
+    ("BBB-PPP NAME.sf2"); banks of those names are replaced only with force. Returns the paths
+    written, in order (an open bank: see Bank.preset_part)."""
+    options = []
+    for bank_number, preset_number in presets or ():
+        options += ["--preset", f"{int(bank_number)}:{int(preset_number)}"]
+    if force:
+        options.append("--force")
+    out = _run_tool("split", options, [bank_path, directory])
+    return [line for line in out.split("\n") if line]
 
 
 from ._review import Difference, Finding, check, diff  # noqa: E402  (uses the classes above)

@@ -21,7 +21,7 @@ import tempfile
 from collections import namedtuple
 from collections.abc import Mapping, MutableMapping
 
-from . import _lib
+from . import _lib, _modwords, _units
 from ._codes import CODES, WALK_END
 
 __all__ = [
@@ -31,7 +31,8 @@ __all__ = [
     "device_count", "device_info", "devices", "bind_device", "BoundDevice", "current_device",
     "Playing",
     "check", "diff", "Finding", "Difference", "Exported", "ToolError", "tool_path", "unpack",
-    "pack", "split",
+    "pack", "split", "generator_text", "generator_amount", "modulator", "modulator_words",
+    "ModulatorWords",
 ]
 
 _c, library_path = _lib.load()
@@ -229,6 +230,47 @@ def _mod_rec(mod):
     return _lib.ModRec(mod.source, mod.destination, mod.amount, mod.amount_source, mod.transform)
 
 
+ModulatorWords = namedtuple("ModulatorWords", "source destination amount amount_source transform")
+ModulatorWords.__doc__ = "A modulator's fields in the words of `tarvo mods` (the amount a number)."
+
+
+def modulator_words(mod):
+    """`mod`'s fields in the words `tarvo mods` prints and `tarvo set-mod` reads: sources as
+    "velocity -concave", "cc1 bipolar"; the destination by generator name ("modN" for another
+    modulator's amount); the transform "linear" or "abs"."""
+    return ModulatorWords(_modwords.source_words(mod.source),
+                          _modwords.dest_words(mod.destination, GENERATORS), mod.amount,
+                          _modwords.source_words(mod.amount_source),
+                          _modwords.transform_words(mod.transform))
+
+
+def _field(value, parse, what):
+    if isinstance(value, str):
+        out = parse(value)
+        if out is None:
+            raise ValueError(f"{what} '{value}' is not one this system reads (see tarvo set-mod "
+                             "--help)")
+        return out
+    value = int(value)
+    if not 0 <= value <= 0xFFFF:
+        raise ValueError(f"{what} {value} does not fit in 16 bits")
+    return value
+
+
+def modulator(source, destination, amount, amount_source=0, transform=0):
+    """A Modulator from numbers or from the words `tarvo set-mod` reads (see modulator_words):
+    modulator("velocity -concave", "initialAttenuation", 960). ValueError for a field that is
+    neither, or an amount outside -32768 to 32767."""
+    amount = int(amount)
+    if not -0x8000 <= amount <= 0x7FFF:
+        raise ValueError(f"modulator amount {amount} is not from -32768 to 32767")
+    return Modulator(_field(source, _modwords.parse_source, "source"),
+                     _field(destination, lambda t: _modwords.parse_dest(t, GENERATORS),
+                            "destination"), amount,
+                     _field(amount_source, _modwords.parse_source, "amount source"),
+                     _field(transform, _modwords.parse_transform, "transform"))
+
+
 def default_modulators():
     """The ten SoundFont 2 default modulators of the instrument level, in their order."""
     rec = _lib.ModRec()
@@ -291,8 +333,43 @@ class Generators(MutableMapping):
         if code != 0:
             raise TarvoError(code, f"sf{self._zone._kind}DelGen")
 
+    def text(self, key):
+        """The generator's amount as `tarvo show` prints it at this zone's level ("-1200
+        timecents (0.5 s)"); KeyError when the zone has no such generator."""
+        number = _gen_number(key)
+        return generator_text(number, self[key], self._zone._level)
+
     def __repr__(self):
         return f"Generators({dict(self.items())!r})"
+
+
+def generator_text(gen, value, level="instrument"):
+    """The text `tarvo show` prints for generator `gen` (name or number) with `value` (as the
+    Generators mapping gives it) in a zone of `level`, "instrument" or "preset": seconds and
+    hertz in an instrument, factors in a preset, decibels, percent, plain numbers."""
+    number = _gen_number(gen)
+    return _units.text(_c, number, _gen_name(number), _gen_amount(number, value), _level(level))
+
+
+def generator_amount(gen, text, level="instrument"):
+    """The amount (as the Generators mapping takes it) of generator `gen` for `text` in the
+    units `tarvo set-gen` reads at `level`: in an instrument seconds for times ("0.25",
+    "0.25s") and hertz for frequencies ("440Hz"), in a preset a factor for both ("2", "x0.5");
+    decibels ("6dB"), percent ("50%"), whole numbers for the rest; "raw:N" the stored amount N.
+    ValueError saying what was expected."""
+    number = _gen_number(gen)
+    raw = _units.amount(_c, number, _gen_name(number), str(text), _level(level))
+    return _gen_value(_lib.GenRec(number, raw))
+
+
+def _level(level):
+    if level not in ("instrument", "preset"):
+        raise ValueError(f"level {level!r} is not 'instrument' or 'preset'")
+    return level
+
+
+def _gen_name(number):
+    return GENERATORS[number] if number < len(GENERATORS) else f"gen{number}"
 
 
 # ---- records ------------------------------------------------------------------------------
@@ -357,9 +434,30 @@ class _Zone(_Record):
 
     def set_modulator(self, source, destination, amount, amount_source=0, transform=0):
         """Sets a modulator: one with the same source, destination, amount source and transform
-        gets the new amount in place, otherwise the modulator is added (at the head)."""
-        rec = _mod_rec(Modulator(source, destination, amount, amount_source, transform))
+        gets the new amount in place, otherwise the modulator is added (at the head). The
+        fields are numbers or the words of `tarvo set-mod` (see tarvo.modulator)."""
+        rec = _mod_rec(modulator(source, destination, amount, amount_source, transform))
         _call(f"sf{self._kind}SetMod", self._h(), ctypes.byref(rec))
+
+    def set_generator(self, gen, text):
+        """Sets generator `gen` from `text` in the units `tarvo set-gen` reads (see
+        generator_amount; a layer reads times and frequencies as factors), as the tool sets it:
+        the generators SoundFont 2 allows only in instruments are refused in a layer unless
+        given as "raw:N", and the ranges and the target have their own properties. Returns the
+        amount set."""
+        number = _gen_number(gen)
+        if number in (41, 43, 44, 53):
+            raise ValueError(f"{_gen_name(number)} is not set as a generator: key_range and "
+                             "vel_range set the ranges, new_layer and new_split (or target) "
+                             "what a zone plays")
+        text = str(text)
+        if self._level == "preset" and number in _units.INSTRUMENT_ONLY and \
+                not text.startswith("raw:"):
+            raise ValueError(f"{_gen_name(number)} belongs in instrument zones: SoundFont 2 "
+                             "players ignore it in a preset (raw:N sets it all the same)")
+        value = generator_amount(number, text, self._level)
+        self.generators[number] = value
+        return value
 
     def delete_modulator(self, modulator):
         """Removes the modulator with the identity of `modulator` (a Modulator; its amount is
@@ -390,6 +488,7 @@ class Layer(_Zone):
 
     __slots__ = ()
     _kind = "Layer"
+    _level = "preset"
 
     @property
     def target(self):
@@ -423,6 +522,7 @@ class Split(_Zone):
 
     __slots__ = ()
     _kind = "Split"
+    _level = "instrument"
 
     @property
     def target(self):
@@ -521,6 +621,33 @@ class _ZoneOwner(_Record):
             return None
         array = (ctypes.c_void_p * max(1, len(chosen)))(*[z._h() for z in chosen])
         return (glob._h() if glob is not None else None, array, len(chosen))
+
+    def _zone_array(self, zones):
+        zones = list(zones)
+        if not zones:
+            raise ValueError("no zone chosen")
+        for z in zones:
+            if not isinstance(z, self._zone) or z.owner != self:
+                raise ValueError(f"{z!r} is not a zone of {self!r}")
+        return (ctypes.c_void_p * len(zones))(*[z._h() for z in zones]), len(zones)
+
+    def set_shared_modulator(self, zones, source, destination, amount, amount_source=0,
+                             transform=0):
+        """Sets a modulator across `zones` (zones of this record) as `tarvo set-mod` with
+        several --zone does: their average amount becomes `amount` and each zone keeps its
+        distance from the others (amounts 100 and 300 set to 500 become 400 and 600), as
+        modulator_view() shows the average. Every zone must hold the modulator already, not
+        all with amount 0, and the shifted amounts must fit in 16 bits (else SF_ERR_FAILED,
+        nothing changed). Fields as for set_modulator."""
+        array, count = self._zone_array(zones)
+        rec = _mod_rec(modulator(source, destination, amount, amount_source, transform))
+        fn = f"sf{self._zone._kind}SetModEx"
+        code = getattr(_c, fn)(array, count, ctypes.byref(rec))
+        if code == 1:
+            raise TarvoError(code, fn, "every zone must hold the modulator already, not all with "
+                             "amount 0, and the shifted amounts must stay within -32768 to 32767")
+        if code != 0:
+            raise TarvoError(code, fn)
 
     def new_global_zone(self):
         out = ctypes.c_void_p()
@@ -635,6 +762,21 @@ class Instrument(_ZoneOwner):
         if code not in (702, 703):
             raise TarvoError(code, "sfSplitGetPairModEx")
         return entries
+
+    def set_sample_offset(self, zones, offset, amount, source="none", amount_source=0,
+                          transform=0):
+        """Sets a sample-offset modulator on `zones` (splits of this instrument) as `tarvo
+        set-mod --offset` does: `offset` "start", "end", "loopstart" or "loopend", `amount` a
+        whole offset in points, set as a fine and a coarse modulator (amount = coarse x 32768 +
+        fine), across several zones as set_shared_modulator sets each part. The other fields
+        as for set_modulator. sample_offset_pairs() shows the result."""
+        array, count = self._zone_array(zones)
+        if offset not in _PAIR_OFFSETS:
+            raise ValueError(f"offset {offset!r} is not one of {', '.join(_PAIR_OFFSETS)}")
+        mod = modulator(source, 0, 0, amount_source, transform)
+        rec = _lib.ModRec(mod.source, _PAIR_OFFSETS.index(offset), 0, mod.amount_source,
+                          mod.transform)
+        _call("sfSplitSetPairModEx", array, count, ctypes.byref(rec), int(amount))
 
     def download(self):
         """Loads this instrument (in a dummy preset) into the bound device."""
@@ -767,9 +909,17 @@ class Sample(_Record):
     def export_wav(self, path, pair=False):
         """Writes the sample to `path` as a PCM WAV file in its own depth (16 or 24 bits) with a
         sampler chunk (unity note, loop). With pair, a left or right sample is written with its
-        partner as one two-channel file. An existing file is replaced."""
-        _call("sfSPSmplExport2Wave" if pair else "sfSmplExport2Wave", self._bank._b(), self._h(),
-              _path(path))
+        partner as one two-channel file. An existing file is replaced. `path` may be a binary
+        stream in place of a path (the bytes a file gets, as `tarvo export BANK SAMPLE -`
+        writes them)."""
+        fn = "sfSPSmplExport2Wave" if pair else "sfSmplExport2Wave"
+        if not _is_stream(path):
+            _call(fn, self._bank._b(), self._h(), _path(path))
+            return
+        with _private_dir("tarvo-export-") as work:
+            temp = os.path.join(work, "sample.wav")
+            _call(fn, self._bank._b(), self._h(), _path(temp))
+            _copy_to_stream(temp, path)
 
     def copy(self, name):
         """A copy in the same bank under `name` (a left or right sample: a new linked pair,
@@ -967,8 +1117,16 @@ class Bank:
         with _private_dir("tarvo-save-") as work:
             temp = os.path.join(work, "bank.sf2")
             _call("sfSaveToTempFile", self._b(), _path(temp), 0, code)
-            with builtins.open(temp, "rb") as f:
-                shutil.copyfileobj(f, path)
+            _copy_to_stream(temp, path)
+
+    def unpack(self, directory, wav=False):
+        """Writes this bank, with its edits, as the tree tarvo.unpack() writes: the bank is
+        saved (as save_copy() saves it, in the version save() chooses) to a private temporary
+        directory and that file unpacked; the bank stays bound to its source."""
+        with _private_dir("tarvo-unpack-") as work:
+            temp = os.path.join(work, "bank.sf2")
+            self.save_copy(temp)
+            unpack(temp, directory, wav=wav)
 
     def _save_version(self, version):
         if version is None:
@@ -1338,6 +1496,11 @@ _SF_ERR_FORMAT = 4096
 
 def _is_stream(target):
     return hasattr(target, "write") and not isinstance(target, (str, bytes, os.PathLike))
+
+
+def _copy_to_stream(path, stream):
+    with builtins.open(path, "rb") as f:
+        shutil.copyfileobj(f, stream)
 
 
 def _temp_root():

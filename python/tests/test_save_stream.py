@@ -70,3 +70,18 @@ def test_a_failing_stream_raises_and_leaves_nothing_behind(small_bank, tmp_path)
             bank.save(io.BytesIO(), version="3.0")
         assert len(bank.presets) == 3
     assert not [n for n in os.listdir(tmp_path) if n.startswith("tarvo-save-")]
+
+
+@pytest.mark.parametrize("sample, pair", [("Piano C4", False), ("Strings R", True)],
+                         ids=["mono", "pair"])
+def test_a_sample_to_a_stream(sample, pair, small_bank, tmp_path):
+    with tarvo.open(small_bank) as bank:
+        stream = io.BytesIO()
+        bank.samples[sample].export_wav(stream, pair=pair)
+        bank.samples[sample].export_wav(tmp_path / "file.wav", pair=pair)
+    assert stream.getvalue() == (tmp_path / "file.wav").read_bytes()
+    done = subprocess.run([os.environ["TARVO_TOOL"], "export", str(small_bank), sample, "-",
+                           *(["--pair"] if pair else [])], capture_output=True)
+    assert done.returncode == 0, done.stderr
+    assert stream.getvalue() == done.stdout
+    assert not [n for n in os.listdir(tmp_path) if n.startswith("tarvo-export-")]

@@ -126,3 +126,16 @@ def test_the_tool_is_the_one_beside_the_library(tmp_path):
     missing = subprocess.run(show, env=env, capture_output=True, text=True)
     assert missing.returncode != 0 and "FileNotFoundError" in missing.stderr
     assert "set TARVO_TOOL" in missing.stderr
+
+
+def test_an_open_bank_is_unpacked_with_its_edits(small_bank, tmp_path):
+    with tarvo.open(small_bank) as bank:
+        bank.presets[0, 48].name = "Edited Ensemble"
+        bank.instruments["Strings"].splits[0].generators["pan"] = -300
+        bank.unpack(tmp_path / "tree")
+        assert bank.path == str(small_bank)
+        assert (tmp_path / "tree" / "presets" / "000-048 Edited Ensemble.json").is_file()
+        tarvo.pack(tmp_path / "tree", tmp_path / "packed.sf2")
+        with tarvo.open(tmp_path / "packed.sf2") as packed:
+            assert tarvo.diff(bank, packed) == []  # the save stamped ISFT in both
+    assert not [n for n in os.listdir(tmp_path) if n.startswith("tarvo-unpack-")]

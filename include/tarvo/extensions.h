@@ -28,6 +28,23 @@ TARVO_API SFErr tarvoInstrSetStoredName(SFBankHandle bank, SFInstrHandle instr,
                                         const char name[20]);
 TARVO_API SFErr tarvoSmplSetStoredName(SFBankHandle bank, SFSmplHandle sample, const char name[20]);
 
+/* ---- Preset header fields ----
+ * A preset's file record (phdr) holds three 32-bit fields beside its name and numbers: library,
+ * genre and morphology. They are reserved for libraries of presets and no synthesizer acts on
+ * them, but banks carry values there (FluidR3_GM has them in 109 presets), a load keeps them and
+ * a save writes them back. No call of the engine interface reads or sets them, and a preset
+ * made by sfPresetNew or sfPresetCopy has 0 in all three.
+ *
+ * tarvoPresetGetHeaderFields gives the three values as stored; tarvoPresetSetHeaderFields
+ * stores them, and the next save writes them. The preset must be in the bank's list (the list is
+ * walked): 250 when it is not, or when `bank` or `preset` is null, and the outputs are then 0.
+ * The get call gives 250 too when an output pointer is null. 0 on success. */
+TARVO_API SFErr tarvoPresetGetHeaderFields(SFBankHandle bank, SFPresetHandle preset,
+                                           uint32_t *library, uint32_t *genre,
+                                           uint32_t *morphology);
+TARVO_API SFErr tarvoPresetSetHeaderFields(SFBankHandle bank, SFPresetHandle preset,
+                                           uint32_t library, uint32_t genre, uint32_t morphology);
+
 TARVO_EXTERN_C_END
 
 #endif

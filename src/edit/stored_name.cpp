@@ -2,6 +2,7 @@
 // against the bank's other names that every rename makes. A bank rebuilt record by record from
 // a file that holds one name twice needs it; the renames (sfPresetSetName, sfInstrSetName,
 // sfSmplSetData item 1) keep names unique.
+#include "model/list_holds.h"
 #include "model/name_index.h"
 #include "model/records.h"
 #include "platform/memory.h"
@@ -50,9 +51,7 @@ template <class Record>
 [[nodiscard]] SFErr storeNameAsGiven(SFBank *bank, Record *record, const char name[kNameSize]) {
   using Kind = StoredNameKind<Record>;
   if (bank == nullptr || record == nullptr) return Kind::kNotFound;
-  const Record *at = Kind::list(bank);
-  while (at != nullptr && at != record) at = at->next;
-  if (at == nullptr) return Kind::kNotFound;
+  if (!listHolds(Kind::list(bank), record)) return Kind::kNotFound;
   Kind::keysChanging(record);
   memCopy(Kind::name(record), name, kNameSize);
   record->copyNum = 0;

@@ -12,6 +12,7 @@
 #include "edit/zone_edit.h"
 #include "model/bank.h"
 #include "model/list_copy.h"
+#include "model/list_holds.h"
 #include "model/name_index.h"
 #include "model/owner_list.h"
 #include "platform/memory.h"
@@ -76,14 +77,6 @@ std::uint32_t listLength(const Node *head) {
   std::uint32_t n = 0;
   for (; head != nullptr; head = head->next) ++n;
   return n;
-}
-
-template <class Node>
-bool listHolds(const Node *head, const Node *node) {
-  for (; head != nullptr; head = head->next) {
-    if (head == node) return true;
-  }
-  return false;
 }
 
 // One exported import call.

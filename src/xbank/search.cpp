@@ -10,19 +10,12 @@
 //   the search ends with the end code instead of following a freed record. Releasing the bank
 //   ends its searches too.
 #include "model/bank.h"
+#include "model/list_holds.h"
 #include "model/zone_traits.h"
 #include "tarvo/xbank.h"
 
 namespace tarvo {
 namespace {
-
-template <class Node>
-bool listHolds(const Node *head, const Node *node) {
-  for (; head != nullptr; head = head->next) {
-    if (head == node) return true;
-  }
-  return false;
-}
 
 // The first zone of an owner that is a candidate: a global zone at the head is not.
 template <class Traits>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -191,14 +192,29 @@ Sf2Builder oddBank() {
   return b;
 }
 
-// The bytes of a bank with the library, genre and morphology words of its preset headers (bytes
-// 26 to 37 of each phdr record) cleared; the rest as it stands.
-std::string withoutPresetWords(std::string bytes) {
+// The reference bank with values in the library, genre and morphology fields of two more
+// presets' headers: all three, the largest a field holds among them, and one field alone.
+Sf2Builder headerFieldBank() {
+  Sf2Builder b = referenceBank();
+  b.preset("Catalogued", 1, 0)
+      .library(0xFFFFFFFFu)
+      .genre(7)
+      .morphology(0x01020304u)
+      .zone()
+      .instrumentId(0);
+  b.preset("Morph Only", 1, 1).morphology(1).zone().instrumentId(0);
+  return b;
+}
+
+// The library, genre and morphology fields of every phdr record of a bank file (bytes 26 to 37
+// of each 38-byte record), the terminal record included, read from the file's own bytes.
+std::vector<std::array<std::uint32_t, 3>> presetHeaderFields(const std::string &bytes) {
   auto u32 = [&](std::size_t at) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
     return v;
   };
+  std::vector<std::array<std::uint32_t, 3>> out;
   for (std::size_t at = 12; at + 12 <= bytes.size();) {
     const std::uint32_t size = u32(at + 4);
     if (bytes.compare(at, 4, "LIST") == 0 && bytes.compare(at + 8, 4, "pdta") == 0) {
@@ -206,40 +222,35 @@ std::string withoutPresetWords(std::string bytes) {
         const std::uint32_t subSize = u32(sub + 4);
         if (bytes.compare(sub, 4, "phdr") == 0) {
           for (std::size_t r = sub + 8; r + 38 <= sub + 8 + subSize; r += 38)
-            bytes.replace(r + 26, 12, 12, '\0');
+            out.push_back({u32(r + 26), u32(r + 30), u32(r + 34)});
         }
         sub += 8 + subSize + (subSize & 1);
       }
     }
     at += 8 + size + (size & 1);
   }
-  return bytes;
+  return out;
 }
 
 struct RealBank {
   const char *name;  // A failing row prints its name, not its bytes.
   const char *path;
-  // Whether the packed file is the saved one byte for byte. The C interface sets no preset's
-  // library, genre or morphology word (new presets have 0), so a bank with other words there
-  // (FluidR3_GM has them in 109 presets) differs in those bytes only; diff does not show them.
-  bool sameBytes;
   friend void PrintTo(const RealBank &c, std::ostream *os) { *os << c.name; }
 };
 
 class RealBankRoundTrip : public TreeTest, public ::testing::WithParamInterface<RealBank> {};
 
 // FluidR3_GM holds two samples named "PalmMuted Guitar Bb": the packed bank has both under that
-// name, as 'tarvo save' writes the bank.
+// name, as 'tarvo save' writes the bank. It has library, genre and morphology values in 109
+// preset headers: the packed bank has them too, so the files are the same byte for byte.
 TEST_P(RealBankRoundTrip, PacksToTheSavedBankAndRendersTheSame) {
   const RealBank &rb = GetParam();
   if (!fs::exists(rb.path)) GTEST_SKIP() << rb.path << " is not installed";
   const std::string tree = dir_.file("tree"), packed = dir_.file("packed.sf2");
   roundTrip(rb.path, tree, packed);
   EXPECT_EQ(diffWithSaved(rb.path, packed), "");
-  const std::string savedBytes = readAll(dir_.file("saved.sf2")), packedBytes = readAll(packed);
-  EXPECT_TRUE(withoutPresetWords(savedBytes) == withoutPresetWords(packedBytes))
-      << "the packed bank differs from the saved one beyond the preset words";
-  EXPECT_EQ(savedBytes == packedBytes, rb.sameBytes);
+  EXPECT_TRUE(readAll(dir_.file("saved.sf2")) == readAll(packed))
+      << "the packed bank differs from the saved one";
   const std::vector<float> before = renderAll(rb.path), after = renderAll(packed);
   ASSERT_FALSE(before.empty());
   EXPECT_TRUE(before == after) << "the packed bank renders differently";
@@ -247,8 +258,8 @@ TEST_P(RealBankRoundTrip, PacksToTheSavedBankAndRendersTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RealBankRoundTrip,
-                         ::testing::Values(RealBank{"TimGM6mb", kRealBank, true},
-                                           RealBank{"FluidR3", kFluidR3, false}),
+                         ::testing::Values(RealBank{"TimGM6mb", kRealBank},
+                                           RealBank{"FluidR3", kFluidR3}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Two presets, two instruments and three samples of one name, each pair told apart by what it
@@ -302,15 +313,16 @@ TEST_P(BuiltBankRoundTrip, PacksToTheSavedBankByteForByte) {
   EXPECT_TRUE(tmpEntries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Builder, BuiltBankRoundTrip,
-                         ::testing::Values(BuiltBank{"Deep24Bit", deepBank, {}, true},
-                                           BuiltBank{"Deep24BitWav", deepBank, {"--wav"}, true},
-                                           BuiltBank{"RomAndForeignChunks", romBank, {}, false},
-                                           BuiltBank{"Reference", referenceBank, {}, true},
-                                           BuiltBank{
-                                               "Latin1NamesAndAnEmptySample", oddBank, {}, true},
-                                           BuiltBank{"RepeatedNames", twinBank, {}, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Builder, BuiltBankRoundTrip,
+    ::testing::Values(BuiltBank{"Deep24Bit", deepBank, {}, true},
+                      BuiltBank{"Deep24BitWav", deepBank, {"--wav"}, true},
+                      BuiltBank{"RomAndForeignChunks", romBank, {}, false},
+                      BuiltBank{"Reference", referenceBank, {}, true},
+                      BuiltBank{"Latin1NamesAndAnEmptySample", oddBank, {}, true},
+                      BuiltBank{"RepeatedNames", twinBank, {}, true},
+                      BuiltBank{"PresetHeaderFields", headerFieldBank, {}, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TreeTest, TwoUnpacksGiveTheSameBytes) {
   const std::string bank = dir_.file("deep.sf2");
@@ -354,6 +366,45 @@ TEST_F(TreeTest, OneEditedValueIsOneLineAndOneDifference) {
   // 2000 Hz in absolute cents, as 'tarvo set-gen' reads "2000Hz".
   EXPECT_NE(show.out.find("initialFilterFc            9521 abs cents"), std::string::npos)
       << show.out;
+}
+
+// A preset's library, genre and morphology fields stand in its file, all three, only when one
+// of them is not 0; an edit of one packs to a bank whose header holds it and whose diff names it.
+TEST_F(TreeTest, PresetHeaderFieldsStandInTheTreeOnlyWhereTheyAreNotZero) {
+  const std::string bank = dir_.file("fields.sf2"), tree = dir_.file("tree"),
+                    packed = dir_.file("packed.sf2");
+  headerFieldBank().write(bank);
+  ASSERT_EQ(runTarvo({"unpack", bank, tree}).exitCode, 0);
+  const auto files = treeFiles(tree);
+  const std::string catalogued = files.at("presets/001-000 Catalogued.json");
+  EXPECT_NE(catalogued.find("  \"preset\": 0,\n  \"library\": 4294967295,\n  \"genre\": 7,\n"
+                            "  \"morphology\": 16909060,\n  \"zones\""),
+            std::string::npos)
+      << catalogued;
+  const std::string morphOnly = files.at("presets/001-001 Morph Only.json");
+  EXPECT_NE(morphOnly.find("\"library\": 0,\n  \"genre\": 0,\n  \"morphology\": 1,"),
+            std::string::npos)
+      << morphOnly;
+  for (const char *zeros : {"presets/000-000 Grand Piano.json", "presets/008-048 Strings.json"}) {
+    const std::string text = files.at(zeros);
+    EXPECT_EQ(text.find("library"), std::string::npos) << text;
+    EXPECT_EQ(text.find("genre"), std::string::npos) << text;
+    EXPECT_EQ(text.find("morphology"), std::string::npos) << text;
+  }
+
+  std::string edited = catalogued;
+  const std::string from = "\"genre\": 7,";
+  ASSERT_NE(edited.find(from), std::string::npos);
+  edited.replace(edited.find(from), from.size(), "\"genre\": 9,");
+  writeAll(tree + "/presets/001-000 Catalogued.json", edited);
+  const ProcessResult p = runTarvo({"pack", tree, packed});
+  ASSERT_EQ(p.exitCode, 0) << p.err;
+  EXPECT_EQ(diffWithSaved(bank, packed), "preset 001:000 \"Catalogued\": genre: 7 -> 9\n");
+  // The file's headers in list order: Grand Piano, Strings, Catalogued, Morph Only, the end.
+  using Fields = std::array<std::uint32_t, 3>;
+  EXPECT_EQ(presetHeaderFields(readAll(packed)),
+            (std::vector<Fields>{
+                {0, 0, 0}, {0, 0, 0}, {0xFFFFFFFFu, 9, 0x01020304u}, {0, 0, 1}, {0, 0, 0}}));
 }
 
 // Records that share a name get files of their own by the collision rule, and every zone names
@@ -467,7 +518,7 @@ TEST_F(TreeTest, TreesFollowTheirSchemas) {
   const std::string validate = std::string(TARVO_SOURCE_DIR) + "/tests/cli/validate_tree.py";
   const std::string schemas = std::string(TARVO_SOURCE_DIR) + "/docs/tree";
   int n = 0;
-  for (Sf2Builder (*make)() : {referenceBank, deepBank, romBank}) {
+  for (Sf2Builder (*make)() : {referenceBank, deepBank, romBank, headerFieldBank}) {
     const std::string bank = dir_.file("b" + std::to_string(n) + ".sf2");
     const std::string tree = dir_.file("t" + std::to_string(n++));
     make().write(bank);
@@ -687,6 +738,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"presets/../../ref.sf2\"",
                    "bank.json: /presets/0: \"presets/../../ref.sf2\" does not name a file "
                    "inside the tree"},
+        BrokenTree{"HeaderFieldOutOfRange", "presets/000-000 Grand Piano.json", "\"preset\": 0,",
+                   "\"preset\": 0, \"genre\": 4294967296,",
+                   "presets/000-000 Grand Piano.json: /genre: out of range: 4294967296 is not "
+                   "from 0 to 4294967295"},
         BrokenTree{"BadVersion", "bank.json", "\"version\": \"2.01\"", "\"version\": \"3.0\"",
                    "bank.json: /version: \"3.0\" is not a version: 2.00, 2.01 or 2.04"}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -117,7 +117,8 @@ TEST(Library, EveryTableEntryIsTheExportedOperationOfItsName) {
     ASSERT_NE(symbol, nullptr) << order[i];
     EXPECT_EQ(entry, symbol) << "entry " << i << " " << order[i];
   }
-  // 184 operations in all: the other 55 are reached by name only.
+  // Every table entry is an exported operation; the operations and extensions outside the
+  // table are reached by name only.
   if (!missing.empty()) {
     std::string text;
     for (const std::string &m : missing) text += " " + m;

@@ -424,6 +424,13 @@ std::vector<PresetRow> listPresets(const Bank &bank) {
   return rows;
 }
 
+PresetHeaderFields presetHeaderFields(const Bank &bank, SFPresetHandle preset) {
+  PresetHeaderFields f;
+  check(tarvoPresetGetHeaderFields(bank.handle(), preset, &f.library, &f.genre, &f.morphology),
+        "cannot read a preset header of " + bank.path());
+  return f;
+}
+
 std::vector<InstrRow> listInstruments(const Bank &bank) {
   const auto uses = instrumentUses(bank);
   std::vector<InstrRow> rows;

@@ -108,6 +108,12 @@ struct SampleView {
 
 BankSummary readSummary(const Bank &bank);
 std::vector<PresetRow> listPresets(const Bank &bank);
+// The library, genre and morphology fields of a preset's header, as stored.
+struct PresetHeaderFields {
+  std::uint32_t library = 0, genre = 0, morphology = 0;
+  bool operator==(const PresetHeaderFields &) const = default;
+};
+PresetHeaderFields presetHeaderFields(const Bank &bank, SFPresetHandle preset);
 std::vector<InstrRow> listInstruments(const Bank &bank);
 std::vector<SampleRow> listSamples(const Bank &bank);
 

@@ -54,6 +54,8 @@ struct OwnerSpec {
   std::string file;
   std::string name;
   std::uint16_t bank = 0, preset = 0;  // presets only
+  // Presets only: the library, genre and morphology fields of the header.
+  std::uint32_t library = 0, genre = 0, morphology = 0;
   std::vector<ZoneSpec> zones;
 };
 
@@ -327,13 +329,23 @@ class TreeReader {
     JsonReader r(file, faults_);
     const std::size_t before = faults_->size();
     if (preset) {
-      if (!r.expectObject(*doc, "", {"name", "nameBytes", "bank", "preset", "zones"})) return false;
+      if (!r.expectObject(
+              *doc, "",
+              {"name", "nameBytes", "bank", "preset", "library", "genre", "morphology", "zones"}))
+        return false;
       const auto bank = r.integer(*doc, "", "bank", 0, 255);
       if (bank && *bank > 128 && *bank != 255)
         r.fault("/bank", format("out of range: %lld is not from 0 to 128 (or 255)",
                                 static_cast<long long>(*bank)));
       o->bank = static_cast<std::uint16_t>(bank.value_or(0));
       o->preset = static_cast<std::uint16_t>(r.integer(*doc, "", "preset", 0, 127).value_or(0));
+      auto field = [&](const char *key) {
+        return static_cast<std::uint32_t>(
+            r.integer(*doc, "", key, 0, 0xFFFFFFFF, false).value_or(0));
+      };
+      o->library = field("library");
+      o->genre = field("genre");
+      o->morphology = field("morphology");
     } else if (!r.expectObject(*doc, "", {"name", "nameBytes", "zones"})) {
       return false;
     }
@@ -753,6 +765,10 @@ class Packer {
             return sfPresetNew(bank_.handle(), name, it->bank, it->preset, nullptr, out);
           },
           tarvoPresetSetStoredName, bank_, "cannot make " + it->file);
+      if (it->library != 0 || it->genre != 0 || it->morphology != 0)
+        check(tarvoPresetSetHeaderFields(bank_.handle(), preset, it->library, it->genre,
+                                         it->morphology),
+              "cannot make " + it->file);
       zones(kLayerTwins, preset, *it,
             [&](const std::string &k) -> void * { return instrs_.at(k); });
     }

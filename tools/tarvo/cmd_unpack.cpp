@@ -157,6 +157,7 @@ class Unpacker {
       putName(j, p.name);
       j["bank"] = p.bank;
       j["preset"] = p.preset;
+      putHeaderFields(j, p.handle);
       Json zones = Json::array();
       for (const ZoneView &z : showPreset(bank_, p.handle).layers)
         zones.push_back(zoneJson(z, ZoneLevel::kPreset, "instrument", instrKeyByPtr()));
@@ -188,6 +189,16 @@ class Unpacker {
       for (auto &[h, k] : sampleKeys_) sampleByPtr_[h] = k;
     }
     return sampleByPtr_;
+  }
+
+  // The library, genre and morphology fields of the preset's header, all three when one is not
+  // 0 (most banks hold zeros there, and their trees stay without them).
+  void putHeaderFields(Json &j, SFPresetHandle preset) {
+    const PresetHeaderFields f = presetHeaderFields(bank_, preset);
+    if (f == PresetHeaderFields{}) return;
+    j["library"] = f.library;
+    j["genre"] = f.genre;
+    j["morphology"] = f.morphology;
   }
 
   Json infoJson() {

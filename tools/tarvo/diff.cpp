@@ -245,6 +245,13 @@ class Differ {
   void presetContents(const PresetRow &x, const PresetRow &y) {
     const std::string record = presetRecord(y);
     if (x.name != y.name) add("preset", record, "", "name", q(x.name), q(y.name));
+    const PresetHeaderFields fx = presetHeaderFields(a_, x.handle),
+                             fy = presetHeaderFields(b_, y.handle);
+    auto number = [](const std::uint32_t &v) { return std::to_string(v); };
+    compare<std::uint32_t>("preset", record, "", "library", fx.library, fy.library, number);
+    compare<std::uint32_t>("preset", record, "", "genre", fx.genre, fy.genre, number);
+    compare<std::uint32_t>("preset", record, "", "morphology", fx.morphology, fy.morphology,
+                           number);
     zones("preset", record, showPreset(a_, x.handle).layers, showPreset(b_, y.handle).layers,
           "layer", "instrument", ZoneLevel::kPreset);
   }

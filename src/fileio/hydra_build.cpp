@@ -190,11 +190,10 @@ template <class Traits>
     const int zoneCount = Traits::bagIndex(following) - Traits::bagIndex(owner);
     SFZone **zoneTail = &Traits::zones(owner);
     for (int z = 0; z < zoneCount; ++z) {
+      // Read as an empty zone (record_chunks.cpp); the linking adds its target and records.
       SFZone *zone = bags.take();
       if (zone == nullptr) return SF_ERR_FORMAT;
       const BagRecord bag = zone->bag;
-      zoneInit(zone, nullptr);
-      zone->bag = bag;
       *zoneTail = zone;
       zoneTail = &zone->next;
       const SFZone *next = bags.head;  // the following bag bounds this zone's records

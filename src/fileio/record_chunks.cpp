@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "model/bank.h"
 #include "model/file_records.h"
@@ -13,11 +14,30 @@
 namespace tarvo {
 namespace {
 
-void decodeInto(const unsigned char *b, SFPreset *n) { decodePhdr(b, &n->phdr); }
-void decodeInto(const unsigned char *b, SFInstr *n) { decodeInst(b, &n->inst); }
-void decodeInto(const unsigned char *b, SFSmpl *n) { decodeShdr(b, &n->shdr); }
-void decodeInto(const unsigned char *b, SFZone *n) { decodeBag(b, &n->bag); }
-void decodeInto(const unsigned char *b, SFMod *n) { decodeMod(b, &n->rec); }
+// Each sets up a whole record from its file bytes in the room it is given: a cleared record
+// holding the file record, and for a zone an empty zone as zoneInit makes it (the linking only
+// adds to it).
+void decodeInto(const unsigned char *b, void *room, SFPreset **out) {
+  *out = new (room) SFPreset{};
+  decodePhdr(b, &(*out)->phdr);
+}
+void decodeInto(const unsigned char *b, void *room, SFInstr **out) {
+  *out = new (room) SFInstr{};
+  decodeInst(b, &(*out)->inst);
+}
+void decodeInto(const unsigned char *b, void *room, SFSmpl **out) {
+  *out = new (room) SFSmpl{};
+  decodeShdr(b, &(*out)->shdr);
+}
+void decodeInto(const unsigned char *b, void *room, SFZone **out) {
+  *out = new (room) SFZone;
+  zoneInit(*out, nullptr);
+  decodeBag(b, &(*out)->bag);
+}
+void decodeInto(const unsigned char *b, void *room, SFMod **out) {
+  *out = new (room) SFMod{};
+  decodeMod(b, &(*out)->rec);
+}
 
 // A chunk is read when its size is a whole number of records; the header and bag chunks must
 // also hold at least one record (their terminal record).
@@ -35,9 +55,10 @@ template <class Node>
     const std::uint32_t block = std::min(left, blockSize);
     if (platform::fileRead(file, buffer, block) != 0) return SF_ERR_READ;
     for (std::uint32_t at = 0; at < block; at += recordSize) {
-      Node *node = nodes.take((left - at) / recordSize);
-      if (node == nullptr) return SF_ERR_NOMEM;
-      decodeInto(buffer + at, node);
+      void *room = nodes.takeStorage((left - at) / recordSize);
+      if (room == nullptr) return SF_ERR_NOMEM;
+      Node *node;
+      decodeInto(buffer + at, room, &node);
       list->append(node);
     }
     left -= block;

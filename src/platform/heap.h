@@ -24,10 +24,12 @@ void heapFree(void *block);
 // The slab's memory goes back when it is closed and none of its pieces is held any more, so a
 // piece freed early (a record deleted by an edit) only lowers the slab's count.
 struct HeapSlab;
-// A slab of `count` pieces of at least `pieceSize` bytes; null when the heap cannot supply it
-// (or the fault hook says so).
-[[nodiscard]] HeapSlab *heapSlabCreate(std::size_t pieceSize, std::size_t count);
-// The next piece, not cleared, aligned for any record; null once all `count` are taken.
+// A slab of `count` pieces of at least `pieceSize` bytes, each aligned to `align` (a power of two
+// up to the alignment of any record; the pieces of a slab of small records are packed closer
+// than ordinary blocks); null when the heap cannot supply it (or the fault hook says so).
+[[nodiscard]] HeapSlab *heapSlabCreate(std::size_t pieceSize, std::size_t count,
+                                       std::size_t align = alignof(std::max_align_t));
+// The next piece, not cleared; null once all `count` are taken.
 [[nodiscard]] void *heapSlabTake(HeapSlab *slab);
 // Takes every piece not yet taken at once: returns the first (null when none is left), with the
 // distance between pieces in *stride and their number in *count. Each is a live block from now

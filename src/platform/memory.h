@@ -45,11 +45,16 @@ class RecordBatches {
   // A cleared record; `atMost` (at least 1) is how many more records may still be asked for, so
   // that the last slab is no larger than needed. Null when the heap is exhausted.
   [[nodiscard]] T *take(std::size_t atMost) {
+    void *piece = takeStorage(atMost);
+    return piece == nullptr ? nullptr : new (piece) T{};
+  }
+  // The same without clearing: room for a record that the caller sets up whole.
+  [[nodiscard]] void *takeStorage(std::size_t atMost) {
     if (left_ == 0 && !refill(atMost)) return nullptr;
     void *piece = next_;
     next_ += stride_;
     --left_;
-    return new (piece) T{};
+    return piece;
   }
   // Gives back the records of the current slab not handed out.
   void close() {
@@ -60,7 +65,8 @@ class RecordBatches {
   // Takes a new slab's pieces all at once; the slab goes back with the last of them.
   bool refill(std::size_t atMost) {
     const std::size_t count = atMost < batch_ ? atMost : batch_;
-    platform::HeapSlab *slab = platform::heapSlabCreate(sizeof(T), count == 0 ? 1 : count);
+    platform::HeapSlab *slab =
+        platform::heapSlabCreate(sizeof(T), count == 0 ? 1 : count, alignof(T));
     if (slab == nullptr) return false;
     next_ = static_cast<unsigned char *>(platform::heapSlabTakeRest(slab, &stride_, &left_));
     platform::heapSlabClose(slab);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace tarvo::platform;
@@ -171,6 +172,66 @@ TEST(HeapSlab, TakingTheRestHandsOutEveryPieceLeft) {
   }
   heapFree(first);
   EXPECT_EQ(heapLiveBlocks(), before);
+}
+
+// Pieces of a slab made for small records are aligned only as the record asks, each preceded
+// by one word: a bank's generator and zone records take less memory than ordinary blocks would.
+// Ordinary blocks freed between them are still told apart.
+struct PackedCase {
+  const char *name;
+  std::size_t pieceSize;
+  std::size_t align;
+};
+
+class HeapSlabPacked : public ::testing::TestWithParam<PackedCase> {};
+
+TEST_P(HeapSlabPacked, PiecesAreAlignedAsAskedOneWordApart) {
+  const PackedCase &c = GetParam();
+  const std::size_t before = heapLiveBlocks();
+  const std::size_t align = c.align < alignof(void *) ? alignof(void *) : c.align;
+  const std::size_t tagRoom = (sizeof(void *) + align - 1) / align * align;
+  const std::size_t expectedStride = (tagRoom + c.pieceSize + align - 1) / align * align;
+  HeapSlab *slab = heapSlabCreate(c.pieceSize, 50, c.align);
+  ASSERT_NE(slab, nullptr);
+  void *first = heapSlabTake(slab);
+  ASSERT_NE(first, nullptr);
+  std::size_t stride = 0, count = 0;
+  auto *rest = static_cast<unsigned char *>(heapSlabTakeRest(slab, &stride, &count));
+  ASSERT_EQ(count, 49u);
+  EXPECT_EQ(stride, expectedStride);
+  EXPECT_EQ(rest, static_cast<unsigned char *>(first) + stride);
+  heapSlabClose(slab);
+  std::vector<void *> ordinary;
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned char *piece = rest + i * stride;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(piece) % align, 0u) << i;
+    std::memset(piece, 0xFF, c.pieceSize);  // all bits set: no piece spills into the next tag
+    if (i % 7 == 0) ordinary.push_back(heapAlloc(c.pieceSize));
+  }
+  std::memset(first, 0xFF, c.pieceSize);
+  EXPECT_EQ(heapLiveBlocks(), before + 50 + ordinary.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    heapFree(rest + i * stride);
+    if (i < ordinary.size()) heapFree(ordinary[i]);
+  }
+  EXPECT_EQ(heapLiveBlocks(), before + 1);
+  heapFree(first);
+  EXPECT_EQ(heapLiveBlocks(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HeapSlabPacked,
+    ::testing::Values(PackedCase{"Generator16Align8", 16, 8}, PackedCase{"Zone112Align8", 112, 8},
+                      PackedCase{"OddSize13Align4", 13, 4}, PackedCase{"Byte1Align1", 1, 1},
+                      PackedCase{"AnyRecord24", 24, alignof(std::max_align_t)}),
+    [](const ::testing::TestParamInfo<PackedCase> &info) { return std::string(info.param.name); });
+
+TEST(HeapSlab, RefusesAnAlignmentThatIsNoPowerOfTwoOrBeyondAnyRecords) {
+  const std::uint64_t calls = heapAllocCalls();
+  EXPECT_EQ(heapSlabCreate(16, 4, 0), nullptr);
+  EXPECT_EQ(heapSlabCreate(16, 4, 12), nullptr);
+  EXPECT_EQ(heapSlabCreate(16, 4, alignof(std::max_align_t) * 2), nullptr);
+  EXPECT_EQ(heapAllocCalls(), calls) << "refused before any allocation";
 }
 
 TEST(HeapSlab, RefusesSizesItCannotRepresent) {

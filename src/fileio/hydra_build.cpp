@@ -25,12 +25,17 @@ struct RecordIndex {
   ~RecordIndex() {
     if (at != nullptr) memFree(at);
   }
-  // Indexes the first `count` nodes from head; 11 when memory runs out.
-  [[nodiscard]] SFErr make(Node *head, std::uint32_t n) {
-    if (n == 0) return SF_OK;
-    at = static_cast<Node **>(memAlloc(sizeof(Node *) * n));
+  // Indexes the nodes of the list before its terminal record (all of them when it has none) in
+  // one walk, in a block sized by the list; 11 when memory runs out.
+  [[nodiscard]] SFErr make(const NodeList<Node> &list, const char *(*name)(const Node *),
+                           const char (&terminal)[4]) {
+    if (list.head == nullptr || isTerminal(name(list.head), terminal)) return SF_OK;
+    at = static_cast<Node **>(memAlloc(sizeof(Node *) * list.count));
     if (at == nullptr) return SF_ERR_NOMEM;
-    for (Node *node = head; count < n; node = node->next) at[count++] = node;
+    for (Node *node = list.head; node != nullptr && !isTerminal(name(node), terminal);
+         node = node->next) {
+      at[count++] = node;
+    }
     return SF_OK;
   }
   Node *find(std::uint32_t i) const { return i < count ? at[i] : nullptr; }
@@ -57,17 +62,6 @@ struct ZoneSource<SplitTraits> {
   static GenArray &gens(HydraLists *l) { return l->igen; }
   static NodeList<SFMod> &mods(HydraLists *l) { return l->imod; }
 };
-
-template <class Node>
-std::uint32_t countBeforeTerminal(const Node *head, const char *(*name)(const Node *),
-                                  const char (&terminal)[4]) {
-  std::uint32_t n = 0;
-  for (const Node *node = head; node != nullptr && !isTerminal(name(node), terminal);
-       node = node->next) {
-    ++n;
-  }
-  return n;
-}
 
 const char *sampleName(const SFSmpl *s) { return s->shdr.name; }
 const char *instrName(const SFInstr *i) { return i->inst.name; }
@@ -221,12 +215,8 @@ SFErr hydraBuild(SFBank *bank, HydraLists *lists) {
   // exactly the ones that become the bank's samples and instruments.
   RecordIndex<SFSmpl> samples;
   RecordIndex<SFInstr> instrs;
-  SFErr err = samples.make(lists->shdr.head,
-                           countBeforeTerminal(lists->shdr.head, sampleName, kSampleTerminal));
-  if (err == SF_OK) {
-    err = instrs.make(lists->inst.head, countBeforeTerminal(lists->inst.head, instrName,
-                                                            HydraSide<SplitTraits>::kTerminal));
-  }
+  SFErr err = samples.make(lists->shdr, sampleName, kSampleTerminal);
+  if (err == SF_OK) err = instrs.make(lists->inst, instrName, HydraSide<SplitTraits>::kTerminal);
   if (err == SF_OK) err = buildSamples(bank, &lists->shdr, samples);
   if (err == SF_OK) err = buildOwners<SplitTraits>(bank, lists, samples);
   if (err == SF_OK) err = buildOwners<LayerTraits>(bank, lists, instrs);

@@ -2,6 +2,7 @@
 #include "fileio/record_chunks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <new>
 
@@ -82,10 +83,14 @@ template <class Node>
     memFree(recs);
     return SF_ERR_READ;
   }
-  for (std::uint32_t i = 0; i < count; ++i) {
-    unsigned char bytes[kGenSize];
-    memCopy(bytes, &added[i], kGenSize);
-    decodeGen(bytes, &added[i]);
+  // A generator record in memory is two little-endian words in file order: on a little-endian
+  // host the bytes read are already the records.
+  if constexpr (std::endian::native != std::endian::little) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      unsigned char bytes[kGenSize];
+      memCopy(bytes, &added[i], kGenSize);
+      decodeGen(bytes, &added[i]);
+    }
   }
   if (gens->recs != nullptr) memFree(gens->recs);
   gens->recs = recs;

@@ -17,8 +17,10 @@ template <class Node>
 struct NodeList {
   Node *head = nullptr;
   Node *tail = nullptr;
+  std::uint32_t count = 0;  // nodes in the list
 
   void append(Node *node) {
+    ++count;
     node->next = nullptr;
     if (tail == nullptr) {
       head = node;
@@ -32,6 +34,7 @@ struct NodeList {
     Node *node = head;
     if (node == nullptr) return nullptr;
     head = node->next;
+    --count;
     if (head == nullptr) tail = nullptr;
     node->next = nullptr;
     return node;

@@ -45,13 +45,22 @@ void instanceChainFree(SFInstance *head) {
   });
 }
 
-void zoneFreeContents(SFZone *zone) {
+namespace {
+
+// Frees the zone's generator sets and modulators, leaving its fields as they are.
+void zoneFreeRecords(SFZone *zone) {
   genListFree(zone->ownGens.gens);
   instanceChainFree(zone->ownGens.next);
+  modListFree(zone->ownMods.mods);
+}
+
+}  // namespace
+
+void zoneFreeContents(SFZone *zone) {
+  zoneFreeRecords(zone);
   zone->ownGens = SFInstance{};
   zone->currGens = &zone->ownGens;
   zone->genCursor = nullptr;
-  modListFree(zone->ownMods.mods);
   zone->ownMods = SFModSet{};
   zone->currMods = &zone->ownMods;
   zone->modCursor = nullptr;
@@ -59,7 +68,7 @@ void zoneFreeContents(SFZone *zone) {
 
 template <class Traits>
 void zoneFree(SFZone *zone) {
-  zoneFreeContents(zone);
+  zoneFreeRecords(zone);  // the zone goes with them: nothing to reset
   if (auto *target = Traits::target(zone)) --Traits::useCount(target);
   memFree(zone);
 }

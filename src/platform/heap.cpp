@@ -187,14 +187,9 @@ unsigned char *pieceAt(HeapSlabHead *slab, std::size_t index) {
   return reinterpret_cast<unsigned char *>(slab) + slab->first + slab->stride * index;
 }
 
-// Marks `count` consecutive pieces from `first` on as the slab's: the word before each is the
-// slab's address plus one, whose low bit is set, as no ordinary block's `next` link's is.
-void tagPieces(HeapSlabHead *slab, unsigned char *first, std::size_t count) {
-  const PieceTag tag = reinterpret_cast<PieceTag>(slab) + 1;
-  for (std::size_t i = 0; i < count; ++i, first += slab->stride) {
-    std::memcpy(first - sizeof tag, &tag, sizeof tag);
-  }
-}
+// The word before each piece of the slab: the slab's address plus one, whose low bit is set, as
+// no ordinary block's `next` link's is.
+PieceTag pieceTag(HeapSlabHead *slab) { return reinterpret_cast<PieceTag>(slab) + 1; }
 
 }  // namespace
 
@@ -223,23 +218,32 @@ void *heapSlabTake(HeapSlab *handle) {
   auto *slab = reinterpret_cast<HeapSlabHead *>(handle);
   if (slab->taken == slab->count) return nullptr;
   unsigned char *piece = pieceAt(slab, slab->taken);
-  tagPieces(slab, piece, 1);
+  const PieceTag tag = pieceTag(slab);
+  std::memcpy(piece - sizeof tag, &tag, sizeof tag);
   ++slab->taken;
   ++slab->held;
   ++g_liveCount;
   return piece;
 }
 
-void *heapSlabTakeRest(HeapSlab *handle, std::size_t *stride, std::size_t *count) {
+void heapSlabTakeRun(HeapSlab *handle, HeapPieceRun *run) {
   auto *slab = reinterpret_cast<HeapSlabHead *>(handle);
-  *stride = slab->stride;
-  *count = slab->count - slab->taken;
-  if (*count == 0) return nullptr;
-  unsigned char *first = pieceAt(slab, slab->taken);
-  tagPieces(slab, first, *count);
-  slab->taken += *count;
-  slab->held += *count;
-  g_liveCount += *count;
+  const std::size_t count = slab->count - slab->taken;
+  *run = HeapPieceRun{pieceAt(slab, slab->taken), slab->stride, count, pieceTag(slab)};
+  slab->taken += count;
+  slab->held += count;
+  g_liveCount += count;
+}
+
+void *heapSlabTakeRest(HeapSlab *handle, std::size_t *stride, std::size_t *count) {
+  HeapPieceRun run;
+  heapSlabTakeRun(handle, &run);
+  *stride = run.stride;
+  *count = run.left;
+  if (run.left == 0) return nullptr;
+  void *first = heapPieceRunNext(&run);
+  while (heapPieceRunNext(&run) != nullptr) {
+  }
   return first;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace tarvo::platform {
 
@@ -35,6 +36,26 @@ struct HeapSlab;
 // distance between pieces in *stride and their number in *count. Each is a live block from now
 // on, freed with heapFree, including those the caller turns out not to need.
 [[nodiscard]] void *heapSlabTakeRest(HeapSlab *slab, std::size_t *stride, std::size_t *count);
+// The same for a caller that hands the pieces out one by one: every piece not yet taken counts
+// as a live block from now on, and each is marked as the slab's only when heapPieceRunNext
+// hands it out, so that a bank's records are written once, as they are made. Every piece of
+// the run must be handed out before it is freed (heapFree), or the slab never goes back.
+struct HeapPieceRun {
+  unsigned char *next = nullptr;
+  std::size_t stride = 0;
+  std::size_t left = 0;
+  std::uintptr_t tag = 0;
+};
+void heapSlabTakeRun(HeapSlab *slab, HeapPieceRun *run);
+// The run's next piece, not cleared; null when the run is empty.
+[[nodiscard]] inline void *heapPieceRunNext(HeapPieceRun *run) {
+  if (run->left == 0) return nullptr;
+  unsigned char *piece = run->next;
+  std::memcpy(piece - sizeof run->tag, &run->tag, sizeof run->tag);
+  run->next += run->stride;
+  --run->left;
+  return piece;
+}
 // No further piece is taken; the slab is freed at once when none of its pieces is held.
 void heapSlabClose(HeapSlab *slab);
 

@@ -50,15 +50,12 @@ class RecordBatches {
   }
   // The same without clearing: room for a record that the caller sets up whole.
   [[nodiscard]] void *takeStorage(std::size_t atMost) {
-    if (left_ == 0 && !refill(atMost)) return nullptr;
-    void *piece = next_;
-    next_ += stride_;
-    --left_;
-    return piece;
+    if (run_.left == 0 && !refill(atMost)) return nullptr;
+    return platform::heapPieceRunNext(&run_);
   }
   // Gives back the records of the current slab not handed out.
   void close() {
-    for (; left_ != 0; --left_, next_ += stride_) platform::heapFree(next_);
+    while (void *piece = platform::heapPieceRunNext(&run_)) platform::heapFree(piece);
   }
 
  private:
@@ -68,15 +65,13 @@ class RecordBatches {
     platform::HeapSlab *slab =
         platform::heapSlabCreate(sizeof(T), count == 0 ? 1 : count, alignof(T));
     if (slab == nullptr) return false;
-    next_ = static_cast<unsigned char *>(platform::heapSlabTakeRest(slab, &stride_, &left_));
+    platform::heapSlabTakeRun(slab, &run_);
     platform::heapSlabClose(slab);
-    return left_ != 0;
+    return run_.left != 0;
   }
 
   std::size_t batch_;
-  unsigned char *next_ = nullptr;
-  std::size_t stride_ = 0;
-  std::size_t left_ = 0;
+  platform::HeapPieceRun run_;
 };
 
 // A heap copy of a zero-terminated string; null when the heap is exhausted.

@@ -174,6 +174,32 @@ TEST(HeapSlab, TakingTheRestHandsOutEveryPieceLeft) {
   EXPECT_EQ(heapLiveBlocks(), before);
 }
 
+// A run counts every piece from the start; each is handed out (and marked) in order, then freed
+// like any block, and the slab goes back with the last of them.
+TEST(HeapSlab, ARunHandsOutItsPiecesInOrderCountedFromTheStart) {
+  const std::size_t before = heapLiveBlocks();
+  HeapSlab *slab = heapSlabCreate(20, 5, 4);
+  ASSERT_NE(slab, nullptr);
+  void *taken = heapSlabTake(slab);
+  HeapPieceRun run;
+  heapSlabTakeRun(slab, &run);
+  heapSlabClose(slab);
+  EXPECT_EQ(run.left, 4u);
+  EXPECT_EQ(heapLiveBlocks(), before + 5) << "counted before they are handed out";
+  std::vector<void *> pieces;
+  while (void *p = heapPieceRunNext(&run)) {
+    std::memset(p, 0xFF, 20);
+    pieces.push_back(p);
+  }
+  ASSERT_EQ(pieces.size(), 4u);
+  EXPECT_EQ(pieces[0], static_cast<unsigned char *>(taken) + run.stride);
+  EXPECT_EQ(heapPieceRunNext(&run), nullptr);
+  for (void *p : pieces) heapFree(p);
+  EXPECT_EQ(heapLiveBlocks(), before + 1);
+  heapFree(taken);
+  EXPECT_EQ(heapLiveBlocks(), before);
+}
+
 // Pieces of a slab made for small records are aligned only as the record asks, each preceded
 // by one word: a bank's generator and zone records take less memory than ordinary blocks would.
 // Ordinary blocks freed between them are still told apart.

@@ -113,33 +113,40 @@ template <class Traits>
 [[nodiscard]] SFErr takeGenerators(SFZone *zone, std::int32_t count, GenArray *gens,
                                    RecordBatches<SFGen> *nodes,
                                    const RecordIndex<typename Traits::Target> &targets) {
+  // The records are read through locals, so that the loop keeps its place in registers.
+  const std::uint32_t available = gens->left();
+  const std::uint32_t n = static_cast<std::uint32_t>(count) <= available
+                              ? static_cast<std::uint32_t>(count)
+                              : available;
+  const SFGenRec *rec = gens->recs + gens->taken;
+  const SFGenRec *const end = rec + n;
+  const SFGenRec *const arrayEnd = gens->recs + gens->count;
+  gens->taken += n;
   SFGen **tail = &zone->ownGens.gens;
-  bool targetSet = false;
-  for (std::int32_t k = 0; k < count; ++k) {
-    SFGenRec rec;
-    if (!gens->take(&rec)) return SF_ERR_FORMAT;
-    if (targetSet) continue;
-    if (rec.oper == kGenKeyRange) {
-      zone->keyLo = rec.amount.range.lo;
-      zone->keyHi = rec.amount.range.hi;
-    } else if (rec.oper == kGenVelRange) {
-      zone->velLo = rec.amount.range.lo;
-      zone->velHi = rec.amount.range.hi;
-    } else if (rec.oper == Traits::kTargetGen) {
-      typename Traits::Target *target = targets.find(rec.amount.wAmount);
+  for (; rec != end; ++rec) {
+    const SFGenRec r = *rec;
+    if (r.oper == kGenKeyRange) {
+      zone->keyLo = r.amount.range.lo;
+      zone->keyHi = r.amount.range.hi;
+    } else if (r.oper == kGenVelRange) {
+      zone->velLo = r.amount.range.lo;
+      zone->velHi = r.amount.range.hi;
+    } else if (r.oper == Traits::kTargetGen) {
+      typename Traits::Target *target = targets.find(r.amount.wAmount);
       if (target == nullptr) return SF_ERR_FORMAT;
       zone->target = target;
       ++Traits::useCount(target);
-      targetSet = true;
+      break;  // the zone's generators after it are taken but not kept
     } else {
-      SFGen *gen = nodes->take(gens->left() + 1);
+      SFGen *gen = nodes->take(static_cast<std::size_t>(arrayEnd - rec));
       if (gen == nullptr) return SF_ERR_NOMEM;
-      gen->rec = rec;
+      gen->rec = r;
       *tail = gen;
       tail = &gen->next;
     }
   }
-  return SF_OK;
+  // A zone whose records run past the end of the chunk.
+  return static_cast<std::uint32_t>(count) <= available ? SF_OK : SF_ERR_FORMAT;
 }
 
 [[nodiscard]] SFErr takeModulators(SFZone *zone, std::int32_t count, NodeList<SFMod> *mods) {

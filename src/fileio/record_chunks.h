@@ -48,12 +48,6 @@ struct GenArray {
   std::uint32_t count = 0;
   std::uint32_t taken = 0;
 
-  // The next record; false when every one is taken.
-  bool take(SFGenRec *rec) {
-    if (taken == count) return false;
-    *rec = recs[taken++];
-    return true;
-  }
   std::uint32_t left() const { return count - taken; }
 };
 

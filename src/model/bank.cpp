@@ -30,13 +30,9 @@ void zoneInit(SFZone *zone, void *target) {
   zone->currMods = &zone->ownMods;
 }
 
-void genListFree(SFGen *head) {
-  listFree(head, [](SFGen *node) { memFree(node); });
-}
+void genListFree(SFGen *head) { memFreeList(head); }
 
-void modListFree(SFMod *head) {
-  listFree(head, [](SFMod *node) { memFree(node); });
-}
+void modListFree(SFMod *head) { memFreeList(head); }
 
 void instanceChainFree(SFInstance *head) {
   listFree(head, [](SFInstance *set) {
@@ -66,14 +62,35 @@ void zoneFreeContents(SFZone *zone) {
   zone->modCursor = nullptr;
 }
 
+namespace {
+
+// What a zone owns, and its count in its target; the zone goes with them: nothing to reset.
+template <class Traits>
+void zoneFreeOwned(SFZone *zone) {
+  zoneFreeRecords(zone);
+  if (auto *target = Traits::target(zone)) --Traits::useCount(target);
+}
+
+void sampleFreeOwned(SFSmpl *sample) {
+  std::free(sample->dataFile);  // made by the temporary-name service with malloc
+}
+
+}  // namespace
+
 template <class Traits>
 void zoneFree(SFZone *zone) {
-  zoneFreeRecords(zone);  // the zone goes with them: nothing to reset
-  if (auto *target = Traits::target(zone)) --Traits::useCount(target);
+  zoneFreeOwned<Traits>(zone);
   memFree(zone);
 }
 template void zoneFree<LayerTraits>(SFZone *);
 template void zoneFree<SplitTraits>(SFZone *);
+
+template <class Traits>
+void zoneListFree(SFZone *head) {
+  memFreeList(head, zoneFreeOwned<Traits>);
+}
+template void zoneListFree<LayerTraits>(SFZone *);
+template void zoneListFree<SplitTraits>(SFZone *);
 
 void presetFree(SFPreset *preset) {
   zoneListFree<LayerTraits>(preset->layers);
@@ -86,7 +103,7 @@ void instrFree(SFInstr *instr) {
 }
 
 void sampleFree(SFSmpl *sample) {
-  std::free(sample->dataFile);  // made by the temporary-name service with malloc
+  sampleFreeOwned(sample);
   memFree(sample);
 }
 
@@ -106,7 +123,7 @@ void bankFree(SFBank *bank) {
   indexFreeAll(bank);
   listFree(bank->presets, presetFree);
   listFree(bank->instrs, instrFree);
-  listFree(bank->smpls, sampleFree);
+  memFreeList(bank->smpls, sampleFreeOwned);
   listFree(bank->tempFiles, [](SFTempFile *t) {
     (void)platform::fileRemove(t->path);
     memFree(t->path);

@@ -170,15 +170,30 @@ void *heapAlloc(std::size_t size) {
   return block;
 }
 
+namespace {
+
+// `count` pieces of the slab are freed.
+void piecesFree(HeapSlabHead *slab, std::size_t count) {
+  g_liveCount -= count;
+  slab->held -= count;
+  if (slab->closed && slab->held == 0) slabRetire(slab);
+}
+
+}  // namespace
+
 void heapFree(void *block) {
-  --g_liveCount;
   HeapSlabHead *slab = slabOfPiece(block);
   if (slab == nullptr) {
+    --g_liveCount;
     liveFree(block);
     return;
   }
-  --slab->held;
-  if (slab->closed && slab->held == 0) slabRetire(slab);
+  piecesFree(slab, 1);
+}
+
+void heapFreeRunEnd(HeapFreeRun *run) {
+  if (run->count != 0) piecesFree(reinterpret_cast<HeapSlabHead *>(run->tag - 1), run->count);
+  *run = HeapFreeRun{};
 }
 
 namespace {

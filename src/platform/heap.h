@@ -51,13 +51,40 @@ void heapSlabTakeRun(HeapSlab *slab, HeapPieceRun *run);
 [[nodiscard]] inline void *heapPieceRunNext(HeapPieceRun *run) {
   if (run->left == 0) return nullptr;
   unsigned char *piece = run->next;
-  std::memcpy(piece - sizeof run->tag, &run->tag, sizeof run->tag);
+  // A typed store (the tag word is aligned): a copy through bytes would make the compiler assume
+  // that it may change any of the caller's records and reload them.
+  *reinterpret_cast<std::uintptr_t *>(piece - sizeof run->tag) = run->tag;
   run->next += run->stride;
   --run->left;
   return piece;
 }
 // No further piece is taken; the slab is freed at once when none of its pieces is held.
 void heapSlabClose(HeapSlab *slab);
+
+// Freeing the blocks of a list one after the other (a bank's records at its release): the pieces
+// of one slab that come in a row are counted off together. Every block handed to heapFreeInRun
+// is one heapFree would take; heapFreeRunEnd finishes the run, after which the counts are as if
+// each block had gone through heapFree.
+struct HeapFreeRun {
+  std::uintptr_t tag = 0;  // of the slab whose pieces are being counted; 0: none
+  std::size_t count = 0;
+};
+void heapFreeRunEnd(HeapFreeRun *run);
+inline void heapFreeInRun(HeapFreeRun *run, void *block) {
+  std::uintptr_t tag;
+  std::memcpy(&tag, static_cast<unsigned char *>(block) - sizeof tag, sizeof tag);
+  if (tag == run->tag) {
+    ++run->count;
+    return;
+  }
+  heapFreeRunEnd(run);
+  if ((tag & 1u) == 0) {
+    heapFree(block);  // an ordinary block
+    return;
+  }
+  run->tag = tag;
+  run->count = 1;
+}
 
 // Test hooks. heapFailAt(n): the n-th allocation from now fails (1 = the next one); 0 disarms.
 // The hook fires once. heapAllocCalls counts every allocation attempt since load, and

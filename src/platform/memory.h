@@ -14,6 +14,24 @@ namespace tarvo {
 inline void memFree(void *block) { platform::heapFree(block); }
 inline void memCopy(void *dst, const void *src, std::size_t count) { std::memcpy(dst, src, count); }
 
+// Frees every node of a list linked through `next`, head first, as memFree would one by one;
+// `freeContents(node)` first frees what each node owns.
+template <class Node, class FreeContents>
+void memFreeList(Node *head, FreeContents freeContents) {
+  platform::HeapFreeRun run;
+  while (head != nullptr) {
+    Node *next = head->next;
+    freeContents(head);
+    platform::heapFreeInRun(&run, head);
+    head = next;
+  }
+  platform::heapFreeRunEnd(&run);
+}
+template <class Node>
+void memFreeList(Node *head) {
+  memFreeList(head, [](Node *) {});
+}
+
 // A cleared record of a plain type from the private heap; null when the heap is exhausted.
 template <class T>
 [[nodiscard]] T *newRecord() {

@@ -200,6 +200,40 @@ TEST(HeapSlab, ARunHandsOutItsPiecesInOrderCountedFromTheStart) {
   EXPECT_EQ(heapLiveBlocks(), before);
 }
 
+// A free run takes pieces of several slabs and ordinary blocks in any order; at its end the
+// counts are those of as many heapFree calls, and the pieces not in it stay held.
+TEST(HeapSlab, AFreeRunCountsEveryBlockAsHeapFreeWould) {
+  const std::size_t before = heapLiveBlocks();
+  HeapSlab *a = heapSlabCreate(16, 5, 8);
+  HeapSlab *b = heapSlabCreate(40, 3);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  void *as[5];
+  void *bs[3];
+  for (void *&p : as) p = heapSlabTake(a);
+  for (void *&p : bs) p = heapSlabTake(b);
+  heapSlabClose(a);
+  heapSlabClose(b);
+  void *ordinary[2] = {heapAlloc(16), heapAlloc(40)};
+  ASSERT_NE(ordinary[0], nullptr);
+  ASSERT_NE(ordinary[1], nullptr);
+  EXPECT_EQ(heapLiveBlocks(), before + 10);
+  HeapFreeRun run;
+  for (void *p : {as[0], as[1], bs[0], ordinary[0], as[2], bs[1], ordinary[1]}) {
+    heapFreeInRun(&run, p);
+  }
+  heapFreeRunEnd(&run);
+  EXPECT_EQ(heapLiveBlocks(), before + 3);
+  for (void *p : {as[3], as[4], bs[2]}) std::memset(p, 0x5A, 16);  // still held
+  heapFreeRunEnd(&run);  // an empty run ends without effect
+  EXPECT_EQ(heapLiveBlocks(), before + 3);
+  heapFreeInRun(&run, as[3]);
+  heapFreeInRun(&run, as[4]);
+  heapFreeInRun(&run, bs[2]);
+  heapFreeRunEnd(&run);
+  EXPECT_EQ(heapLiveBlocks(), before);
+}
+
 // Pieces of a slab made for small records are aligned only as the record asks, each preceded
 // by one word: a bank's generator and zone records take less memory than ordinary blocks would.
 // Ordinary blocks freed between them are still told apart.

@@ -73,28 +73,28 @@ const Alsa *alsa() {
     void *lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (lib == nullptr) return nullptr;
     Alsa a{};
-    const bool all =
-        lookUp(lib, "snd_midi_event_encode", &a.midi_event_encode) &&
-        lookUp(lib, "snd_midi_event_free", &a.midi_event_free) &&
-        lookUp(lib, "snd_midi_event_new", &a.midi_event_new) &&
-        lookUp(lib, "snd_midi_event_reset_encode", &a.midi_event_reset_encode) &&
-        lookUp(lib, "snd_seq_client_id", &a.client_id) &&
-        lookUp(lib, "snd_seq_client_info_get_client", &a.client_info_get_client) &&
-        lookUp(lib, "snd_seq_client_info_get_name", &a.client_info_get_name) &&
-        lookUp(lib, "snd_seq_client_info_set_client", &a.client_info_set_client) &&
-        lookUp(lib, "snd_seq_client_info_sizeof", &a.client_info_sizeof) &&
-        lookUp(lib, "snd_seq_close", &a.close) && lookUp(lib, "snd_seq_connect_to", &a.connect_to) &&
-        lookUp(lib, "snd_seq_create_simple_port", &a.create_simple_port) &&
-        lookUp(lib, "snd_seq_event_output_direct", &a.event_output_direct) &&
-        lookUp(lib, "snd_seq_open", &a.open) &&
-        lookUp(lib, "snd_seq_port_info_get_capability", &a.port_info_get_capability) &&
-        lookUp(lib, "snd_seq_port_info_get_port", &a.port_info_get_port) &&
-        lookUp(lib, "snd_seq_port_info_set_client", &a.port_info_set_client) &&
-        lookUp(lib, "snd_seq_port_info_set_port", &a.port_info_set_port) &&
-        lookUp(lib, "snd_seq_port_info_sizeof", &a.port_info_sizeof) &&
-        lookUp(lib, "snd_seq_query_next_client", &a.query_next_client) &&
-        lookUp(lib, "snd_seq_query_next_port", &a.query_next_port) &&
-        lookUp(lib, "snd_seq_set_client_name", &a.set_client_name);
+    const bool all = lookUp(lib, "snd_midi_event_encode", &a.midi_event_encode) &&
+                     lookUp(lib, "snd_midi_event_free", &a.midi_event_free) &&
+                     lookUp(lib, "snd_midi_event_new", &a.midi_event_new) &&
+                     lookUp(lib, "snd_midi_event_reset_encode", &a.midi_event_reset_encode) &&
+                     lookUp(lib, "snd_seq_client_id", &a.client_id) &&
+                     lookUp(lib, "snd_seq_client_info_get_client", &a.client_info_get_client) &&
+                     lookUp(lib, "snd_seq_client_info_get_name", &a.client_info_get_name) &&
+                     lookUp(lib, "snd_seq_client_info_set_client", &a.client_info_set_client) &&
+                     lookUp(lib, "snd_seq_client_info_sizeof", &a.client_info_sizeof) &&
+                     lookUp(lib, "snd_seq_close", &a.close) &&
+                     lookUp(lib, "snd_seq_connect_to", &a.connect_to) &&
+                     lookUp(lib, "snd_seq_create_simple_port", &a.create_simple_port) &&
+                     lookUp(lib, "snd_seq_event_output_direct", &a.event_output_direct) &&
+                     lookUp(lib, "snd_seq_open", &a.open) &&
+                     lookUp(lib, "snd_seq_port_info_get_capability", &a.port_info_get_capability) &&
+                     lookUp(lib, "snd_seq_port_info_get_port", &a.port_info_get_port) &&
+                     lookUp(lib, "snd_seq_port_info_set_client", &a.port_info_set_client) &&
+                     lookUp(lib, "snd_seq_port_info_set_port", &a.port_info_set_port) &&
+                     lookUp(lib, "snd_seq_port_info_sizeof", &a.port_info_sizeof) &&
+                     lookUp(lib, "snd_seq_query_next_client", &a.query_next_client) &&
+                     lookUp(lib, "snd_seq_query_next_port", &a.query_next_port) &&
+                     lookUp(lib, "snd_seq_set_client_name", &a.set_client_name);
     if (!all) {
       (void)::dlclose(lib);
       return nullptr;

@@ -128,12 +128,20 @@ void liveFree(void *block) {
   os::heapFree(system);
 }
 
+// The slab whose pieces carry `tag`: the tag's bytes are those of the slab's address plus one.
+HeapSlabHead *slabOfTag(PieceTag tag) {
+  static_assert(sizeof(PieceTag) == sizeof(unsigned char *));
+  unsigned char *address;
+  std::memcpy(&address, &tag, sizeof address);
+  return reinterpret_cast<HeapSlabHead *>(address - 1);
+}
+
 // The slab of a piece, or null for an ordinary block.
 HeapSlabHead *slabOfPiece(const void *block) {
   PieceTag tag;
   std::memcpy(&tag, static_cast<const unsigned char *>(block) - sizeof tag, sizeof tag);
   if ((tag & 1u) == 0) return nullptr;
-  return reinterpret_cast<HeapSlabHead *>(tag - 1);
+  return slabOfTag(tag);
 }
 
 }  // namespace
@@ -192,7 +200,7 @@ void heapFree(void *block) {
 }
 
 void heapFreeRunEnd(HeapFreeRun *run) {
-  if (run->count != 0) piecesFree(reinterpret_cast<HeapSlabHead *>(run->tag - 1), run->count);
+  if (run->count != 0) piecesFree(slabOfTag(run->tag), run->count);
   *run = HeapFreeRun{};
 }
 

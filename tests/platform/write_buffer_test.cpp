@@ -156,7 +156,7 @@ TEST_P(WriteBufferCopy, CopiedBytesKeepTheirPlaceAcrossBufferFills) {
   write(92, 2);
   copy(5, 1048576 - 136);  // ends exactly where a buffer fill would
   copy(6u << 20, 333333);
-  write(200000, 3);  // a direct write between copies
+  write(200000, 3);            // a direct write between copies
   copy(77, 5u * 1048576 + 1);  // past 8 MiB in all: write-back starts on the way
   ASSERT_EQ(fileSeek(out, 4), 0);
   ASSERT_EQ(fileWriteU32(out, 0x01020304), 0);

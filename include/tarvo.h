@@ -5,6 +5,7 @@
 #include "tarvo/device.h"
 #include "tarvo/edit.h"
 #include "tarvo/engine.h"
+#include "tarvo/extensions.h"
 #include "tarvo/fileio.h"
 #include "tarvo/instances.h"
 #include "tarvo/modview.h"

@@ -19,7 +19,7 @@ packages=(
   python3
   help2man pkg-config
   python3-pytest
-  sox libsndfile1-dev
+  sox libsndfile1 libsndfile1-dev
   nlohmann-json3-dev flac python3-jsonschema
   g++-mingw-w64-i686 wine wine32:i386
   clang-format clang-tidy

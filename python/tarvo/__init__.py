@@ -12,11 +12,16 @@ Records (presets, instruments, samples, zones) are views into a live bank: once 
 closed, touching them raises ValueError.
 """
 
+import builtins
 import ctypes
+import os
+import shutil
+import subprocess
+import tempfile
 from collections import namedtuple
 from collections.abc import Mapping, MutableMapping
 
-from . import _lib
+from . import _lib, _modwords, _units
 from ._codes import CODES, WALK_END
 
 __all__ = [
@@ -25,7 +30,9 @@ __all__ = [
     "SAVE_VERSIONS", "library_path", "default_modulators", "default_amount", "Device",
     "device_count", "device_info", "devices", "bind_device", "BoundDevice", "current_device",
     "Playing",
-    "check", "diff", "Finding", "Difference",
+    "check", "diff", "Finding", "Difference", "Exported", "ToolError", "tool_path", "unpack",
+    "pack", "split", "generator_text", "generator_amount", "modulator", "modulator_words",
+    "ModulatorWords",
 ]
 
 _c, library_path = _lib.load()
@@ -36,12 +43,14 @@ class TarvoError(Exception):
     """A result code of the engine other than 0: `code` (int), `name` ("SF_ERR_..."), and the
     code's meaning as the message."""
 
-    def __init__(self, code, operation=None):
+    def __init__(self, code, operation=None, detail=None):
         self.code = int(code)
         self.name, self.meaning = CODES.get(self.code, (f"SF_ERR_{self.code}", "Unknown result code."))
         self.operation = operation
+        self.detail = detail
         where = f"{operation}: " if operation else ""
-        super().__init__(f"{where}{self.meaning} ({self.code} {self.name})")
+        what = detail if detail else self.meaning
+        super().__init__(f"{where}{what} ({self.code} {self.name})")
 
 
 class NotFound(TarvoError, KeyError):
@@ -221,6 +230,47 @@ def _mod_rec(mod):
     return _lib.ModRec(mod.source, mod.destination, mod.amount, mod.amount_source, mod.transform)
 
 
+ModulatorWords = namedtuple("ModulatorWords", "source destination amount amount_source transform")
+ModulatorWords.__doc__ = "A modulator's fields in the words of `tarvo mods` (the amount a number)."
+
+
+def modulator_words(mod):
+    """`mod`'s fields in the words `tarvo mods` prints and `tarvo set-mod` reads: sources as
+    "velocity -concave", "cc1 bipolar"; the destination by generator name ("modN" for another
+    modulator's amount); the transform "linear" or "abs"."""
+    return ModulatorWords(_modwords.source_words(mod.source),
+                          _modwords.dest_words(mod.destination, GENERATORS), mod.amount,
+                          _modwords.source_words(mod.amount_source),
+                          _modwords.transform_words(mod.transform))
+
+
+def _field(value, parse, what):
+    if isinstance(value, str):
+        out = parse(value)
+        if out is None:
+            raise ValueError(f"{what} '{value}' is not one this system reads (see tarvo set-mod "
+                             "--help)")
+        return out
+    value = int(value)
+    if not 0 <= value <= 0xFFFF:
+        raise ValueError(f"{what} {value} does not fit in 16 bits")
+    return value
+
+
+def modulator(source, destination, amount, amount_source=0, transform=0):
+    """A Modulator from numbers or from the words `tarvo set-mod` reads (see modulator_words):
+    modulator("velocity -concave", "initialAttenuation", 960). ValueError for a field that is
+    neither, or an amount outside -32768 to 32767."""
+    amount = int(amount)
+    if not -0x8000 <= amount <= 0x7FFF:
+        raise ValueError(f"modulator amount {amount} is not from -32768 to 32767")
+    return Modulator(_field(source, _modwords.parse_source, "source"),
+                     _field(destination, lambda t: _modwords.parse_dest(t, GENERATORS),
+                            "destination"), amount,
+                     _field(amount_source, _modwords.parse_source, "amount source"),
+                     _field(transform, _modwords.parse_transform, "transform"))
+
+
 def default_modulators():
     """The ten SoundFont 2 default modulators of the instrument level, in their order."""
     rec = _lib.ModRec()
@@ -283,8 +333,43 @@ class Generators(MutableMapping):
         if code != 0:
             raise TarvoError(code, f"sf{self._zone._kind}DelGen")
 
+    def text(self, key):
+        """The generator's amount as `tarvo show` prints it at this zone's level ("-1200
+        timecents (0.5 s)"); KeyError when the zone has no such generator."""
+        number = _gen_number(key)
+        return generator_text(number, self[key], self._zone._level)
+
     def __repr__(self):
         return f"Generators({dict(self.items())!r})"
+
+
+def generator_text(gen, value, level="instrument"):
+    """The text `tarvo show` prints for generator `gen` (name or number) with `value` (as the
+    Generators mapping gives it) in a zone of `level`, "instrument" or "preset": seconds and
+    hertz in an instrument, factors in a preset, decibels, percent, plain numbers."""
+    number = _gen_number(gen)
+    return _units.text(_c, number, _gen_name(number), _gen_amount(number, value), _level(level))
+
+
+def generator_amount(gen, text, level="instrument"):
+    """The amount (as the Generators mapping takes it) of generator `gen` for `text` in the
+    units `tarvo set-gen` reads at `level`: in an instrument seconds for times ("0.25",
+    "0.25s") and hertz for frequencies ("440Hz"), in a preset a factor for both ("2", "x0.5");
+    decibels ("6dB"), percent ("50%"), whole numbers for the rest; "raw:N" the stored amount N.
+    ValueError saying what was expected."""
+    number = _gen_number(gen)
+    raw = _units.amount(_c, number, _gen_name(number), str(text), _level(level))
+    return _gen_value(_lib.GenRec(number, raw))
+
+
+def _level(level):
+    if level not in ("instrument", "preset"):
+        raise ValueError(f"level {level!r} is not 'instrument' or 'preset'")
+    return level
+
+
+def _gen_name(number):
+    return GENERATORS[number] if number < len(GENERATORS) else f"gen{number}"
 
 
 # ---- records ------------------------------------------------------------------------------
@@ -349,9 +434,30 @@ class _Zone(_Record):
 
     def set_modulator(self, source, destination, amount, amount_source=0, transform=0):
         """Sets a modulator: one with the same source, destination, amount source and transform
-        gets the new amount in place, otherwise the modulator is added (at the head)."""
-        rec = _mod_rec(Modulator(source, destination, amount, amount_source, transform))
+        gets the new amount in place, otherwise the modulator is added (at the head). The
+        fields are numbers or the words of `tarvo set-mod` (see tarvo.modulator)."""
+        rec = _mod_rec(modulator(source, destination, amount, amount_source, transform))
         _call(f"sf{self._kind}SetMod", self._h(), ctypes.byref(rec))
+
+    def set_generator(self, gen, text):
+        """Sets generator `gen` from `text` in the units `tarvo set-gen` reads (see
+        generator_amount; a layer reads times and frequencies as factors), as the tool sets it:
+        the generators SoundFont 2 allows only in instruments are refused in a layer unless
+        given as "raw:N", and the ranges and the target have their own properties. Returns the
+        amount set."""
+        number = _gen_number(gen)
+        if number in (41, 43, 44, 53):
+            raise ValueError(f"{_gen_name(number)} is not set as a generator: key_range and "
+                             "vel_range set the ranges, new_layer and new_split (or target) "
+                             "what a zone plays")
+        text = str(text)
+        if self._level == "preset" and number in _units.INSTRUMENT_ONLY and \
+                not text.startswith("raw:"):
+            raise ValueError(f"{_gen_name(number)} belongs in instrument zones: SoundFont 2 "
+                             "players ignore it in a preset (raw:N sets it all the same)")
+        value = generator_amount(number, text, self._level)
+        self.generators[number] = value
+        return value
 
     def delete_modulator(self, modulator):
         """Removes the modulator with the identity of `modulator` (a Modulator; its amount is
@@ -382,6 +488,7 @@ class Layer(_Zone):
 
     __slots__ = ()
     _kind = "Layer"
+    _level = "preset"
 
     @property
     def target(self):
@@ -415,6 +522,7 @@ class Split(_Zone):
 
     __slots__ = ()
     _kind = "Split"
+    _level = "instrument"
 
     @property
     def target(self):
@@ -513,6 +621,33 @@ class _ZoneOwner(_Record):
             return None
         array = (ctypes.c_void_p * max(1, len(chosen)))(*[z._h() for z in chosen])
         return (glob._h() if glob is not None else None, array, len(chosen))
+
+    def _zone_array(self, zones):
+        zones = list(zones)
+        if not zones:
+            raise ValueError("no zone chosen")
+        for z in zones:
+            if not isinstance(z, self._zone) or z.owner != self:
+                raise ValueError(f"{z!r} is not a zone of {self!r}")
+        return (ctypes.c_void_p * len(zones))(*[z._h() for z in zones]), len(zones)
+
+    def set_shared_modulator(self, zones, source, destination, amount, amount_source=0,
+                             transform=0):
+        """Sets a modulator across `zones` (zones of this record) as `tarvo set-mod` with
+        several --zone does: their average amount becomes `amount` and each zone keeps its
+        distance from the others (amounts 100 and 300 set to 500 become 400 and 600), as
+        modulator_view() shows the average. Every zone must hold the modulator already, not
+        all with amount 0, and the shifted amounts must fit in 16 bits (else SF_ERR_FAILED,
+        nothing changed). Fields as for set_modulator."""
+        array, count = self._zone_array(zones)
+        rec = _mod_rec(modulator(source, destination, amount, amount_source, transform))
+        fn = f"sf{self._zone._kind}SetModEx"
+        code = getattr(_c, fn)(array, count, ctypes.byref(rec))
+        if code == 1:
+            raise TarvoError(code, fn, "every zone must hold the modulator already, not all with "
+                             "amount 0, and the shifted amounts must stay within -32768 to 32767")
+        if code != 0:
+            raise TarvoError(code, fn)
 
     def new_global_zone(self):
         out = ctypes.c_void_p()
@@ -628,6 +763,21 @@ class Instrument(_ZoneOwner):
             raise TarvoError(code, "sfSplitGetPairModEx")
         return entries
 
+    def set_sample_offset(self, zones, offset, amount, source="none", amount_source=0,
+                          transform=0):
+        """Sets a sample-offset modulator on `zones` (splits of this instrument) as `tarvo
+        set-mod --offset` does: `offset` "start", "end", "loopstart" or "loopend", `amount` a
+        whole offset in points, set as a fine and a coarse modulator (amount = coarse x 32768 +
+        fine), across several zones as set_shared_modulator sets each part. The other fields
+        as for set_modulator. sample_offset_pairs() shows the result."""
+        array, count = self._zone_array(zones)
+        if offset not in _PAIR_OFFSETS:
+            raise ValueError(f"offset {offset!r} is not one of {', '.join(_PAIR_OFFSETS)}")
+        mod = modulator(source, 0, 0, amount_source, transform)
+        rec = _lib.ModRec(mod.source, _PAIR_OFFSETS.index(offset), 0, mod.amount_source,
+                          mod.transform)
+        _call("sfSplitSetPairModEx", array, count, ctypes.byref(rec), int(amount))
+
     def download(self):
         """Loads this instrument (in a dummy preset) into the bound device."""
         _call("sfDrvLoadInstr", self._bank._b(), self._h())
@@ -670,9 +820,13 @@ class Sample(_Record):
 
     @property
     def name(self):
+        return _text(self._raw_name())
+
+    def _raw_name(self):
+        """The name's bytes as the header holds them, up to the first zero byte."""
         buf = ctypes.create_string_buffer(21)
         _call("sfSmplGetData", self._h(), 1, 20, buf)
-        return _text(buf.raw[:20])
+        return buf.raw[:20].split(b"\0", 1)[0]
 
     @name.setter
     def name(self, value):
@@ -702,6 +856,16 @@ class Sample(_Record):
         if code != 0:
             raise TarvoError(code, "sfSmplGetLinkedSmpl")
         return Sample(self._bank, out.value)
+
+    def _stereo_partner(self):
+        """The partner of a left or right sample whose partner links back to it, else None:
+        the pairs written as one two-channel file."""
+        if not self.type & (Sample.LEFT | Sample.RIGHT):
+            return None
+        partner = self.linked
+        if partner is None or partner.linked != self:
+            return None
+        return partner
 
     def link_with(self, right):
         """Makes this sample the left and `right` the right half of a stereo pair. (`link` is
@@ -745,9 +909,17 @@ class Sample(_Record):
     def export_wav(self, path, pair=False):
         """Writes the sample to `path` as a PCM WAV file in its own depth (16 or 24 bits) with a
         sampler chunk (unity note, loop). With pair, a left or right sample is written with its
-        partner as one two-channel file. An existing file is replaced."""
-        _call("sfSPSmplExport2Wave" if pair else "sfSmplExport2Wave", self._bank._b(), self._h(),
-              _path(path))
+        partner as one two-channel file. An existing file is replaced. `path` may be a binary
+        stream in place of a path (the bytes a file gets, as `tarvo export BANK SAMPLE -`
+        writes them)."""
+        fn = "sfSPSmplExport2Wave" if pair else "sfSmplExport2Wave"
+        if not _is_stream(path):
+            _call(fn, self._bank._b(), self._h(), _path(path))
+            return
+        with _private_dir("tarvo-export-") as work:
+            temp = os.path.join(work, "sample.wav")
+            _call(fn, self._bank._b(), self._h(), _path(temp))
+            _copy_to_stream(temp, path)
 
     def copy(self, name):
         """A copy in the same bank under `name` (a left or right sample: a new linked pair,
@@ -922,13 +1094,39 @@ class Bank:
     def save(self, path, version=None, backup=True):
         """Writes the bank to `path` and binds it to the written file. Over the bank's own file
         the old one is kept as .bak unless backup is False. version: "2.00", "2.01" or "2.04";
-        by default 2.04 for a bank with 24-bit samples or of version 2.04, else 2.01."""
+        by default 2.04 for a bank with 24-bit samples or of version 2.04, else 2.01.
+
+        `path` may be a binary stream (an object with write(), such as sys.stdout.buffer or
+        io.BytesIO) in place of a path: the bank is written to it as save_copy() writes it, and
+        stays bound to its source, since a stream is no file to read sample data from."""
+        if _is_stream(path):
+            self.save_copy(path, version)
+            return
         _call("sfSaveAsToOrg", self._b(), _path(path), 1 if backup else 0, self._save_version(version))
         self.path = str(path)
 
     def save_copy(self, path, version=None):
-        """Writes a copy to `path`; the bank stays bound to its source."""
-        _call("sfSaveToTempFile", self._b(), _path(path), 0, self._save_version(version))
+        """Writes a copy to `path` (a path, or a binary stream: the bytes written to it are those
+        a save to a file writes); the bank stays bound to its source."""
+        code = self._save_version(version)
+        if not _is_stream(path):
+            _call("sfSaveToTempFile", self._b(), _path(path), 0, code)
+            return
+        # The engine writes files with seeks: the copy is made in a private directory, then
+        # copied to the stream.
+        with _private_dir("tarvo-save-") as work:
+            temp = os.path.join(work, "bank.sf2")
+            _call("sfSaveToTempFile", self._b(), _path(temp), 0, code)
+            _copy_to_stream(temp, path)
+
+    def unpack(self, directory, wav=False):
+        """Writes this bank, with its edits, as the tree tarvo.unpack() writes: the bank is
+        saved (as save_copy() saves it, in the version save() chooses) to a private temporary
+        directory and that file unpacked; the bank stays bound to its source."""
+        with _private_dir("tarvo-unpack-") as work:
+            temp = os.path.join(work, "bank.sf2")
+            self.save_copy(temp)
+            unpack(temp, directory, wav=wav)
 
     def _save_version(self, version):
         if version is None:
@@ -969,12 +1167,84 @@ class Bank:
         named `name` (by default the file's name without directory and extension, cut to 20
         bytes); a taken name gets a copy number. A stereo file gives a linked pair base(L) and
         base(R). Returns the new sample (the left one of a pair)."""
-        if name is None:
-            import os
-            name = os.fsencode(os.path.splitext(os.path.basename(path))[0])[:20]
+        field = _name_bytes(_name_from_path(path) if name is None else name)
         out = ctypes.c_void_p()
-        _call("sfImportSmplWave", _path(path), self._b(), _name_bytes(name), ctypes.byref(out))
+        _call("sfImportSmplWave", _path(path), self._b(), field, ctypes.byref(out))
         return Sample(self, out.value)
+
+    def import_audio(self, path, name=None):
+        """Adds the audio file at `path` as a new sample, as `tarvo import` does: a plain PCM WAV
+        file goes to the engine as it is (see import_wav); any other file libsndfile reads (WAV
+        of another format such as floating point or WAVE_FORMAT_EXTENSIBLE, AIFF, FLAC, ...) is
+        first converted to a PCM WAV file of 16 bits, or 24 for deeper and floating-point data,
+        in a private temporary directory, keeping the loop and unity note libsndfile reads from
+        it. A file of more than two channels is refused (SF_ERR_FORMAT); a file the engine
+        refuses for another reason is not converted. OSError when a conversion is needed and
+        libsndfile is not installed. Returns the new sample (the left one of a pair)."""
+        field = _name_bytes(_name_from_path(path) if name is None else name)
+        out = ctypes.c_void_p()
+        code = _c.sfImportSmplWave(_path(path), self._b(), field, ctypes.byref(out))
+        if code == _SF_ERR_FORMAT:
+            from . import _sndfile
+            with _private_dir("tarvo-import-") as work:
+                temp = os.path.join(work, "converted.wav")
+                try:
+                    converted = _sndfile.convert_to_pcm(path, temp)
+                except _sndfile.ConversionError as e:
+                    code = {"channels": _SF_ERR_FORMAT, "read": 2, "write": 4}[e.kind]
+                    raise TarvoError(code, "import_audio",
+                                     f"cannot import {os.fsdecode(path)}: {e}") from None
+                if converted is not None:
+                    code = _c.sfImportSmplWave(_path(temp), self._b(), field, ctypes.byref(out))
+        if code != 0:
+            raise (NotFound if code in _NOT_FOUND else TarvoError)(code, "sfImportSmplWave")
+        return Sample(self, out.value)
+
+    def export_all(self, directory):
+        """Writes every sample to `directory` (made when missing) as `tarvo export --all` does:
+        a stereo pair (halves that link each other) as one two-channel file named after the
+        halves' common name ("Piano(L)" and "Piano(R)" give "Piano.wav"), any other sample as a
+        mono file; file names are the sample names with '/', '\\', control bytes and ':*?"<>|'
+        turned into '_' (names that come out alike get " (2)", " (3)", ...). ROM samples have no
+        data in the bank and are left out. Each file is written in a private directory inside
+        `directory` and put in place when complete; existing files of those names are replaced.
+        Returns an Exported(path, samples) per file, samples the one sample or the pair (left
+        first), in bank order."""
+        target = os.fsencode(directory)
+        if os.path.exists(target):
+            if not os.path.isdir(target):
+                raise NotADirectoryError(f"{os.fsdecode(target)} exists and is not a directory")
+        else:
+            os.mkdir(target)
+        jobs, done, taken = [], set(), set()
+        for sample in self.samples:
+            if sample in done or sample.is_rom:
+                continue
+            partner = sample._stereo_partner()
+            name = sample._raw_name()
+            pair = (sample,)
+            if partner is not None:
+                done.add(partner)
+                left, right = (sample, partner) if sample.type & Sample.LEFT else (partner, sample)
+                name = _pair_name(left._raw_name(), right._raw_name())
+                pair = (left, right)
+            base = _safe_file_name(name)
+            file, n = base, 2
+            while file in taken:
+                file, n = base + b" (%d)" % n, n + 1
+            taken.add(file)
+            jobs.append((sample, partner is not None, os.path.join(target, file + b".wav"), pair))
+        written = []
+        with _private_dir(".tarvo-export-", target) as work:
+            for i, (sample, pair, path, records) in enumerate(jobs):
+                temp = os.path.join(os.fsencode(work), b"%d.wav" % i)
+                _call("sfSPSmplExport2Wave" if pair else "sfSmplExport2Wave", self._b(),
+                      sample._h(), temp)
+                _sync_file(temp)
+                os.replace(temp, path)
+                written.append(Exported(os.fsdecode(path), records))
+        _sync_file(target)
+        return written
 
     @property
     def duplicate_check(self):
@@ -1083,6 +1353,10 @@ class Bank:
         if self.closed:
             return "<Bank closed>"
         return f"<Bank {self.path or 'new'}: {len(self.presets)} presets>"
+
+
+Exported = namedtuple("Exported", "path samples")
+Exported.__doc__ = "A WAV file Bank.export_all() wrote: its path and the sample or pair in it."
 
 
 # ---- synthesizer devices ----
@@ -1213,8 +1487,110 @@ def current_device():
 
 
 def _path(path):
-    import os
     return os.fsencode(path)
+
+
+
+_SF_ERR_FORMAT = 4096
+
+
+def _is_stream(target):
+    return hasattr(target, "write") and not isinstance(target, (str, bytes, os.PathLike))
+
+
+def _copy_to_stream(path, stream):
+    with builtins.open(path, "rb") as f:
+        shutil.copyfileobj(f, stream)
+
+
+def _temp_root():
+    """The directory temporary files go to, looked up on each call (TMPDIR, TEMP, TMP, then the
+    system's): tempfile's own choice is made once per process."""
+    for var in ("TMPDIR", "TEMP", "TMP"):
+        d = os.environ.get(var)
+        if d and os.path.isdir(d):
+            return d
+    return tempfile.gettempdir()
+
+
+class _private_dir:
+    """A directory of this process's own (mode 0700) inside `parent` (by default the
+    temporary directory), removed with everything in it when the block ends, however it ends."""
+
+    def __init__(self, prefix, parent=None):
+        self._prefix, self._parent = prefix, parent
+
+    def __enter__(self):
+        parent = _temp_root() if self._parent is None else os.fsdecode(self._parent)
+        self.path = tempfile.mkdtemp(prefix=self._prefix, dir=parent)
+        return self.path
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def _sync_file(path):
+    """Makes a written file (or a directory's entries) durable; where the system cannot open
+    the one or the other for that (a directory on Windows), nothing is done."""
+    try:
+        fd = os.open(path, os.O_RDONLY)
+    except OSError:
+        return
+    try:
+        os.fsync(fd)
+    except OSError:
+        pass
+    finally:
+        os.close(fd)
+
+
+def _name_from_path(path):
+    """The name a sample imported from `path` gets: the file name without its directory and
+    last extension, cut to 20 bytes at a character boundary ("Sample" when nothing is left)."""
+    name = os.path.basename(os.fsencode(path))
+    dot = name.rfind(b".")
+    if dot > 0:
+        name = name[:dot]
+    if len(name) > 20:
+        cut = 20
+        while cut > 0 and (name[cut] & 0xC0) == 0x80:
+            cut -= 1
+        name = name[:cut]
+    return name or b"Sample"
+
+
+_UNSAFE_IN_FILE_NAMES = frozenset(b'/\\:*?"<>|')
+
+
+def _safe_file_name(name):
+    """A file name from a sample name (bytes): separators, the characters Windows refuses and
+    control bytes become '_', trailing blanks and dots go, a name of dots alone or none is "_"."""
+    out = bytes(ord("_") if c < 0x20 or c == 0x7F or c in _UNSAFE_IN_FILE_NAMES else c
+                for c in name).rstrip(b" .")
+    return out if out.strip(b".") else b"_"
+
+
+def _pair_name(left, right):
+    """A stereo file's name: the halves' common name without the L and R that tell them apart
+    ("Piano(L)" and "Piano(R)" give "Piano", "Str L" and "Str R" give "Str"); the left name when
+    they differ otherwise."""
+    if len(left) != len(right):
+        return left
+    at = None
+    for i, (a, b) in enumerate(zip(left, right)):
+        if a == b:
+            continue
+        if at is not None or a not in b"Ll" or b not in b"Rr":
+            return left
+        at = i
+    if at is None:
+        return left
+    base = left[:at] + left[at + 1:]
+    paren = base.rfind(b"()")
+    if paren != -1 and paren == at - 1:
+        base = base[:paren] + base[paren + 2:]
+    base = base.rstrip(b" _-")
+    return base or left
 
 
 def open(path, info_only=False):
@@ -1245,6 +1621,100 @@ def new(name=None, engine="EMU8000"):
         bank.close()
         raise
     return bank
+
+
+# ---- the tree commands, through the tool ---------------------------------------------------
+# The JSON trees of unpack and pack and the banks of split are defined once, by the tarvo tool's
+# own code; the binding runs that tool (the one beside the library it loaded), with an argument
+# list and never through a shell.
+
+class ToolError(Exception):
+    """The tarvo tool, run for unpack, pack or split, failed: `status` is its exit status,
+    `message` what it wrote on standard error (for a tree, every fault with its file and place),
+    `command` the argument list it was run with."""
+
+    def __init__(self, command, status, message):
+        self.command, self.status, self.message = command, status, message
+        super().__init__(message.strip() or f"{command[0]} ended with status {status}")
+
+
+def _tool_candidates():
+    explicit = os.environ.get("TARVO_TOOL")
+    if explicit:
+        return [explicit]
+    exe = "tarvo.exe" if os.name == "nt" else "tarvo"
+    here = os.path.dirname(os.path.abspath(__file__))
+    found = []
+    try:
+        from . import _install  # written by `cmake --install`
+        found.append(os.path.normpath(os.path.join(here, _install.BINDIR, exe)))
+    except (ImportError, AttributeError):
+        pass
+    libdir = os.path.dirname(library_path)
+    if libdir:
+        found += [os.path.join(libdir, exe),  # Windows: tarvo.exe beside TARVO32.dll
+                  os.path.join(libdir, "tools", exe),  # a build tree
+                  os.path.normpath(os.path.join(libdir, "..", "bin", exe)),  # <prefix>/lib
+                  os.path.normpath(os.path.join(libdir, "..", "..", "bin", exe))]  # lib/<triplet>
+    else:
+        on_path = shutil.which(exe)  # a library found by the system's search: a system tool
+        if on_path:
+            found.append(on_path)
+    return found
+
+
+def tool_path():
+    """The tarvo tool the tree commands run: TARVO_TOOL when set, else the tool that belongs
+    to the library the binding loaded (its prefix's bin directory, or its build tree).
+    FileNotFoundError when there is none."""
+    candidates = _tool_candidates()
+    for path in candidates:
+        if os.path.isfile(path) and os.access(path, os.X_OK):
+            return os.path.abspath(path)
+    raise FileNotFoundError("the tarvo tool was not found beside " + library_path +
+                            "; set TARVO_TOOL to its path. Looked at: " + ", ".join(candidates))
+
+
+def _run_tool(command, options, operands):
+    """Runs `tarvo COMMAND OPTIONS... -- OPERANDS...` and returns its standard output; the
+    operands come after "--", so a path that starts with '-' is never taken for an option."""
+    args = [tool_path(), command, *options, "--", *[os.fsdecode(o) for o in operands]]
+    done = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True)
+    if done.returncode != 0:
+        raise ToolError(args, done.returncode, done.stderr.decode("utf-8", "replace"))
+    return done.stdout.decode("utf-8", "surrogateescape")
+
+
+def unpack(bank_path, directory, wav=False):
+    """Writes the bank file `bank_path` as the tree of JSON and audio files `tarvo unpack`
+    writes (`directory` must not exist, or be empty; samples as FLAC, or WAV with wav=True).
+    ToolError, carrying the tool's message, when it fails."""
+    _run_tool("unpack", ["--wav"] if wav else [], [bank_path, directory])
+
+
+def pack(directory, bank_path, version=None, force=False):
+    """Builds the bank of the tree `directory` (as unpack() writes it) and saves it as
+    `bank_path`, as `tarvo pack` does: version "2.01" or "2.04" (by default the tree's own);
+    an existing `bank_path` is replaced only with force. The whole tree is checked first: a
+    fault raises ToolError with every fault the tool found, each with its file and place in it,
+    and nothing is written."""
+    options = (["--version", str(version)] if version is not None else []) + \
+        (["--force"] if force else [])
+    _run_tool("pack", options, [directory, bank_path])
+
+
+def split(bank_path, directory, presets=None, force=False):
+    """Writes every preset of the bank file `bank_path` (or those of `presets`, a list of
+    (bank, preset) numbers) into `directory` as a bank of its own, as `tarvo split` does
+    ("BBB-PPP NAME.sf2"); banks of those names are replaced only with force. Returns the paths
+    written, in order (an open bank: see Bank.preset_part)."""
+    options = []
+    for bank_number, preset_number in presets or ():
+        options += ["--preset", f"{int(bank_number)}:{int(preset_number)}"]
+    if force:
+        options.append("--force")
+    out = _run_tool("split", options, [bank_path, directory])
+    return [line for line in out.split("\n") if line]
 
 
 from ._review import Difference, Finding, check, diff  # noqa: E402  (uses the classes above)

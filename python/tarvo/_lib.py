@@ -196,6 +196,15 @@ SIGNATURES.update({
     "sfSplitGetSample": (H, PH),
     "sfLayerChangeInstrument": (H, H),
     "sfSplitChangeSample": (H, H),
+    # modulators over several zones
+    "sfLayerSetModEx": (PH, c_u16, MOD),
+    "sfSplitSetModEx": (PH, c_u16, MOD),
+    "sfSplitSetPairModEx": (PH, c_u16, MOD, ctypes.c_int32),
+    # unit conversions
+    "sfCnvSecToTimeCent": (ctypes.c_double, P(ctypes.c_double)),
+    "sfCnvHzToCent": (ctypes.c_double, P(ctypes.c_double)),
+    "sfCnvTimeCentToSec": (ctypes.c_double, P(ctypes.c_double)),
+    "sfCnvCentToHz": (ctypes.c_double, P(ctypes.c_double)),
 })
 
 

@@ -14,7 +14,9 @@ REAL_BANK = Path("/usr/share/sounds/sf2/TimGM6mb.sf2")
 
 @pytest.fixture(autouse=True)
 def own_tmp(tmp_path, monkeypatch):
-    monkeypatch.setenv("TMP", str(tmp_path))
+    for var in ("TMP", "TMPDIR"):  # the engine's temporary files, and the conversions'
+        monkeypatch.setenv(var, str(tmp_path))
+    monkeypatch.delenv("TEMP", raising=False)
     return tmp_path
 
 
@@ -99,3 +101,8 @@ def tool():
         return json.loads(out.stdout)
 
     return run
+
+
+@pytest.fixture
+def awkward_bank(tmp_path):
+    return _make("awkward", tmp_path / "awkward.sf2")

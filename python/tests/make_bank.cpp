@@ -1,7 +1,7 @@
 // Writes the small banks the Python binding's tests read, with the tests' SF2 builder (no engine
 // code): make_bank KIND PATH, KIND "small" (two instruments, a stereo pair, generators, a
-// modulator, a global layer), "truncated" (the small bank cut short inside its pdta list) or
-// "flawed" (what check warns about).
+// modulator, a global layer), "truncated" (the small bank cut short inside its pdta list),
+// "flawed" (what check warns about) or "awkward" (sample names that make awkward file names).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -95,19 +95,51 @@ Sf2Builder flawed() {
   return b;
 }
 
+// Sample names a file system takes badly, for the export of every sample: separators and the
+// characters Windows refuses, a control byte, a Latin-1 byte, trailing dots and blanks, dots
+// alone, names that come out alike once cleaned, pairs named "(L)"/"(R)" and " L"/" R", a pair
+// whose halves differ otherwise, a one-sided link, a 24-bit sample and a ROM sample.
+Sf2Builder awkward() {
+  Sf2Builder b;
+  b.version(2, 4).name("Awkward Names");
+  std::vector<std::int16_t> ramp(120);
+  for (int i = 0; i < 120; ++i) ramp[i] = static_cast<std::int16_t>((i - 60) * 300);
+  for (const char *name : {"Kick/Snare", "Hat\\Open", "Tom:1", "Tom*1", "Tom?1", "Q\"<>|",
+                           "Bell\x01Ring", "Caf\xE9", "Dots..", "Blank  ", "...", "Same", "Same"}) {
+    b.sample(name, ramp).loop(10, 100);
+  }
+  const int pl = b.sample("Piano(L)", ramp).pitch(64, 0);
+  const int pr = b.sample("Piano(R)", std::vector<std::int16_t>(120, 5)).pitch(65, 0);
+  b.stereoPair(pl, pr);
+  const int sr = b.sample("Str R", ramp);  // the right half first in the list
+  const int sl = b.sample("Str L", ramp);
+  b.stereoPair(sl, sr);
+  const int ol = b.sample("Organ Left", ramp);
+  const int orr = b.sample("Organ Right", ramp);
+  b.stereoPair(ol, orr);
+  const int one = b.sample("One Sided(L)", ramp).type(4);
+  const int other = b.sample("One Sided(R)", ramp);  // mono: it does not link back
+  b.samples()[one].link = static_cast<std::uint16_t>(other);
+  std::vector<std::int32_t> deep(80);
+  for (int i = 0; i < 80; ++i) deep[i] = (i - 40) * 50000 + 0x5A;
+  b.sample24("Deep", deep);
+  b.romSample("Rom Piano", 0, 1000);
+  return b;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_bank small|truncated|flawed PATH\n");
+    std::fprintf(stderr, "usage: make_bank small|truncated|flawed|awkward PATH\n");
     return 2;
   }
   const std::string kind = argv[1];
-  Sf2Builder b = kind == "flawed" ? flawed() : small();
+  Sf2Builder b = kind == "flawed" ? flawed() : kind == "awkward" ? awkward() : small();
   Bytes bytes = b.build();
   if (kind == "truncated") {
     bytes.resize(b.offsetOf("pdta") + 40);
-  } else if (kind != "small" && kind != "flawed") {
+  } else if (kind != "small" && kind != "flawed" && kind != "awkward") {
     std::fprintf(stderr, "make_bank: unknown kind %s\n", kind.c_str());
     return 2;
   }

@@ -188,41 +188,89 @@ Sf2Builder oddBank() {
   return b;
 }
 
+// The bytes of a bank with the library, genre and morphology words of its preset headers (bytes
+// 26 to 37 of each phdr record) cleared; the rest as it stands.
+std::string withoutPresetWords(std::string bytes) {
+  auto u32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  for (std::size_t at = 12; at + 12 <= bytes.size();) {
+    const std::uint32_t size = u32(at + 4);
+    if (bytes.compare(at, 4, "LIST") == 0 && bytes.compare(at + 8, 4, "pdta") == 0) {
+      for (std::size_t sub = at + 12; sub + 8 <= at + 8 + size;) {
+        const std::uint32_t subSize = u32(sub + 4);
+        if (bytes.compare(sub, 4, "phdr") == 0) {
+          for (std::size_t r = sub + 8; r + 38 <= sub + 8 + subSize; r += 38)
+            bytes.replace(r + 26, 12, 12, '\0');
+        }
+        sub += 8 + subSize + (subSize & 1);
+      }
+    }
+    at += 8 + size + (size & 1);
+  }
+  return bytes;
+}
+
 struct RealBank {
-  const char *name;
+  const char *name;  // A failing row prints its name, not its bytes.
   const char *path;
-  // What 'tarvo diff' may name between the saved and the packed bank: the engine keeps the
-  // names of new samples unique, so a bank with two samples of one name comes back with a copy
-  // number on the second.
-  const char *expectedDiff;  // A failing row prints its name, not its bytes.
+  // Whether the packed file is the saved one byte for byte. The C interface sets no preset's
+  // library, genre or morphology word (new presets have 0), so a bank with other words there
+  // (FluidR3_GM has them in 109 presets) differs in those bytes only; diff does not show them.
+  bool sameBytes;
   friend void PrintTo(const RealBank &c, std::ostream *os) { *os << c.name; }
 };
 
 class RealBankRoundTrip : public TreeTest, public ::testing::WithParamInterface<RealBank> {};
 
+// FluidR3_GM holds two samples named "PalmMuted Guitar Bb": the packed bank has both under that
+// name, as 'tarvo save' writes the bank.
 TEST_P(RealBankRoundTrip, PacksToTheSavedBankAndRendersTheSame) {
   const RealBank &rb = GetParam();
   if (!fs::exists(rb.path)) GTEST_SKIP() << rb.path << " is not installed";
   const std::string tree = dir_.file("tree"), packed = dir_.file("packed.sf2");
   roundTrip(rb.path, tree, packed);
-  EXPECT_EQ(diffWithSaved(rb.path, packed), rb.expectedDiff);
+  EXPECT_EQ(diffWithSaved(rb.path, packed), "");
+  const std::string savedBytes = readAll(dir_.file("saved.sf2")), packedBytes = readAll(packed);
+  EXPECT_TRUE(withoutPresetWords(savedBytes) == withoutPresetWords(packedBytes))
+      << "the packed bank differs from the saved one beyond the preset words";
+  EXPECT_EQ(savedBytes == packedBytes, rb.sameBytes);
   const std::vector<float> before = renderAll(rb.path), after = renderAll(packed);
   ASSERT_FALSE(before.empty());
   EXPECT_TRUE(before == after) << "the packed bank renders differently";
   EXPECT_TRUE(tmpEntries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corpus, RealBankRoundTrip,
-    ::testing::Values(RealBank{"TimGM6mb", kRealBank, ""},
-                      RealBank{"FluidR3", kFluidR3,
-                               "instrument \"Palm Muted Guitar\" split 11: sample: sample "
-                               "\"PalmMuted Guitar Bb\" -> sample \"PalmMuted Guitar Bb1\"\n"
-                               "sample \"PalmMuted Guitar Bb1\": name: \"PalmMuted Guitar Bb\" "
-                               "-> \"PalmMuted Guitar Bb1\"\n"
-                               "sample \"PalmMuted Guitar Bb\": name: \"PalmMuted Guitar Bb\" -> "
-                               "\"PalmMuted Guitar Bb\"\n"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Corpus, RealBankRoundTrip,
+                         ::testing::Values(RealBank{"TimGM6mb", kRealBank, true},
+                                           RealBank{"FluidR3", kFluidR3, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Two presets, two instruments and three samples of one name, each pair told apart by what it
+// holds, and a sample named as pack names a record for a moment before it gives it its name.
+Sf2Builder twinBank() {
+  Sf2Builder b;
+  b.version(2, 1).name("Twins");
+  std::vector<std::int16_t> up(300), down(300), flat(300, 900);
+  for (int i = 0; i < 300; ++i) {
+    up[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i * 80 - 12000);
+    down[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(12000 - i * 70);
+  }
+  const int s1 = b.sample("Twin", up).loop(10, 290).pitch(60);
+  const int s2 = b.sample("Twin", down).loop(20, 280).pitch(72);
+  const int s3 = b.sample("Twin", flat).loop(5, 295).pitch(48);
+  const int s4 = b.sample("pack 1", flat).loop(30, 270);
+  const int i1 =
+      b.instrument("Twin").zone().keyRange(0, 63).sampleId(s1).zone().keyRange(64, 127).sampleId(
+          s3);
+  const int i2 = b.instrument("Twin").zone().gen(51, 7).sampleId(s2);
+  const int i3 = b.instrument("Other").zone().sampleId(s4);
+  b.preset("Twin", 0, 0).zone().instrumentId(i1);
+  b.preset("Twin", 0, 1).zone().gen(48, 40).instrumentId(i2).zone().instrumentId(i3);
+  return b;
+}
 
 struct BuiltBank {
   const char *name;
@@ -257,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Builder, BuiltBankRoundTrip,
                                            BuiltBank{"RomAndForeignChunks", romBank, {}, false},
                                            BuiltBank{"Reference", referenceBank, {}, true},
                                            BuiltBank{
-                                               "Latin1NamesAndAnEmptySample", oddBank, {}, true}),
+                                               "Latin1NamesAndAnEmptySample", oddBank, {}, true},
+                                           BuiltBank{"RepeatedNames", twinBank, {}, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TreeTest, TwoUnpacksGiveTheSameBytes) {
@@ -302,6 +351,42 @@ TEST_F(TreeTest, OneEditedValueIsOneLineAndOneDifference) {
   // 2000 Hz in absolute cents, as 'tarvo set-gen' reads "2000Hz".
   EXPECT_NE(show.out.find("initialFilterFc            9521 abs cents"), std::string::npos)
       << show.out;
+}
+
+// Records that share a name get files of their own by the collision rule, and every zone names
+// its target by that key, so an edit of the second "Twin" reaches that one and no other.
+TEST_F(TreeTest, RepeatedNamesHaveFilesOfTheirOwnAndZonesNameThemByKey) {
+  const std::string bank = dir_.file("twins.sf2"), tree = dir_.file("tree"),
+                    packed = dir_.file("packed.sf2");
+  twinBank().write(bank);
+  ASSERT_EQ(runTarvo({"unpack", bank, tree}).exitCode, 0);
+  auto files = treeFiles(tree);
+  const auto doc = nlohmann::json::parse(files.at("bank.json"));
+  EXPECT_EQ(doc["instruments"], nlohmann::json({"Twin", "Twin (2)", "Other"}));
+  EXPECT_EQ(doc["samples"], nlohmann::json({"Twin", "Twin (2)", "Twin (3)", "pack 1"}));
+  EXPECT_EQ(doc["presets"],
+            nlohmann::json({"presets/000-000 Twin.json", "presets/000-001 Twin.json"}));
+  const auto second = nlohmann::json::parse(files.at("instruments/Twin (2).json"));
+  EXPECT_EQ(second["name"], "Twin");
+  EXPECT_EQ(second["zones"][0]["sample"], "Twin (2)");
+  const auto first = nlohmann::json::parse(files.at("instruments/Twin.json"));
+  EXPECT_EQ(first["zones"][0]["sample"], "Twin");
+  EXPECT_EQ(first["zones"][1]["sample"], "Twin (3)");
+  const auto preset = nlohmann::json::parse(files.at("presets/000-001 Twin.json"));
+  EXPECT_EQ(preset["name"], "Twin");
+  EXPECT_EQ(preset["zones"][0]["instrument"], "Twin (2)");
+  EXPECT_EQ(preset["zones"][1]["instrument"], "Other");
+  EXPECT_EQ(nlohmann::json::parse(files.at("samples/Twin (3).json"))["originalPitch"], 48);
+
+  const std::string file = tree + "/samples/Twin (2).json";
+  std::string text = readAll(file);
+  const std::size_t at = text.find("\"originalPitch\": 72");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, 19, "\"originalPitch\": 74");
+  writeAll(file, text);
+  const ProcessResult p = runTarvo({"pack", tree, packed});
+  ASSERT_EQ(p.exitCode, 0) << p.err;
+  EXPECT_EQ(diffWithSaved(bank, packed), "sample \"Twin\"#2: original pitch: 72 -> 74\n");
 }
 
 TEST_F(TreeTest, FileNamesAreSafeAndCollisionsNumbered) {

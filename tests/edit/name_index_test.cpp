@@ -12,6 +12,7 @@
 #include "edit/preset_edit.h"
 #include "edit_fixture.h"
 #include "model/lookup.h"
+#include "tarvo/extensions.h"
 #include "tarvo/queries.h"
 #include "tarvo/xbank.h"
 
@@ -234,6 +235,46 @@ TEST_F(NameIndexTest, ImportsNameTheirInstrumentsAsBefore) {
   expectChecksAsWalked("after the imports");
   EXPECT_TRUE(indexUsable<InstrNameKey>(bank_));
   EXPECT_EQ(sfRelease(src), SF_OK);
+}
+
+// Names stored as given may repeat a name the tables hold: the tables keep every record under
+// its key, and a name stays taken until no record shows it any more.
+TEST_F(NameIndexTest, StoredNamesThatRepeatKeepTheTablesInStep) {
+  fill(100);
+  ASSERT_TRUE(indexUsable<PresetNameKey>(bank_));
+  ASSERT_TRUE(indexUsable<InstrNameKey>(bank_));
+  SFPreset *p5 = presetNamed("P5"), *p6 = presetNamed("P6");
+  SFInstr *i5 = instrNamed("I5"), *i6 = instrNamed("I6");
+  ASSERT_EQ(tarvoPresetSetStoredName(bank_, p6, nm("P5").data()), SF_OK);
+  ASSERT_EQ(tarvoInstrSetStoredName(bank_, i6, nm("I5").data()), SF_OK);
+  expectChecksAsWalked("after storing repeated names");
+  EXPECT_TRUE(indexUsable<PresetNameKey>(bank_));
+  EXPECT_TRUE(indexUsable<InstrNameKey>(bank_));
+  EXPECT_EQ(presetNewCheck(bank_, nm("P6").data(), 9, 9), SF_OK);  // no record shows it now
+  EXPECT_EQ(instrNameFree(bank_, nm("I6").data()), SF_OK);
+
+  // One of the two renamed away: the other still holds the name.
+  ASSERT_EQ(sfPresetSetName(bank_, p5, nm("Renamed").data()), SF_OK);
+  ASSERT_EQ(sfInstrSetName(bank_, i5, nm("Renamed").data()), SF_OK);
+  EXPECT_EQ(presetNewCheck(bank_, nm("P5").data(), 9, 9), SF_ERR_PRESET_NAME_USED);
+  EXPECT_EQ(instrNameFree(bank_, nm("I5").data()), SF_ERR_INSTR_NAME_USED);
+  expectChecksAsWalked("after renaming one of the two");
+  ASSERT_EQ(sfPresetDelete(bank_, p6), SF_OK);
+  ASSERT_EQ(sfInstrDelete(bank_, i6), SF_OK);
+  EXPECT_EQ(presetNewCheck(bank_, nm("P5").data(), 9, 9), SF_OK);
+  EXPECT_EQ(instrNameFree(bank_, nm("I5").data()), SF_OK);
+  expectChecksAsWalked("after deleting the other");
+
+  // A record without a display name takes a stored name and with it a key.
+  SFInstr *odd = instrNamed("I3");
+  indexKeysChanging<SplitTraits>(odd);
+  odd->copyNum = 1000;
+  indexKeysChanged<SplitTraits>(odd);
+  ASSERT_EQ(InstrNameKey::table(bank_).keyless, 1u);
+  ASSERT_EQ(tarvoInstrSetStoredName(bank_, odd, nm("I4").data()), SF_OK);
+  EXPECT_EQ(InstrNameKey::table(bank_).keyless, 0u);
+  EXPECT_EQ(odd->copyNum, 0u);
+  expectChecksAsWalked("after a stored name on a record without a display name");
 }
 
 // A create at the size where a table is made, and one where it doubles, with each allocation

@@ -122,6 +122,12 @@ py_lib=$(env -u TARVO_LIBRARY PYTHONPATH="$prefix/lib/python3/dist-packages" PYT
 check "installed binding loads the prefix's library (got '$py_lib')" \
   test "$py_lib" = "$(cd "$libdir" && pwd)/libTARVO32.so.$major $(grep -cE '(^|[ #0-9])[0-9]{3}:[0-9]{3} ' "$work/tool-presets.txt")"
 
+# ... and runs the tool of the same prefix for the tree commands.
+py_tool=$(env -u TARVO_LIBRARY -u TARVO_TOOL PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+  python3 -c 'import tarvo; print(tarvo.tool_path())')
+check "installed binding runs the prefix's tool (got '$py_tool')" \
+  test "$py_tool" = "$(cd "$prefix/bin" && pwd)/tarvo"
+
 if [ "$failed" -ne 0 ]; then
   exit 1
 fi

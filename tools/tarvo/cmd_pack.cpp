@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -122,7 +123,7 @@ class TreeReader {
       if (readOwner(file, true, &o)) tree.presets.push_back(o);
     }
     checkPartners(tree);
-    checkUnique(tree);
+    checkNumbers(tree);
     if (const Json *chunks = r.member(*doc, "", "foreignChunks", false))
       readChunks(r, *chunks, &tree);
     return tree;
@@ -509,26 +510,14 @@ class TreeReader {
     }
   }
 
-  void checkUnique(const Tree &tree) {
+  // A bank and preset number pair names one preset. Names may repeat (a file can hold one name
+  // twice); zones name their targets by file key, which is unique.
+  void checkNumbers(const Tree &tree) {
     std::map<std::pair<int, int>, std::string> numbers;
-    std::map<std::string, std::string> names;
     for (const OwnerSpec &p : tree.presets) {
       const auto [it, fresh] = numbers.emplace(std::make_pair(p.bank, p.preset), p.file);
       if (!fresh)
         faults_->push_back({p.file, "/preset", "bank and preset numbers taken by " + it->second});
-      const auto [nit, nfresh] = names.emplace(p.name, p.file);
-      if (!nfresh)
-        faults_->push_back(
-            {p.file, "/name",
-             "the name is taken by " + nit->second + " (preset names are unique in a bank)"});
-    }
-    names.clear();
-    for (const OwnerSpec &i : tree.instruments) {
-      const auto [it, fresh] = names.emplace(i.name, i.file);
-      if (!fresh)
-        faults_->push_back(
-            {i.file, "/name",
-             "the name is taken by " + it->second + " (instrument names are unique in a bank)"});
     }
   }
 
@@ -621,6 +610,38 @@ void nameField(const std::string &name, char field[20]) {
   std::memcpy(field, name.data(), std::min<std::size_t>(name.size(), 20));
 }
 
+// The names the records of one kind show so far, as the engine compares them: the bytes before
+// the first zero, at most 20. The ordinary calls refuse a name in use (or give it a copy
+// number), so a record whose name an earlier one already has is made under a free name and
+// then given its own through the stored-name call, which does not compare names.
+class NamesMade {
+ public:
+  template <class Handle>
+  Handle make(const std::string &name, const std::function<SFErr(const char *, Handle *)> &create,
+              SFErr (*store)(SFBankHandle, Handle, const char *), const Bank &bank,
+              const std::string &what) {
+    char field[20];
+    nameField(name, field);
+    const std::string shown(field, strnlen(field, 20));
+    Handle h = nullptr;
+    if (shown_.insert(shown).second) {
+      check(create(field, &h), what);
+      return h;
+    }
+    char spare[20];
+    for (unsigned n = 1;; ++n) {
+      nameField(format("pack %u", n), spare);
+      if (shown_.count(std::string(spare, strnlen(spare, 20))) == 0) break;
+    }
+    check(create(spare, &h), what);
+    check(store(bank.handle(), h, field), what);
+    return h;
+  }
+
+ private:
+  std::set<std::string> shown_;
+};
+
 bool isWav(const std::string &path) {
   return path.size() > 4 && path.compare(path.size() - 4, 4, ".wav") == 0;
 }
@@ -697,20 +718,23 @@ class Packer {
     // New instruments and presets go to the head of their lists: made from the last one on,
     // they stand in the tree's order.
     for (auto it = tree_.instruments.rbegin(); it != tree_.instruments.rend(); ++it) {
-      char field[20];
-      nameField(it->name, field);
-      SFInstrHandle instr = nullptr;
-      check(sfInstrNew(bank_.handle(), field, nullptr, &instr), "cannot make " + it->file);
+      const SFInstrHandle instr = instrNames_.make<SFInstrHandle>(
+          it->name,
+          [&](const char *name, SFInstrHandle *out) {
+            return sfInstrNew(bank_.handle(), name, nullptr, out);
+          },
+          tarvoInstrSetStoredName, bank_, "cannot make " + it->file);
       instrs_[it->file.substr(12, it->file.size() - 12 - 5)] = instr;
       zones(kSplitTwins, instr, *it,
             [&](const std::string &k) -> void * { return samples_.at(k); });
     }
     for (auto it = tree_.presets.rbegin(); it != tree_.presets.rend(); ++it) {
-      char field[20];
-      nameField(it->name, field);
-      SFPresetHandle preset = nullptr;
-      check(sfPresetNew(bank_.handle(), field, it->bank, it->preset, nullptr, &preset),
-            "cannot make " + it->file);
+      const SFPresetHandle preset = presetNames_.make<SFPresetHandle>(
+          it->name,
+          [&](const char *name, SFPresetHandle *out) {
+            return sfPresetNew(bank_.handle(), name, it->bank, it->preset, nullptr, out);
+          },
+          tarvoPresetSetStoredName, bank_, "cannot make " + it->file);
       zones(kLayerTwins, preset, *it,
             [&](const std::string &k) -> void * { return instrs_.at(k); });
     }
@@ -748,15 +772,17 @@ class Packer {
       ahead(i + 1 + 2 * pool.threads());
       const SampleSpec &s = *order[i];
       const std::string what = "cannot make the sample of " + s.file;
-      char field[20];
-      nameField(s.name, field);
       SFSmplHandle h = nullptr;
       if (s.rom) {
         // Made at a free place first (the engine asks for ordered, unshared positions), then
         // given the positions of the tree as they stand.
-        check(sfSmplNewROM(bank_.handle(), field, romPlace, romPlace + 1, romPlace + 2,
-                           romPlace + 3, &h),
-              what);
+        h = sampleNames_.make<SFSmplHandle>(
+            s.name,
+            [&](const char *name, SFSmplHandle *out) {
+              return sfSmplNewROM(bank_.handle(), name, romPlace, romPlace + 1, romPlace + 2,
+                                  romPlace + 3, out);
+            },
+            tarvoSmplSetStoredName, bank_, what);
         romPlace += 4;
         setItem(bank_, h, 2, s.start, what);
         setItem(bank_, h, 3, s.end, what);
@@ -765,22 +791,25 @@ class Packer {
       } else {
         progress_.phase(format("packing sample %zu/%zu: ", ++done, tree_.samples.size()) +
                         forTerminal(s.name));
-        SFErr err = SF_ERR_FORMAT;
-        if (decoded[i].wav == nullptr) {
-          err = sfImportSmplWave(s.audio.c_str(), bank_.handle(), field, &h);
-          if (err == SF_ERR_FORMAT) {
-            // A WAV file the engine does not take as it is (floating point, extensible, ...).
-            decoded[i].wav = std::make_unique<TempFile>(out_);
-            audioToWav(s.audio, decoded[i].wav->path());
+        const auto import = [&](const char *name, SFSmplHandle *out) {
+          SFErr err = SF_ERR_FORMAT;
+          if (decoded[i].wav == nullptr) {
+            err = sfImportSmplWave(s.audio.c_str(), bank_.handle(), name, out);
+            if (err == SF_ERR_FORMAT) {
+              // A WAV file the engine does not take as it is (floating point, extensible, ...).
+              decoded[i].wav = std::make_unique<TempFile>(out_);
+              audioToWav(s.audio, decoded[i].wav->path());
+            }
+          } else {
+            decoded[i].done.get();
           }
-        } else {
-          decoded[i].done.get();
-        }
-        if (decoded[i].wav != nullptr) {
-          err = sfImportSmplWave(decoded[i].wav->path().c_str(), bank_.handle(), field, &h);
-          decoded[i].wav.reset();
-        }
-        check(err, what);
+          if (decoded[i].wav != nullptr) {
+            err = sfImportSmplWave(decoded[i].wav->path().c_str(), bank_.handle(), name, out);
+            decoded[i].wav.reset();
+          }
+          return err;
+        };
+        h = sampleNames_.make<SFSmplHandle>(s.name, import, tarvoSmplSetStoredName, bank_, what);
         std::uint32_t start = 0;
         check(sfSmplGetData(h, 2, sizeof start, &start), what);
         setItem(bank_, h, 4, static_cast<std::uint32_t>(start + s.loopStart), what);
@@ -852,6 +881,7 @@ class Packer {
   Progress &progress_;
   std::map<std::string, SFSmplHandle> samples_;
   std::map<std::string, SFInstrHandle> instrs_;
+  NamesMade sampleNames_, instrNames_, presetNames_;
 };
 
 int runPack(const ParsedArgs &args) {

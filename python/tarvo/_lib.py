@@ -196,6 +196,10 @@ SIGNATURES.update({
     "sfSplitGetSample": (H, PH),
     "sfLayerChangeInstrument": (H, H),
     "sfSplitChangeSample": (H, H),
+    # names stored as given, without the uniqueness test (Tarvo's own calls)
+    "tarvoPresetSetStoredName": (H, H, NAME),
+    "tarvoInstrSetStoredName": (H, H, NAME),
+    "tarvoSmplSetStoredName": (H, H, NAME),
     # modulators over several zones
     "sfLayerSetModEx": (PH, c_u16, MOD),
     "sfSplitSetModEx": (PH, c_u16, MOD),
@@ -206,6 +210,10 @@ SIGNATURES.update({
     "sfCnvTimeCentToSec": (ctypes.c_double, P(ctypes.c_double)),
     "sfCnvCentToHz": (ctypes.c_double, P(ctypes.c_double)),
 })
+
+
+# Calls added after the first release of the library: a library without them still loads.
+LATER = {"tarvoPresetSetStoredName", "tarvoInstrSetStoredName", "tarvoSmplSetStoredName"}
 
 
 def _library_names():
@@ -249,7 +257,12 @@ def load():
             tried.append(f"{path}: {e}")
             continue
         for name, args in SIGNATURES.items():
-            fn = getattr(lib, name)
+            try:
+                fn = getattr(lib, name)
+            except AttributeError:
+                if name in LATER:
+                    continue  # a library from before the call; using it says so
+                raise
             fn.argtypes = args
             fn.restype = c_u32
         return lib, path

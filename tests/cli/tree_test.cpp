@@ -4,6 +4,8 @@
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +15,7 @@
 #include <sstream>
 
 #include "cli_fixture.h"
+#include "wav_builder.h"
 
 using namespace tarvo::test;
 namespace fs = std::filesystem;
@@ -387,6 +390,39 @@ TEST_F(TreeTest, RepeatedNamesHaveFilesOfTheirOwnAndZonesNameThemByKey) {
   const ProcessResult p = runTarvo({"pack", tree, packed});
   ASSERT_EQ(p.exitCode, 0) << p.err;
   EXPECT_EQ(diffWithSaved(bank, packed), "sample \"Twin\"#2: original pitch: 72 -> 74\n");
+}
+
+// A sample's WAV file replaced by the same points in 32-bit floating point, as an audio editor
+// may save it: pack converts it, and the bank holds the same points as before.
+TEST_F(TreeTest, AFloatingPointWavPacksToTheSamePoints) {
+  const std::string tree = dir_.file("tree"), packed = dir_.file("packed.sf2");
+  ASSERT_EQ(runTarvo({"unpack", bank_, tree, "--wav"}).exitCode, 0);
+  std::vector<std::string> wavs;
+  for (const auto &e : fs::directory_iterator(tree + "/samples")) {
+    if (e.path().extension() == ".wav") wavs.push_back(e.path().string());
+  }
+  std::sort(wavs.begin(), wavs.end());
+  ASSERT_FALSE(wavs.empty());
+  const WavBytes original = readFile(wavs.front());
+  const WavView view = WavView::parse(original);
+  ASSERT_EQ(view.bits, 16);
+  WavBytes floats;
+  bool negative = false, loud = false;
+  for (std::size_t at = view.dataAt; at + 2 <= view.dataAt + view.dataSize; at += 2) {
+    const auto v = static_cast<std::int16_t>(original[at] | original[at + 1] << 8);
+    negative = negative || v < 0;
+    loud = loud || v > 1000 || v < -1000;
+    const float f = static_cast<float>(v) / 32768.0f;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    for (int k = 0; k < 4; ++k) floats.push_back(static_cast<unsigned char>(bits >> (8 * k)));
+  }
+  ASSERT_TRUE(negative && loud) << wavs.front() << " is too quiet to show a scaling fault";
+  WavBuilder().format(3, 1, view.rate, 32).data(floats).write(wavs.front());
+  const ProcessResult p = runTarvo({"pack", tree, packed});
+  ASSERT_EQ(p.exitCode, 0) << p.err;
+  EXPECT_EQ(diffWithSaved(bank_, packed), "");
+  EXPECT_TRUE(readAll(dir_.file("saved.sf2")) == readAll(packed));
 }
 
 TEST_F(TreeTest, FileNamesAreSafeAndCollisionsNumbered) {

@@ -3,6 +3,8 @@
 // and place, and then nothing is written.
 #include <sndfile.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -676,10 +678,26 @@ void audioToWav(const std::string &in, const std::string &out) {
     throw ToolError("cannot write " + out + ": " + sf_strerror(nullptr));
   }
   sf_command(dst, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // Integer PCM is copied as integers, point for point. Anything else (floating point, the
+  // compressed formats) is read as values of full scale 1.0 and made integers here: libsndfile
+  // reads float data as integers either unscaled (every point 0, 1 or -1) or scaled to the
+  // file's peak.
+  const bool integerPcm = sixteen || sub == SF_FORMAT_PCM_24 || sub == SF_FORMAT_PCM_32;
   std::vector<int> block(65536);
+  std::vector<double> values(integerPcm ? 0 : 65536);
   bool failed = false;
   for (;;) {
-    const sf_count_t n = sf_readf_int(src, block.data(), 65536);
+    sf_count_t n = 0;
+    if (integerPcm) {
+      n = sf_readf_int(src, block.data(), 65536);
+    } else {
+      n = sf_readf_double(src, values.data(), 65536);
+      for (sf_count_t k = 0; k < n; ++k) {
+        const double v = std::nearbyint(values[static_cast<std::size_t>(k)] * 2147483648.0);
+        block[static_cast<std::size_t>(k)] =
+            v >= 2147483647.0 ? INT32_MAX : (v <= -2147483648.0 ? INT32_MIN : static_cast<int>(v));
+      }
+    }
     if (n <= 0) break;
     if (sf_writef_int(dst, block.data(), n) != n) {
       failed = true;
@@ -747,29 +765,38 @@ class Packer {
     std::map<std::string, const SampleSpec *> byKey;
     for (const SampleSpec &s : tree_.samples) byKey[s.key] = &s;
     // Audio files other than WAV are decoded to WAV files by the workers, a few samples ahead
-    // of the imports, which stay on this thread.
+    // of the imports, which stay on this thread. The WAV files go into a ring of a few files,
+    // one more than the samples in flight: sample n uses file n % size, free again once the
+    // engine has read sample n - size. No file is made and deleted per sample.
     std::vector<const SampleSpec *> order;
     for (auto it = tree_.samples.rbegin(); it != tree_.samples.rend(); ++it) order.push_back(&*it);
     struct Decoded {
-      std::unique_ptr<TempFile> wav;
+      const std::string *wav = nullptr;  // the ring file holding the sample as WAV
       std::future<void> done;
     };
     std::vector<Decoded> decoded(order.size());
+    std::vector<std::unique_ptr<TempFile>> ring;  // outlives the workers writing into it
     WorkPool pool;
+    ring.resize(1 + 2 * static_cast<std::size_t>(pool.threads()));
+    auto ringFile = [&](std::size_t n) -> const std::string * {
+      std::unique_ptr<TempFile> &file = ring[n % ring.size()];
+      if (file == nullptr) file = std::make_unique<TempFile>(out_);
+      return &file->path();
+    };
     std::size_t next = 0;
     auto ahead = [&](std::size_t upTo) {
       for (; next < order.size() && next < upTo; ++next) {
         const SampleSpec &s = *order[next];
         if (s.rom || isWav(s.audio)) continue;
-        decoded[next].wav = std::make_unique<TempFile>(out_);
+        decoded[next].wav = ringFile(next);
         decoded[next].done =
-            pool.submit([in = s.audio, path = decoded[next].wav->path()] { audioToWav(in, path); });
+            pool.submit([in = s.audio, path = *decoded[next].wav] { audioToWav(in, path); });
       }
     };
     std::size_t done = 0;
     std::uint32_t romPlace = 0xF0000000u;
     for (std::size_t i = 0; i < order.size(); ++i) {
-      ahead(i + 1 + 2 * pool.threads());
+      ahead(i + ring.size());
       const SampleSpec &s = *order[i];
       const std::string what = "cannot make the sample of " + s.file;
       SFSmplHandle h = nullptr;
@@ -797,15 +824,15 @@ class Packer {
             err = sfImportSmplWave(s.audio.c_str(), bank_.handle(), name, out);
             if (err == SF_ERR_FORMAT) {
               // A WAV file the engine does not take as it is (floating point, extensible, ...).
-              decoded[i].wav = std::make_unique<TempFile>(out_);
-              audioToWav(s.audio, decoded[i].wav->path());
+              decoded[i].wav = ringFile(i);
+              audioToWav(s.audio, *decoded[i].wav);
             }
           } else {
             decoded[i].done.get();
           }
           if (decoded[i].wav != nullptr) {
-            err = sfImportSmplWave(decoded[i].wav->path().c_str(), bank_.handle(), name, out);
-            decoded[i].wav.reset();
+            err = sfImportSmplWave(decoded[i].wav->c_str(), bank_.handle(), name, out);
+            decoded[i].wav = nullptr;
           }
           return err;
         };

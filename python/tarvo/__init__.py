@@ -1093,6 +1093,14 @@ class Bank:
         """Closes the bank's source file; the engine opens it again when it needs its data."""
         _call("sfClose", self._b())
 
+    def change_source(self, path):
+        """Makes the bank reach its source file (where its sample data is read from) by `path`
+        from now on, e.g. after the file was moved; call close_file() first (SF_ERR_FAILED while
+        the file is open). The path is not checked here: a file that is not the source shows
+        when data is next read."""
+        _call("sfChangeIntSrcFile", self._b(), _path(path))
+        self.path = str(path)
+
     def __enter__(self):
         return self
 

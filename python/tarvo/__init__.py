@@ -64,6 +64,8 @@ _NOT_FOUND = {250, 300, 400, 450, 600}
 
 
 def _call(name, *args):
+    if name in _lib.LATER and not hasattr(_c, name):
+        raise NotImplementedError(f"{library_path} has no {name}; a newer library has it")
     code = getattr(_c, name)(*args)
     if code != 0:
         raise (NotFound if code in _NOT_FOUND else TarvoError)(code, name)
@@ -573,6 +575,12 @@ class _ZoneOwner(_Record):
     def name(self, value):
         _call(f"sf{self._noun}SetName", self._bank._b(), self._h(), _name_bytes(value))
 
+    def set_stored_name(self, value):
+        """Stores `value` (at most 20 bytes) as this record's name exactly as given, NOT
+        compared with the bank's other names (the `name` setter refuses a name in use), with
+        copy number 0: a bank whose file holds a name twice can be rebuilt record by record."""
+        _call(f"tarvo{self._noun}SetStoredName", self._bank._b(), self._h(), _name_bytes(value))
+
     @property
     def samples(self):
         """Every sample this record plays, once (for a preset: through its instruments)."""
@@ -822,6 +830,12 @@ class Sample(_Record):
     def name(self):
         return _text(self._raw_name())
 
+    def set_stored_name(self, value):
+        """Stores `value` (at most 20 bytes) as this sample's name exactly as given, NOT
+        compared with the bank's other sample names (the `name` setter refuses a name in use),
+        with copy number 0."""
+        _call("tarvoSmplSetStoredName", self._bank._b(), self._h(), _name_bytes(value))
+
     def _raw_name(self):
         """The name's bytes as the header holds them, up to the first zero byte."""
         buf = ctypes.create_string_buffer(21)
@@ -881,12 +895,21 @@ class Sample(_Record):
     def delete(self, with_partner=False):
         _call("sfSPSmplDelete" if with_partner else "sfSmplDelete", self._bank._b(), self._h())
 
-    def extract(self):
+    def extract(self, stream=None):
         """Writes the points to a new sample data file (a 28-byte header, then the points) and
-        returns its path; the file is the caller's."""
+        returns its path; the file is the caller's. With a binary `stream` the file's bytes
+        are written to it instead (as `tarvo extract BANK SAMPLE -` writes them), the file is
+        removed and None is returned."""
         out = ctypes.c_void_p()
         _call("sfSmplExtract", self._bank._b(), self._h(), ctypes.byref(out))
-        return _taken_path(out)
+        path = _taken_path(out)
+        if stream is None:
+            return path
+        try:
+            _copy_to_stream(path, stream)
+        finally:
+            os.remove(path)
+        return None
 
     def extract_from_device(self):
         """Copies this ROM sample's points out of the bound device into a new sample data file
@@ -1069,6 +1092,14 @@ class Bank:
     def close_file(self):
         """Closes the bank's source file; the engine opens it again when it needs its data."""
         _call("sfClose", self._b())
+
+    def change_source(self, path):
+        """Makes the bank reach its source file (where its sample data is read from) by `path`
+        from now on, e.g. after the file was moved; call close_file() first (SF_ERR_FAILED while
+        the file is open). The path is not checked here: a file that is not the source shows
+        when data is next read."""
+        _call("sfChangeIntSrcFile", self._b(), _path(path))
+        self.path = str(path)
 
     def __enter__(self):
         return self

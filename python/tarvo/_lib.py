@@ -67,6 +67,7 @@ SIGNATURES = {
     "sfGetSFBankSize": (H, c_u16, P(c_u32)),
     "sfSaveAsToOrg": (H, ctypes.c_char_p, c_u32, c_u32),
     "sfSaveToTempFile": (H, ctypes.c_char_p, c_u32, c_u32),
+    "sfChangeIntSrcFile": (H, ctypes.c_char_p),
     "sfPresetCount": (H, P(c_u16)),
     "sfPresetGet": (H, c_u16, c_u16, PH),
     "sfPresetGetFirst": (H, PH),
@@ -196,6 +197,10 @@ SIGNATURES.update({
     "sfSplitGetSample": (H, PH),
     "sfLayerChangeInstrument": (H, H),
     "sfSplitChangeSample": (H, H),
+    # names stored as given, without the uniqueness test (Tarvo's own calls)
+    "tarvoPresetSetStoredName": (H, H, NAME),
+    "tarvoInstrSetStoredName": (H, H, NAME),
+    "tarvoSmplSetStoredName": (H, H, NAME),
     # modulators over several zones
     "sfLayerSetModEx": (PH, c_u16, MOD),
     "sfSplitSetModEx": (PH, c_u16, MOD),
@@ -206,6 +211,10 @@ SIGNATURES.update({
     "sfCnvTimeCentToSec": (ctypes.c_double, P(ctypes.c_double)),
     "sfCnvCentToHz": (ctypes.c_double, P(ctypes.c_double)),
 })
+
+
+# Calls added after the first release of the library: a library without them still loads.
+LATER = {"tarvoPresetSetStoredName", "tarvoInstrSetStoredName", "tarvoSmplSetStoredName"}
 
 
 def _library_names():
@@ -249,7 +258,12 @@ def load():
             tried.append(f"{path}: {e}")
             continue
         for name, args in SIGNATURES.items():
-            fn = getattr(lib, name)
+            try:
+                fn = getattr(lib, name)
+            except AttributeError:
+                if name in LATER:
+                    continue  # a library from before the call; using it says so
+                raise
             fn.argtypes = args
             fn.restype = c_u32
         return lib, path

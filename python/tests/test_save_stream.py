@@ -85,3 +85,15 @@ def test_a_sample_to_a_stream(sample, pair, small_bank, tmp_path):
     assert done.returncode == 0, done.stderr
     assert stream.getvalue() == done.stdout
     assert not [n for n in os.listdir(tmp_path) if n.startswith("tarvo-export-")]
+
+
+def test_extract_to_a_stream(small_bank, tmp_path):
+    done = subprocess.run([os.environ["TARVO_TOOL"], "extract", str(small_bank), "Piano C4", "-"],
+                          capture_output=True)
+    assert done.returncode == 0, done.stderr
+    before = sorted(os.listdir(tmp_path))
+    with tarvo.open(small_bank) as bank:
+        stream = io.BytesIO()
+        assert bank.samples["Piano C4"].extract(stream) is None
+    assert stream.getvalue() == done.stdout and len(done.stdout) == 28 + 2 * 100
+    assert sorted(os.listdir(tmp_path)) == before  # the engine's data file is gone

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "platform/files.h"
 #include "platform/files_os.h"
@@ -130,11 +130,20 @@ bool isDirectory(const char *path) {
 }
 
 int fileSyncDirectoryOf(const char *path) {
+  // The directory part of the path; one longer than the system takes cannot be opened anyway.
   const char *slash = std::strrchr(path, '/');
-  std::string dir = slash == nullptr ? std::string(".")
-                    : slash == path  ? std::string("/")
-                                     : std::string(path, static_cast<std::size_t>(slash - path));
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  char dir[PATH_MAX];
+  if (slash == nullptr) {
+    std::strcpy(dir, ".");
+  } else if (slash == path) {
+    std::strcpy(dir, "/");
+  } else {
+    const auto length = static_cast<std::size_t>(slash - path);
+    if (length >= sizeof dir) return 1;
+    std::memcpy(dir, path, length);
+    dir[length] = '\0';
+  }
+  const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return 1;
   const int rc = ::fsync(fd);
   const int err = errno;

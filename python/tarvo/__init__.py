@@ -32,7 +32,7 @@ __all__ = [
     "Playing",
     "check", "diff", "Finding", "Difference", "Exported", "ToolError", "tool_path", "unpack",
     "pack", "split", "generator_text", "generator_amount", "modulator", "modulator_words",
-    "ModulatorWords",
+    "ModulatorWords", "modulator_description",
 ]
 
 _c, library_path = _lib.load()
@@ -244,6 +244,15 @@ def modulator_words(mod):
                           _modwords.dest_words(mod.destination, GENERATORS), mod.amount,
                           _modwords.source_words(mod.amount_source),
                           _modwords.transform_words(mod.transform))
+
+
+def modulator_description(mod):
+    """`mod`'s fields as `tarvo show` and `tarvo diff` describe them ("Note-On Velocity,
+    concave, unipolar, negative", "initialAttenuation", ..., "absolute value")."""
+    return ModulatorWords(_modwords.describe_source(mod.source),
+                          _modwords.describe_dest(mod.destination, GENERATORS), mod.amount,
+                          _modwords.describe_source(mod.amount_source),
+                          _modwords.describe_transform(mod.transform))
 
 
 def _field(value, parse, what):

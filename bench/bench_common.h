@@ -31,8 +31,11 @@ inline double median(std::vector<double> values) {
 }
 
 // Copies `bytes` bytes (or up to the end of `in`) from `in` to `out` by read and write through
-// `buffer`.
-inline void copyThrough(int in, int out, std::uint64_t bytes, std::vector<char> *buffer) {
+// `buffer`. With `writeBackEvery` (Linux), the write-back of what has been written is started
+// after every that many bytes, as a save does.
+inline void copyThrough(int in, int out, std::uint64_t bytes, std::vector<char> *buffer,
+                        std::uint64_t writeBackEvery = 0) {
+  std::uint64_t sinceWriteBack = 0;
   for (std::uint64_t done = 0; done < bytes;) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer->size(), bytes - done));
@@ -40,6 +43,13 @@ inline void copyThrough(int in, int out, std::uint64_t bytes, std::vector<char> 
     if (n <= 0) break;
     if (::write(out, buffer->data(), static_cast<std::size_t>(n)) != n) std::abort();
     done += static_cast<std::uint64_t>(n);
+    sinceWriteBack += static_cast<std::uint64_t>(n);
+#if defined(__linux__)
+    if (writeBackEvery != 0 && sinceWriteBack >= writeBackEvery) {
+      (void)::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+      sinceWriteBack = 0;
+    }
+#endif
   }
 }
 
@@ -47,9 +57,11 @@ inline void copyThrough(int in, int out, std::uint64_t bytes, std::vector<char> 
 // `bytes` is UINT64_MAX) copied into a new file `to` by read and write through a 1 MiB buffer.
 // The target is removed and everything written back before the clock starts. With `durable`
 // the copy ends with an fsync of the target, as a save does before it renames its file into
-// place. Milliseconds.
+// place; `writeBackEvery` (see copyThrough) starts its write-back on the way, as a save does:
+// the least this disk takes to get the bytes to stable storage. Milliseconds.
 inline double plainCopyMs(const std::string &from, const std::string &to,
-                          std::uint64_t bytes = UINT64_MAX, bool durable = false) {
+                          std::uint64_t bytes = UINT64_MAX, bool durable = false,
+                          std::uint64_t writeBackEvery = 0) {
   std::filesystem::remove(to);
   ::sync();
   const auto start = Clock::now();
@@ -57,7 +69,7 @@ inline double plainCopyMs(const std::string &from, const std::string &to,
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0) std::abort();
   std::vector<char> buffer(1 << 20);
-  copyThrough(in, out, bytes, &buffer);
+  copyThrough(in, out, bytes, &buffer, writeBackEvery);
   if (durable && ::fsync(out) != 0) std::abort();
   ::close(in);
   ::close(out);

@@ -5,7 +5,9 @@
 // - save as 2.04 of the same 16-bit bank against the same copy (at most 1.5x: its output is
 //   1.5x the source), and a 2.04 bank saved again as 2.04 (its low bytes are read too);
 // - since a save forces its file to disk before renaming it into place (fsync), both references
-//   are also timed with an fsync of their target at the end: the like-for-like figures;
+//   are also timed with an fsync of their target at the end: the like-for-like figures; and the
+//   plain copy once more as a save writes: its write-back started every 8 MiB on the way, then
+//   the fsync (the least this disk takes to get the bytes to stable storage);
 // - the peak memory of a save: a new process that loads and saves (probe_save) against one that
 //   only loads (probe_load).
 //
@@ -61,11 +63,12 @@ void measure(const std::string &bankPath, const std::filesystem::path &dir, cons
   const std::string b = (dir / "b.sf2").string();
   const std::string c = (dir / "c.sf2").string();
   // Every kind takes its turn in each round, so that all see the same state of the machine.
-  std::vector<double> copyMs, cpTimes, copySyncMs, cpSyncMs, v201, v204, deep204;
+  std::vector<double> copyMs, cpTimes, copySyncMs, cpSyncMs, earlyMs, v201, v204, deep204;
   for (int run = 0; run < kRuns; ++run) {
     copyMs.push_back(bench::plainCopyMs(bankPath, copy));
     cpTimes.push_back(cpMs(bankPath, copy, false));
     copySyncMs.push_back(bench::plainCopyMs(bankPath, copy, UINT64_MAX, true));
+    earlyMs.push_back(bench::plainCopyMs(bankPath, copy, UINT64_MAX, true, 8u << 20));
     cpSyncMs.push_back(cpMs(bankPath, copy, true));
     v201.push_back(saveMs(bankPath, a, SF_SAVE_VERSION_201));
     v204.push_back(saveMs(bankPath, b, SF_SAVE_VERSION_204));
@@ -76,16 +79,20 @@ void measure(const std::string &bankPath, const std::filesystem::path &dir, cons
   const double cpMedian = bench::median(cpTimes);
   const double copySync = bench::median(copySyncMs);
   const double cpSync = bench::median(cpSyncMs);
+  const double early = bench::median(earlyMs);
   std::printf("%s: bank %s, %.1f MB; medians of %d interleaved rounds\n", where, bankPath.c_str(),
               double(std::filesystem::file_size(bankPath)) / 1e6, kRuns);
   std::printf("%-34s %9.1f ms\n", "plain copy (1 MiB buffer)", copyMedian);
   std::printf("%-34s %9.1f ms\n", "cp (a new process)", cpMedian);
   std::printf("%-34s %9.1f ms\n", "plain copy, then fsync", copySync);
   std::printf("%-34s %9.1f ms\n", "cp, then fsync", cpSync);
+  std::printf("%-34s %9.1f ms\n", "copy, early write-back, fsync", early);
   auto row = [&](const char *what, const std::vector<double> &ms) {
     const double m = bench::median(ms);
-    std::printf("%-34s %9.1f ms   %.2fx the copy, %.2fx cp; with fsync: %.2fx the copy, %.2fx cp\n",
-                what, m, m / copyMedian, m / cpMedian, m / copySync, m / cpSync);
+    std::printf(
+        "%-34s %9.1f ms   %.2fx the copy, %.2fx cp; with fsync: %.2fx the copy, %.2fx cp; "
+        "%.2fx the copy with early write-back\n",
+        what, m, m / copyMedian, m / cpMedian, m / copySync, m / cpSync, m / early);
     return m;
   };
   const double s201 = row("save as 2.01", v201);

@@ -129,16 +129,21 @@ double importMs(const std::string &wav, long *peakKiB) {
   return ms;
 }
 
-// A bank of a short sample (1000 points) and a very long one (100 million points, 200 MB, a
-// hole in a sparse file), for the export's peak memory.
+// A bank of a short sample (1000 points), a very long one (100 million points, 200 MB, a hole
+// in a sparse file) and one of 4 million points (8 MB, in the same hole, after the long one), for
+// the export's peak memory. In the probe's list: 0 short, 1 long, 2 the 8 MB one.
 void writeShortAndLong(const std::string &path) {
   tarvo::test::Sf2Builder b;
   b.sample("Short", std::vector<std::int16_t>(1000, 100));
   constexpr std::uint32_t kLong = 100'000'000;
+  constexpr std::uint32_t kMiddle = 4'000'000;
   const std::uint32_t start = 1000 + 46;
   b.sample("Long", std::vector<std::int16_t>(16, 7))
       .positions(start, start + kLong, start + 8, start + kLong - 8);
-  b.extraSampleBytes(std::uint64_t{kLong} * 2 + 200);
+  const std::uint32_t middle = start + kLong + 46;
+  b.sample("Middle", std::vector<std::int16_t>(16, 9))
+      .positions(middle, middle + kMiddle, middle + 8, middle + kMiddle - 8);
+  b.extraSampleBytes((std::uint64_t{kLong} + 46 + kMiddle) * 2 + 200);
   b.write(path);
 }
 
@@ -158,19 +163,25 @@ int main(int argc, char **argv) {
     writeShortAndLong(bank);
     const std::string probe = bench::probePath(argv[0], "probe_export");
     std::filesystem::create_directories(dir / "one");
-    std::vector<double> shortKiB, longKiB;
+    std::vector<double> shortKiB, middleKiB, longKiB;
     for (int i = 0; i < 3; ++i) {
       shortKiB.push_back(static_cast<double>(
           bench::runChild({probe, bank, (dir / "one").string(), "0"}).maxRssKiB));
+      middleKiB.push_back(static_cast<double>(
+          bench::runChild({probe, bank, (dir / "one").string(), "2"}).maxRssKiB));
       longKiB.push_back(static_cast<double>(
           bench::runChild({probe, bank, (dir / "one").string(), "1"}).maxRssKiB));
     }
-    const double s = bench::median(shortKiB), l = bench::median(longKiB);
+    const double s = bench::median(shortKiB), m = bench::median(middleKiB),
+                 l = bench::median(longKiB);
+    // A sample longer than the output's 1 MiB write buffer fills it once (a fixed amount); what
+    // must not grow is the peak from there on: the 8 MB sample against the 200 MB one.
     std::printf(
         "export peak memory: a process exporting a 1000-point sample %.0f KiB, a "
-        "100,000,000-point sample (200 MB) %.0f KiB: %+.0f KiB (does not grow with the "
-        "length: %s)\n",
-        s, l, l - s, l - s < 1024 ? "met" : "NOT met");
+        "4,000,000-point sample (8 MB) %.0f KiB (%+.0f), a 100,000,000-point sample (200 MB) "
+        "%.0f KiB (%+.0f against the short one, %+.0f against the 8 MB one; does not grow with "
+        "the length: %s)\n",
+        s, m, m - s, l, l - s, l - m, l - m < 256 ? "met" : "NOT met");
     std::filesystem::remove_all(dir / "one");
     std::filesystem::remove(bank);
   }

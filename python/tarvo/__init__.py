@@ -32,7 +32,7 @@ __all__ = [
     "Playing",
     "check", "diff", "Finding", "Difference", "Exported", "ToolError", "tool_path", "unpack",
     "pack", "split", "generator_text", "generator_amount", "modulator", "modulator_words",
-    "ModulatorWords",
+    "ModulatorWords", "modulator_description",
 ]
 
 _c, library_path = _lib.load()
@@ -244,6 +244,15 @@ def modulator_words(mod):
                           _modwords.dest_words(mod.destination, GENERATORS), mod.amount,
                           _modwords.source_words(mod.amount_source),
                           _modwords.transform_words(mod.transform))
+
+
+def modulator_description(mod):
+    """`mod`'s fields as `tarvo show` and `tarvo diff` describe them ("Note-On Velocity,
+    concave, unipolar, negative", "initialAttenuation", ..., "absolute value")."""
+    return ModulatorWords(_modwords.describe_source(mod.source),
+                          _modwords.describe_dest(mod.destination, GENERATORS), mod.amount,
+                          _modwords.describe_source(mod.amount_source),
+                          _modwords.describe_transform(mod.transform))
 
 
 def _field(value, parse, what):
@@ -1092,6 +1101,14 @@ class Bank:
     def close_file(self):
         """Closes the bank's source file; the engine opens it again when it needs its data."""
         _call("sfClose", self._b())
+
+    def change_source(self, path):
+        """Makes the bank reach its source file (where its sample data is read from) by `path`
+        from now on, e.g. after the file was moved; call close_file() first (SF_ERR_FAILED while
+        the file is open). The path is not checked here: a file that is not the source shows
+        when data is next read."""
+        _call("sfChangeIntSrcFile", self._b(), _path(path))
+        self.path = str(path)
 
     def __enter__(self):
         return self

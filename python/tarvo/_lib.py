@@ -67,6 +67,7 @@ SIGNATURES = {
     "sfGetSFBankSize": (H, c_u16, P(c_u32)),
     "sfSaveAsToOrg": (H, ctypes.c_char_p, c_u32, c_u32),
     "sfSaveToTempFile": (H, ctypes.c_char_p, c_u32, c_u32),
+    "sfChangeIntSrcFile": (H, ctypes.c_char_p),
     "sfPresetCount": (H, P(c_u16)),
     "sfPresetGet": (H, c_u16, c_u16, PH),
     "sfPresetGetFirst": (H, PH),

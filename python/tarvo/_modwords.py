@@ -136,3 +136,37 @@ def parse_transform(t):
     if raw is not None:
         return raw
     return {"linear": 0, "abs": 2, "absolute": 2}.get(_lower(t))
+
+
+# ---- the longer descriptions `tarvo show` and `tarvo diff` print ----
+
+_GENERAL_DESC = {0: "No Controller", 2: "Note-On Velocity", 3: "Note-On Key Number",
+                 10: "Poly Pressure", 13: "Channel Pressure", 14: "Pitch Wheel",
+                 16: "Pitch Wheel Sensitivity", 127: "Link"}
+_MIDI_DESC = {1: "Modulation", 2: "Breath", 4: "Foot", 7: "Volume", 8: "Balance", 10: "Pan",
+              11: "Expression", 64: "Sustain", 91: "Reverb Send", 93: "Chorus Send"}
+
+
+def describe_source(src):
+    if src == 0:
+        return "none"
+    index = src & 0x7F
+    if src & CONTROLLER:
+        text = f"CC {index}" + (f" ({_MIDI_DESC[index]})" if index in _MIDI_DESC else "")
+    else:
+        text = _GENERAL_DESC.get(index, f"general controller {index}")
+    kind = src >> TYPE_SHIFT
+    text += ", " + (CURVES[kind] if kind < 4 else f"curve {kind}")
+    text += ", bipolar" if src & BIPOLAR else ", unipolar"
+    text += ", negative" if src & NEGATIVE else ", positive"
+    return text
+
+
+def describe_dest(dest, generators):
+    if dest & 0x8000:
+        return f"modulator {dest & 0x7FFF}"
+    return generators[dest] if dest < len(generators) else f"gen{dest}"
+
+
+def describe_transform(trans):
+    return {0: "linear", 2: "absolute value"}.get(trans, f"transform {trans}")

@@ -5,7 +5,7 @@ record by record, with the same rules and texts as `tarvo check` and `tarvo diff
 import os
 from collections import namedtuple
 
-from . import GENERATORS, Sample
+from . import GENERATORS, Modulator, Sample, generator_text, modulator_description
 
 Finding = namedtuple("Finding", "record field text")
 Finding.__doc__ = """A warning of check(): the record ('sample "Piano"', 'preset 000:001 "Grand"
@@ -152,8 +152,12 @@ def _target_text(zone, word):
     return "none (global)" if zone.is_global else f"{word} {_q(zone.target)}"
 
 
-def _mod_field(key):
+def _mod_field(key, words=False):
     source, destination, amount_source, transform = key
+    if words:
+        d = modulator_description(Modulator(source, destination, 0, amount_source, transform))
+        return (f"modulator {d.source} -> {d.destination} (amount source {d.amount_source}, "
+                f"{d.transform})")
     return (f"modulator 0x{source:04X} -> {_gen_name(destination)} "
             f"(amount source 0x{amount_source:04X}, transform {transform})")
 
@@ -185,8 +189,8 @@ def _points(sample):
 
 
 class _Differ:
-    def __init__(self, a, b, points):
-        self.a, self.b, self.points = a, b, points
+    def __init__(self, a, b, points, words=False):
+        self.a, self.b, self.points, self.words = a, b, points, words
         self.out = []
         self.sample_names, self.instrument_names = {}, {}
         self.target_map = None
@@ -239,12 +243,15 @@ class _Differ:
             self.add(kind, record, zone, "velocity range", "%d-%d" % x.vels, "%d-%d" % y.vels)
         for oper in sorted(set(x.gens) | set(y.gens)):
             if x.gens.get(oper) != y.gens.get(oper) or oper not in x.gens or oper not in y.gens:
-                self.add(kind, record, zone, _gen_name(oper), x.gens.get(oper), y.gens.get(oper))
+                vx, vy = x.gens.get(oper), y.gens.get(oper)
+                if self.words:
+                    vx, vy = (None if v is None else generator_text(oper, v, kind) for v in (vx, vy))
+                self.add(kind, record, zone, _gen_name(oper), vx, vy)
         for key in sorted(set(x.mods) | set(y.mods)):
             vx = f"amount {x.mods[key]}" if key in x.mods else None
             vy = f"amount {y.mods[key]}" if key in y.mods else None
             if vx != vy:
-                self.add(kind, record, zone, _mod_field(key), vx, vy)
+                self.add(kind, record, zone, _mod_field(key, self.words), vx, vy)
 
     def zones(self, kind, record, x, y, zone_word, target_word):
         """Lines the zones up by their longest common run of equal zones; between two equal
@@ -409,11 +416,14 @@ class _Differ:
                            self.sample_contents)
 
 
-def diff(a, b, points=True):
+def diff(a, b, points=True, words=False):
     """What differs from bank A to bank B, as `tarvo diff` reports it: INFO items; presets
     (matched by bank and preset number, or by name when the numbers changed), instruments and
     samples (matched by name, or by list position when the name changed); zone by zone their
     targets, ranges, generators and modulators (zones lined up by their longest common run);
     sample headers and, with points, the sample points. A list of Difference, INFO first, then
-    presets, instruments, samples; empty when the banks are the same."""
-    return _Differ(a, b, points).run()
+    presets, instruments, samples; empty when the banks are the same. Generator amounts are
+    numbers (ranges (low, high)) and modulator fields name their operators by number; with
+    words, both are the tool's texts ("-1200 timecents (0.5 s)", "modulator Note-On Velocity,
+    ... -> initialAttenuation (amount source none, linear)"), so the rows are the tool's own."""
+    return _Differ(a, b, points, words).run()

@@ -122,3 +122,23 @@ def test_modulator_edits_survive_a_save(small_bank, tmp_path):
         assert bank.instruments["Piano"].splits[1].modulators == [
             tarvo.Modulator(0x0081, 8, -2400, 0, 0), tarvo.Modulator(0x0502, 48, 480, 0, 0)]
         assert bank.presets[0, 48].layers[0].modulators == []
+
+
+def test_change_source_after_the_file_moved(small_bank, tmp_path):
+    moved = tmp_path / "moved.sf2"
+    with tarvo.open(small_bank) as bank:
+        bank.samples["Piano C4"].export_wav(tmp_path / "before.wav")
+        with pytest.raises(tarvo.TarvoError) as e:  # the source is open
+            bank.change_source(moved)
+        assert e.value.name == "SF_ERR_FAILED"
+        bank.close_file()
+        os.rename(small_bank, moved)
+        with pytest.raises(tarvo.TarvoError):  # the old path leads nowhere
+            bank.samples["Piano C4"].export_wav(tmp_path / "lost.wav")
+        bank.change_source(moved)
+        assert bank.path == str(moved)
+        bank.samples["Piano C4"].export_wav(tmp_path / "after.wav")
+        bank.save(tmp_path / "saved.sf2")
+    assert (tmp_path / "after.wav").read_bytes() == (tmp_path / "before.wav").read_bytes()
+    with tarvo.open(tmp_path / "saved.sf2") as back:
+        assert back.samples["Piano C4"].length == 100

@@ -72,9 +72,13 @@ def test_diff_reports_what_the_tool_reports(small_bank, tmp_path, tool):
     with tarvo.open(small_bank) as a, tarvo.open(edited) as b:
         mine = tarvo.diff(a, b)
         assert tarvo.diff(b, b) == []
+        worded = tarvo.diff(a, b, words=True)
     theirs = tool("diff", small_bank, edited, status=1)["differences"]
     assert comparable(mine) == comparable(
         [(d["kind"], d["record"], d["zone"], d["field"], d["before"], d["after"]) for d in theirs])
+    assert worded == [tarvo.Difference(d["kind"], d["record"], d["zone"], d["field"], d["before"],
+                                       d["after"]) for d in theirs]
+    assert any(d.field.startswith("modulator Note-On Velocity") for d in worded if d.field)
     by_field = {(d.record, d.zone, d.field): d for d in mine}
     assert by_field['instrument "Piano"', "split 2", "initialFilterFc"][4:] == (5000, 7000)
     assert by_field['sample "Piano C4"', None, "sample rate"][4:] == ("44100", "48000")
@@ -109,7 +113,10 @@ def test_diff_of_the_real_bank_with_an_import(tmp_path, tool):
         gm.save_copy(out)
     with tarvo.open(REAL_BANK) as a, tarvo.open(out) as b:
         mine = tarvo.diff(a, b, points=False)
+        worded = tarvo.diff(a, b, points=False, words=True)
     theirs = tool("diff", REAL_BANK, out, "--headers-only", status=1)["differences"]
     assert comparable(mine) == comparable(
         [(d["kind"], d["record"], d["zone"], d["field"], d["before"], d["after"]) for d in theirs])
+    assert worded == [tarvo.Difference(d["kind"], d["record"], d["zone"], d["field"], d["before"],
+                                       d["after"]) for d in theirs]
     assert ("preset", 'preset 000:000 "Piano 1"', None, None, "present", None) in mine

@@ -1,6 +1,7 @@
 """Generator amounts in the units of `tarvo show` and `tarvo set-gen`: the texts the binding
-writes equal the tool's for every generator of TimGM6mb and of the builder bank, and each text
-of a table is read to the amount the tool stores for it, or refused with the tool's words."""
+writes equal the tool's for every generator (and the descriptions for every modulator) of
+TimGM6mb and of the builder bank, and each text of a table is read to the amount the tool
+stores for it, or refused with the tool's words."""
 
 import os
 import subprocess
@@ -13,8 +14,11 @@ from conftest import REAL_BANK
 
 
 def shown(tool, bank, kind, position):
+    """Per zone: the generators' texts by name, and the modulators as show describes them."""
     doc = tool("show", bank, kind, f"#{position}")[kind]
-    return [{g["name"]: g["text"] for g in z["generators"]} for z in doc["zones"]]
+    return [({g["name"]: g["text"] for g in z["generators"]},
+             [(m["srcText"], m["destText"], m["amount"], m["amtSrcText"], m["transText"])
+              for m in z["modulators"]]) for z in doc["zones"]]
 
 
 @pytest.mark.parametrize("which", ["small", "real"])
@@ -26,17 +30,21 @@ def test_texts_equal_the_tools(which, small_bank, tool):
         ours = []
         for kind, _, record in records:
             zones = record.layers if kind == "preset" else record.splits
-            ours.append([{tarvo.GENERATORS[n] if isinstance(n, int) else n: z.generators.text(n)
-                          for n in z.generators if n not in ("keyRange", "velRange", "instrument",
-                                                             "sampleID")} for z in zones])
+            ours.append([({tarvo.GENERATORS[n] if isinstance(n, int) else n: z.generators.text(n)
+                           for n in z.generators if n not in ("keyRange", "velRange", "instrument",
+                                                              "sampleID")},
+                          [tuple(tarvo.modulator_description(m)) for m in z.modulators])
+                         for z in zones])
     with ThreadPoolExecutor(4) as pool:
         theirs = list(pool.map(lambda r: shown(tool, path, r[0], r[1]), records))
-    compared = 0
+    compared = modulators = 0
     for (kind, position, _), mine, tools in zip(records, ours, theirs):
-        tools = [{k: v for k, v in z.items() if k not in ("keyRange", "velRange")} for z in tools]
+        tools = [({k: v for k, v in g.items() if k not in ("keyRange", "velRange")}, m)
+                 for g, m in tools]
         assert mine == tools, f"{kind} #{position}"
-        compared += sum(len(z) for z in mine)
-    assert compared > (1000 if which == "real" else 5)
+        compared += sum(len(g) for g, _ in mine)
+        modulators += sum(len(m) for _, m in mine)
+    assert compared > (1000 if which == "real" else 5) and modulators > 0
 
 
 # (level, generator, text): read by both, or refused by both.

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/byte_order.h"
+#include "platform/memory.h"
+
 namespace tarvo {
 
 ChunkWalk riffWalk(platform::FileHandle file, std::uint32_t riffSize, std::uint64_t fileLength) {
@@ -21,7 +24,88 @@ SFErr listWalk(platform::FileHandle file, const ChunkInfo &list, ChunkWalk *out)
 
 namespace {
 
+constexpr std::uint32_t kListHoldLimit = std::uint32_t{16} << 20;
+std::uint32_t g_listHoldLimit = kListHoldLimit;
+
+}  // namespace
+
+std::uint32_t listHoldLimit() { return g_listHoldLimit; }
+void listHoldLimitSet(std::uint32_t bytes) { g_listHoldLimit = bytes; }
+void listHoldLimitReset() { g_listHoldLimit = kListHoldLimit; }
+
+namespace {
+
+// Reads the list's bytes into `block` and makes the walk read them from there.
+[[nodiscard]] SFErr holdList(platform::FileHandle file, unsigned char *block, std::uint32_t bytes,
+                             ChunkWalk *walk) {
+  if (platform::fileRead(file, block, bytes) != 0) return SF_ERR_READ;
+  walk->window = block;
+  walk->windowStart = walk->next;
+  return SF_OK;
+}
+
+}  // namespace
+
+SFErr listWalkHeld(platform::FileHandle file, const ChunkInfo &list, ChunkWalk *out,
+                   unsigned char **held) {
+  *held = nullptr;
+  SFErr err = listWalk(file, list, out);
+  if (err != SF_OK) return err;
+  const std::uint32_t bytes = list.size - 4;
+  if (bytes == 0 || bytes > g_listHoldLimit) return SF_OK;
+  // The list lies inside the file (its walk has checked it), so the block is no larger than
+  // what the file holds. It is a slab of one piece, one allocation for the fault hook and freed
+  // with memFree like any block: the heap keeps a freed slab's memory for the next one, so a
+  // host that loads bank after bank does not map and fault in fresh pages for it each time.
+  platform::HeapSlab *slab = platform::heapSlabCreate(bytes, 1, 1);
+  if (slab == nullptr) return SF_ERR_NOMEM;
+  auto *block = static_cast<unsigned char *>(platform::heapSlabTake(slab));
+  platform::heapSlabClose(slab);
+  err = holdList(file, block, bytes, out);
+  if (err != SF_OK) {
+    memFree(block);
+    return err;
+  }
+  *held = block;
+  return SF_OK;
+}
+
+SFErr listWalkInto(platform::FileHandle file, const ChunkInfo &list, ChunkWalk *out,
+                   unsigned char *buffer, std::uint32_t capacity) {
+  SFErr err = listWalk(file, list, out);
+  if (err != SF_OK) return err;
+  const std::uint32_t bytes = list.size - 4;
+  if (bytes == 0 || bytes > capacity || bytes > g_listHoldLimit) return SF_OK;
+  return holdList(file, buffer, bytes, out);
+}
+
+const unsigned char *chunkData(const ChunkWalk &walk, const ChunkInfo &chunk) {
+  return walk.window == nullptr ? nullptr : walk.window + (chunk.dataOffset - walk.windowStart);
+}
+
+SFErr chunkDataRead(const ChunkWalk &walk, const ChunkInfo &chunk, std::uint32_t at, void *out,
+                    std::uint32_t count) {
+  if (const unsigned char *data = chunkData(walk, chunk); data != nullptr) {
+    memCopy(out, data + at, count);
+    return SF_OK;
+  }
+  return platform::fileRead(walk.file, out, count) == 0 ? SF_OK : SF_ERR_READ;
+}
+
+namespace {
+
 bool canBeginId(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
+
+// The next `count` bytes of the walk at walk->next + `at`: from its list in memory, or from the
+// file at its position.
+[[nodiscard]] bool walkRead(const ChunkWalk &walk, std::uint64_t at, void *out,
+                            std::uint32_t count) {
+  if (walk.window != nullptr) {
+    memCopy(out, walk.window + (walk.next + at - walk.windowStart), count);
+    return true;
+  }
+  return platform::fileRead(walk.file, out, count) == 0;
+}
 
 // Steps over the pad byte after an odd chunk when the file holds one (see chunkWalkNext).
 [[nodiscard]] SFErr skipPad(ChunkWalk *walk) {
@@ -29,8 +113,8 @@ bool canBeginId(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
   if (walk->remaining == 0) return SF_OK;
   if (walk->remaining > 1) {
     unsigned char next;
-    if (platform::fileRead(walk->file, &next, 1) != 0) return SF_ERR_READ;
-    if (canBeginId(next)) return seekTo(walk->file, walk->next);
+    if (!walkRead(*walk, 0, &next, 1)) return SF_ERR_READ;
+    if (canBeginId(next)) return chunkWalkSeekNext(*walk);
   }
   walk->remaining -= 1;
   walk->next += 1;
@@ -50,7 +134,14 @@ SFErr chunkWalkNext(ChunkWalk *walk, ChunkInfo *chunk, bool *done) {
   }
   if (walk->remaining < 8) return SF_ERR_FORMAT;
   platform::ChunkHeader header;
-  if (platform::fileReadChunkHeader(walk->file, &header) != 0) return SF_ERR_READ;
+  if (walk->window != nullptr) {
+    unsigned char bytes[8];
+    if (!walkRead(*walk, 0, bytes, 8)) return SF_ERR_READ;
+    header.id = getU32LE(bytes);
+    header.size = getU32LE(bytes + 4);
+  } else if (platform::fileReadChunkHeader(walk->file, &header) != 0) {
+    return SF_ERR_READ;
+  }
   const std::uint64_t span = std::uint64_t{header.size} + 8;
   if (span > walk->remaining) return SF_ERR_FORMAT;
   // A chunk that fits its container but not the file: the file was cut short.
@@ -65,7 +156,10 @@ SFErr chunkWalkNext(ChunkWalk *walk, ChunkInfo *chunk, bool *done) {
   return SF_OK;
 }
 
-SFErr chunkWalkSeekNext(const ChunkWalk &walk) { return seekTo(walk.file, walk.next); }
+SFErr chunkWalkSeekNext(const ChunkWalk &walk) {
+  if (walk.window != nullptr) return SF_OK;
+  return seekTo(walk.file, walk.next);
+}
 
 SFErr seekTo(platform::FileHandle file, std::uint64_t offset) {
   if (offset > UINT32_MAX) return SF_ERR_READ;

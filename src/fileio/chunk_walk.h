@@ -22,6 +22,10 @@ struct ChunkWalk {
   std::uint64_t next;
   std::uint64_t fileLength;
   bool afterOdd;  // the chunk stepped over last had an odd size
+  // When the walk reads its list from memory (listWalkHeld): the list's bytes after its form
+  // type, which start at file offset windowStart. Null when the walk reads the file.
+  const unsigned char *window = nullptr;
+  std::uint64_t windowStart = 0;
 };
 
 // One chunk found by a walk.
@@ -43,6 +47,35 @@ struct ChunkInfo {
 // the form type. A list too small to hold its form type is malformed (4096).
 [[nodiscard]] SFErr listWalk(platform::FileHandle file, const ChunkInfo &list, ChunkWalk *out);
 
+// The same walk, with the list's bytes after its form type read into one heap block first (the
+// file position must be there) when they are no more than listHoldLimit(): the walk and the
+// readers of its chunks (chunkDataRead, chunkData) then make no file calls of their own, and the
+// position of the file is left past the list. *held is that block, which the caller frees with
+// memFree once it has read the chunks; null when the walk reads the file. 4096 as listWalk, 2
+// when the list cannot be read, 11 when memory runs out.
+[[nodiscard]] SFErr listWalkHeld(platform::FileHandle file, const ChunkInfo &list, ChunkWalk *out,
+                                 unsigned char **held);
+// The same into the caller's `buffer` of `capacity` bytes, when the list's bytes fit it (no
+// allocation); otherwise the walk reads the file. 4096 as listWalk, 2 when the list cannot be
+// read.
+[[nodiscard]] SFErr listWalkInto(platform::FileHandle file, const ChunkInfo &list, ChunkWalk *out,
+                                 unsigned char *buffer, std::uint32_t capacity);
+// The largest list read into memory (16 MiB: far more than the records of any real bank, so
+// that only a list that holds large foreign chunks is walked in the file). Test hook:
+// listHoldLimitSet changes it (0: every list is walked in the file), listHoldLimitReset restores
+// it.
+std::uint32_t listHoldLimit();
+void listHoldLimitSet(std::uint32_t bytes);
+void listHoldLimitReset();
+
+// Reads `count` bytes of the data of a chunk found by `walk`, from its start on in order: from
+// memory when the walk holds its list, else from the file at its current position. 2 when the
+// read fails.
+[[nodiscard]] SFErr chunkDataRead(const ChunkWalk &walk, const ChunkInfo &chunk, std::uint32_t at,
+                                  void *out, std::uint32_t count);
+// The chunk's data when the walk holds its list; null when it reads the file.
+const unsigned char *chunkData(const ChunkWalk &walk, const ChunkInfo &chunk);
+
 // Reads the header of the next chunk at the file's current position (which the caller has left
 // at walk->next) and steps the walk past the chunk. *done is set when no bytes remain: the
 // sequence is complete. Fewer than 8 bytes left, or a chunk larger than what remains: 4096.
@@ -57,7 +90,8 @@ struct ChunkInfo {
 // byte of the next header when it can.
 [[nodiscard]] SFErr chunkWalkNext(ChunkWalk *walk, ChunkInfo *chunk, bool *done);
 
-// Moves the file position to the walk's next chunk header; 2 when the seek fails.
+// Moves the file position to the walk's next chunk header (nothing to do when the walk holds its
+// list); 2 when the seek fails.
 [[nodiscard]] SFErr chunkWalkSeekNext(const ChunkWalk &walk);
 
 // Moves the file position to an absolute offset known to lie inside the walked form.

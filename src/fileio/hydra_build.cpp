@@ -25,12 +25,17 @@ struct RecordIndex {
   ~RecordIndex() {
     if (at != nullptr) memFree(at);
   }
-  // Indexes the first `count` nodes from head; 11 when memory runs out.
-  [[nodiscard]] SFErr make(Node *head, std::uint32_t n) {
-    if (n == 0) return SF_OK;
-    at = static_cast<Node **>(memAlloc(sizeof(Node *) * n));
+  // Indexes the nodes of the list before its terminal record (all of them when it has none) in
+  // one walk, in a block sized by the list; 11 when memory runs out.
+  [[nodiscard]] SFErr make(const NodeList<Node> &list, const char *(*name)(const Node *),
+                           const char (&terminal)[4]) {
+    if (list.head == nullptr || isTerminal(name(list.head), terminal)) return SF_OK;
+    at = static_cast<Node **>(memAlloc(sizeof(Node *) * list.count));
     if (at == nullptr) return SF_ERR_NOMEM;
-    for (Node *node = head; count < n; node = node->next) at[count++] = node;
+    for (Node *node = list.head; node != nullptr && !isTerminal(name(node), terminal);
+         node = node->next) {
+      at[count++] = node;
+    }
     return SF_OK;
   }
   Node *find(std::uint32_t i) const { return i < count ? at[i] : nullptr; }
@@ -57,17 +62,6 @@ struct ZoneSource<SplitTraits> {
   static GenArray &gens(HydraLists *l) { return l->igen; }
   static NodeList<SFMod> &mods(HydraLists *l) { return l->imod; }
 };
-
-template <class Node>
-std::uint32_t countBeforeTerminal(const Node *head, const char *(*name)(const Node *),
-                                  const char (&terminal)[4]) {
-  std::uint32_t n = 0;
-  for (const Node *node = head; node != nullptr && !isTerminal(name(node), terminal);
-       node = node->next) {
-    ++n;
-  }
-  return n;
-}
 
 const char *sampleName(const SFSmpl *s) { return s->shdr.name; }
 const char *instrName(const SFInstr *i) { return i->inst.name; }
@@ -119,33 +113,40 @@ template <class Traits>
 [[nodiscard]] SFErr takeGenerators(SFZone *zone, std::int32_t count, GenArray *gens,
                                    RecordBatches<SFGen> *nodes,
                                    const RecordIndex<typename Traits::Target> &targets) {
+  // The records are read through locals, so that the loop keeps its place in registers.
+  const std::uint32_t available = gens->left();
+  const std::uint32_t n = static_cast<std::uint32_t>(count) <= available
+                              ? static_cast<std::uint32_t>(count)
+                              : available;
+  const SFGenRec *rec = gens->recs + gens->taken;
+  const SFGenRec *const end = rec + n;
+  const SFGenRec *const arrayEnd = gens->recs + gens->count;
+  gens->taken += n;
   SFGen **tail = &zone->ownGens.gens;
-  bool targetSet = false;
-  for (std::int32_t k = 0; k < count; ++k) {
-    SFGenRec rec;
-    if (!gens->take(&rec)) return SF_ERR_FORMAT;
-    if (targetSet) continue;
-    if (rec.oper == kGenKeyRange) {
-      zone->keyLo = rec.amount.range.lo;
-      zone->keyHi = rec.amount.range.hi;
-    } else if (rec.oper == kGenVelRange) {
-      zone->velLo = rec.amount.range.lo;
-      zone->velHi = rec.amount.range.hi;
-    } else if (rec.oper == Traits::kTargetGen) {
-      typename Traits::Target *target = targets.find(rec.amount.wAmount);
+  for (; rec != end; ++rec) {
+    const SFGenRec r = *rec;
+    if (r.oper == kGenKeyRange) {
+      zone->keyLo = r.amount.range.lo;
+      zone->keyHi = r.amount.range.hi;
+    } else if (r.oper == kGenVelRange) {
+      zone->velLo = r.amount.range.lo;
+      zone->velHi = r.amount.range.hi;
+    } else if (r.oper == Traits::kTargetGen) {
+      typename Traits::Target *target = targets.find(r.amount.wAmount);
       if (target == nullptr) return SF_ERR_FORMAT;
       zone->target = target;
       ++Traits::useCount(target);
-      targetSet = true;
+      break;  // the zone's generators after it are taken but not kept
     } else {
-      SFGen *gen = nodes->take(gens->left() + 1);
+      SFGen *gen = nodes->take(static_cast<std::size_t>(arrayEnd - rec));
       if (gen == nullptr) return SF_ERR_NOMEM;
-      gen->rec = rec;
+      gen->rec = r;
       *tail = gen;
       tail = &gen->next;
     }
   }
-  return SF_OK;
+  // A zone whose records run past the end of the chunk.
+  return static_cast<std::uint32_t>(count) <= available ? SF_OK : SF_ERR_FORMAT;
 }
 
 [[nodiscard]] SFErr takeModulators(SFZone *zone, std::int32_t count, NodeList<SFMod> *mods) {
@@ -190,11 +191,10 @@ template <class Traits>
     const int zoneCount = Traits::bagIndex(following) - Traits::bagIndex(owner);
     SFZone **zoneTail = &Traits::zones(owner);
     for (int z = 0; z < zoneCount; ++z) {
+      // Read as an empty zone (record_chunks.cpp); the linking adds its target and records.
       SFZone *zone = bags.take();
       if (zone == nullptr) return SF_ERR_FORMAT;
       const BagRecord bag = zone->bag;
-      zoneInit(zone, nullptr);
-      zone->bag = bag;
       *zoneTail = zone;
       zoneTail = &zone->next;
       const SFZone *next = bags.head;  // the following bag bounds this zone's records
@@ -222,12 +222,8 @@ SFErr hydraBuild(SFBank *bank, HydraLists *lists) {
   // exactly the ones that become the bank's samples and instruments.
   RecordIndex<SFSmpl> samples;
   RecordIndex<SFInstr> instrs;
-  SFErr err = samples.make(lists->shdr.head,
-                           countBeforeTerminal(lists->shdr.head, sampleName, kSampleTerminal));
-  if (err == SF_OK) {
-    err = instrs.make(lists->inst.head, countBeforeTerminal(lists->inst.head, instrName,
-                                                            HydraSide<SplitTraits>::kTerminal));
-  }
+  SFErr err = samples.make(lists->shdr, sampleName, kSampleTerminal);
+  if (err == SF_OK) err = instrs.make(lists->inst, instrName, HydraSide<SplitTraits>::kTerminal);
   if (err == SF_OK) err = buildSamples(bank, &lists->shdr, samples);
   if (err == SF_OK) err = buildOwners<SplitTraits>(bank, lists, samples);
   if (err == SF_OK) err = buildOwners<LayerTraits>(bank, lists, instrs);

@@ -15,12 +15,13 @@
 namespace tarvo {
 namespace {
 
-// The state of one load: the temporary record lists and the one record buffer, both freed at
-// the single exit of hydraLoad.
+// The state of one load: the temporary record lists, the pdta list read whole or the one record
+// buffer through which it is read from the file, all freed at the single exit of hydraLoad.
 struct Load {
   SFBank *bank;
   HydraLists lists;
   unsigned char *buffer = nullptr;
+  unsigned char *held = nullptr;  // the pdta list read whole (its generators may lie in it)
   bool infoSeen = false;
   bool sdtaSeen = false;
 };
@@ -50,19 +51,21 @@ struct Load {
 
 [[nodiscard]] SFErr readPdta(Load *load, const ChunkInfo &list) {
   SFBank *bank = load->bank;
-  if (load->buffer == nullptr) {
-    load->buffer = static_cast<unsigned char *>(memAlloc(kRecordBufferSize));
-    if (load->buffer == nullptr) return SF_ERR_NOMEM;
-  }
+  // A second pdta list is walked in the file: the first one's generators may lie in its block.
   ChunkWalk walk;
-  SFErr err = listWalk(bank->srcFile, list, &walk);
+  SFErr err = load->held == nullptr ? listWalkHeld(bank->srcFile, list, &walk, &load->held)
+                                    : listWalk(bank->srcFile, list, &walk);
+  if (err == SF_OK && walk.window == nullptr && load->buffer == nullptr) {
+    load->buffer = static_cast<unsigned char *>(memAlloc(kRecordBufferSize));
+    if (load->buffer == nullptr) err = SF_ERR_NOMEM;
+  }
   while (err == SF_OK) {
     ChunkInfo chunk;
     bool done;
     err = chunkWalkNext(&walk, &chunk, &done);
     if (err != SF_OK || done) break;
     bool isRecordChunk;
-    err = recordChunkRead(bank->srcFile, chunk, load->buffer, &load->lists, &isRecordChunk);
+    err = recordChunkRead(walk, chunk, load->buffer, &load->lists, &isRecordChunk);
     if (err == SF_OK && !isRecordChunk) err = foreignChunkKeep(&bank->pdtaExtra, chunk);
     if (err == SF_OK) err = chunkWalkSeekNext(walk);
   }
@@ -131,6 +134,7 @@ void keep24BitDataOf204Only(SFBank *bank) {
   SFErr err = walkForm(&load);
   hydraListsFree(&load.lists);
   if (load.buffer != nullptr) memFree(load.buffer);
+  if (load.held != nullptr) memFree(load.held);
   if (err != SF_OK) return err;
   if (!load.infoSeen || !load.sdtaSeen) return SF_ERR_FORMAT;
   keep24BitDataOf204Only(bank);

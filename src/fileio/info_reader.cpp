@@ -10,10 +10,10 @@
 namespace tarvo {
 namespace {
 
-[[nodiscard]] SFErr readVersion(platform::FileHandle file, const ChunkInfo &chunk, SFVersion *out) {
+[[nodiscard]] SFErr readVersion(const ChunkWalk &walk, const ChunkInfo &chunk, SFVersion *out) {
   if (chunk.size != 4) return SF_ERR_FORMAT;
   unsigned char bytes[4];
-  if (platform::fileRead(file, bytes, 4) != 0) return SF_ERR_READ;
+  if (chunkDataRead(walk, chunk, 0, bytes, 4) != SF_OK) return SF_ERR_READ;
   out->major = getU16LE(bytes);
   out->minor = getU16LE(bytes + 2);
   return SF_OK;
@@ -23,10 +23,11 @@ namespace {
 // checked that the data lies inside the file, so the block is never larger than the file.
 // A sub-chunk of size 0 is a present, empty item (written back as it was): a block of its own
 // with length 0.
-[[nodiscard]] SFErr readText(SFBank *bank, int slot, const ChunkInfo &chunk) {
+[[nodiscard]] SFErr readText(SFBank *bank, const ChunkWalk &walk, int slot,
+                             const ChunkInfo &chunk) {
   auto *block = static_cast<unsigned char *>(memAlloc(chunk.size != 0 ? chunk.size : 1));
   if (block == nullptr) return SF_ERR_NOMEM;
-  if (chunk.size != 0 && platform::fileRead(bank->srcFile, block, chunk.size) != 0) {
+  if (chunk.size != 0 && chunkDataRead(walk, chunk, 0, block, chunk.size) != SF_OK) {
     memFree(block);
     return SF_ERR_READ;
   }
@@ -36,30 +37,37 @@ namespace {
   return SF_OK;
 }
 
-[[nodiscard]] SFErr readSubChunk(SFBank *bank, const ChunkInfo &chunk) {
-  if (chunk.id == fourcc("ifil")) return readVersion(bank->srcFile, chunk, &bank->ifil);
-  if (chunk.id == fourcc("iver")) return readVersion(bank->srcFile, chunk, &bank->iver);
+[[nodiscard]] SFErr readSubChunk(SFBank *bank, const ChunkWalk &walk, const ChunkInfo &chunk) {
+  if (chunk.id == fourcc("ifil")) return readVersion(walk, chunk, &bank->ifil);
+  if (chunk.id == fourcc("iver")) return readVersion(walk, chunk, &bank->iver);
   const int slot = infoSlotOfId(chunk.id);
-  if (slot >= 0) return readText(bank, slot, chunk);
+  if (slot >= 0) return readText(bank, walk, slot, chunk);
   return foreignChunkKeep(&bank->infoExtra, chunk);
+}
+
+// An INFO list up to this size is read in one call (a real one holds a few short texts).
+inline constexpr std::uint32_t kInfoHoldSize = 4096;
+
+// The sub-chunks of the list.
+[[nodiscard]] SFErr readSubChunks(SFBank *bank, const ChunkInfo &list) {
+  unsigned char held[kInfoHoldSize];
+  ChunkWalk walk;
+  SFErr err = listWalkInto(bank->srcFile, list, &walk, held, sizeof held);
+  while (err == SF_OK) {
+    ChunkInfo chunk;
+    bool done;
+    err = chunkWalkNext(&walk, &chunk, &done);
+    if (err != SF_OK || done) break;
+    err = readSubChunk(bank, walk, chunk);
+    if (err == SF_OK) err = chunkWalkSeekNext(walk);
+  }
+  return err;
 }
 
 }  // namespace
 
 SFErr infoListRead(SFBank *bank, const ChunkInfo &list) {
-  ChunkWalk walk;
-  SFErr err = listWalk(bank->srcFile, list, &walk);
-  if (err != SF_OK) return err;
-  for (;;) {
-    ChunkInfo chunk;
-    bool done;
-    err = chunkWalkNext(&walk, &chunk, &done);
-    if (err != SF_OK) return err;
-    if (done) break;
-    err = readSubChunk(bank, chunk);
-    if (err == SF_OK) err = chunkWalkSeekNext(walk);
-    if (err != SF_OK) return err;
-  }
+  if (SFErr err = readSubChunks(bank, list); err != SF_OK) return err;
   if (bank->ifil.major != 2) return SF_ERR_FORMAT;
   bank->infoLoaded = 1;
   return SF_OK;

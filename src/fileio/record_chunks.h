@@ -17,8 +17,10 @@ template <class Node>
 struct NodeList {
   Node *head = nullptr;
   Node *tail = nullptr;
+  std::uint32_t count = 0;  // nodes in the list
 
   void append(Node *node) {
+    ++count;
     node->next = nullptr;
     if (tail == nullptr) {
       head = node;
@@ -32,6 +34,7 @@ struct NodeList {
     Node *node = head;
     if (node == nullptr) return nullptr;
     head = node->next;
+    --count;
     if (head == nullptr) tail = nullptr;
     node->next = nullptr;
     return node;
@@ -41,16 +44,11 @@ struct NodeList {
 // The generator records of a chunk in file order, in one heap block sized by the chunk, and the
 // position up to which the linking has taken them.
 struct GenArray {
-  SFGenRec *recs = nullptr;
+  const SFGenRec *recs = nullptr;
   std::uint32_t count = 0;
   std::uint32_t taken = 0;
+  bool owned = false;  // recs is a heap block of its own, not the bytes of a held list
 
-  // The next record; false when every one is taken.
-  bool take(SFGenRec *rec) {
-    if (taken == count) return false;
-    *rec = recs[taken++];
-    return true;
-  }
   std::uint32_t left() const { return count - taken; }
 };
 
@@ -70,16 +68,17 @@ struct HydraLists {
 // modulators) and the generator arrays, and empties them.
 void hydraListsFree(HydraLists *lists);
 
-// The one buffer through which every record chunk of a load is read.
+// The one buffer through which every record chunk of a load is read from the file.
 inline constexpr std::uint32_t kRecordBufferSize = 65536;
 
-// When `chunk` is one of the nine record chunks, reads it into its list (*isRecordChunk true):
-// when its size fits the chunk's size rule, through `buffer` (kRecordBufferSize bytes) in blocks
-// of the largest multiple of the record size that fits (a generator chunk straight into its
-// array); otherwise it is skipped and its list gains nothing. A second chunk of a kind adds to
-// the first one's list. The file position must be at the chunk's data. 2 on a failed read, 11
-// when memory runs out (the nodes read so far stay in the list).
-[[nodiscard]] SFErr recordChunkRead(platform::FileHandle file, const ChunkInfo &chunk,
+// When `chunk` (found by `walk`) is one of the nine record chunks, reads it into its list
+// (*isRecordChunk true): when its size fits the chunk's size rule, in blocks of the largest
+// multiple of the record size that fits kRecordBufferSize, from the walk's list in memory when it
+// holds it, else through `buffer` (kRecordBufferSize bytes) from the file, whose position must be
+// at the chunk's data (a generator chunk goes straight into its array); otherwise it is skipped
+// and its list gains nothing. A second chunk of a kind adds to the first one's list. 2 on a
+// failed read, 11 when memory runs out (the nodes read so far stay in the list).
+[[nodiscard]] SFErr recordChunkRead(const ChunkWalk &walk, const ChunkInfo &chunk,
                                     unsigned char *buffer, HydraLists *lists, bool *isRecordChunk);
 
 }  // namespace tarvo

@@ -30,13 +30,9 @@ void zoneInit(SFZone *zone, void *target) {
   zone->currMods = &zone->ownMods;
 }
 
-void genListFree(SFGen *head) {
-  listFree(head, [](SFGen *node) { memFree(node); });
-}
+void genListFree(SFGen *head) { memFreeList(head); }
 
-void modListFree(SFMod *head) {
-  listFree(head, [](SFMod *node) { memFree(node); });
-}
+void modListFree(SFMod *head) { memFreeList(head); }
 
 void instanceChainFree(SFInstance *head) {
   listFree(head, [](SFInstance *set) {
@@ -45,26 +41,56 @@ void instanceChainFree(SFInstance *head) {
   });
 }
 
-void zoneFreeContents(SFZone *zone) {
+namespace {
+
+// Frees the zone's generator sets and modulators, leaving its fields as they are.
+void zoneFreeRecords(SFZone *zone) {
   genListFree(zone->ownGens.gens);
   instanceChainFree(zone->ownGens.next);
+  modListFree(zone->ownMods.mods);
+}
+
+}  // namespace
+
+void zoneFreeContents(SFZone *zone) {
+  zoneFreeRecords(zone);
   zone->ownGens = SFInstance{};
   zone->currGens = &zone->ownGens;
   zone->genCursor = nullptr;
-  modListFree(zone->ownMods.mods);
   zone->ownMods = SFModSet{};
   zone->currMods = &zone->ownMods;
   zone->modCursor = nullptr;
 }
 
+namespace {
+
+// What a zone owns, and its count in its target; the zone goes with them: nothing to reset.
+template <class Traits>
+void zoneFreeOwned(SFZone *zone) {
+  zoneFreeRecords(zone);
+  if (auto *target = Traits::target(zone)) --Traits::useCount(target);
+}
+
+void sampleFreeOwned(SFSmpl *sample) {
+  std::free(sample->dataFile);  // made by the temporary-name service with malloc
+}
+
+}  // namespace
+
 template <class Traits>
 void zoneFree(SFZone *zone) {
-  zoneFreeContents(zone);
-  if (auto *target = Traits::target(zone)) --Traits::useCount(target);
+  zoneFreeOwned<Traits>(zone);
   memFree(zone);
 }
 template void zoneFree<LayerTraits>(SFZone *);
 template void zoneFree<SplitTraits>(SFZone *);
+
+template <class Traits>
+void zoneListFree(SFZone *head) {
+  memFreeList(head, zoneFreeOwned<Traits>);
+}
+template void zoneListFree<LayerTraits>(SFZone *);
+template void zoneListFree<SplitTraits>(SFZone *);
 
 void presetFree(SFPreset *preset) {
   zoneListFree<LayerTraits>(preset->layers);
@@ -77,7 +103,7 @@ void instrFree(SFInstr *instr) {
 }
 
 void sampleFree(SFSmpl *sample) {
-  std::free(sample->dataFile);  // made by the temporary-name service with malloc
+  sampleFreeOwned(sample);
   memFree(sample);
 }
 
@@ -97,7 +123,7 @@ void bankFree(SFBank *bank) {
   indexFreeAll(bank);
   listFree(bank->presets, presetFree);
   listFree(bank->instrs, instrFree);
-  listFree(bank->smpls, sampleFree);
+  memFreeList(bank->smpls, sampleFreeOwned);
   listFree(bank->tempFiles, [](SFTempFile *t) {
     (void)platform::fileRemove(t->path);
     memFree(t->path);

@@ -32,11 +32,9 @@ void zoneFreeContents(SFZone *zone);
 // Frees a zone that is already unlinked; its target's use count goes down by one.
 template <class Traits>
 void zoneFree(SFZone *zone);
-// Frees the zone list of an owner, head first.
+// Frees the zone list of an owner, head first, each zone as zoneFree does.
 template <class Traits>
-void zoneListFree(SFZone *head) {
-  listFree(head, zoneFree<Traits>);
-}
+void zoneListFree(SFZone *head);
 
 // Free an unlinked record with all it owns (its zones lower their targets' use counts).
 void presetFree(SFPreset *preset);

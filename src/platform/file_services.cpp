@@ -125,8 +125,20 @@ int fileWrite(FileHandle h, const void *buffer, std::uint32_t count) {
 int fileCopy(FileHandle from, FileHandle to, std::uint32_t count, void *buffer,
              std::uint32_t bufferSize) {
   if (injectedFault(FileOp::Read) || !writeBufferFlush(from)) return kCopyReadFailed;
-  if (injectedFault(FileOp::Write) || !writeBufferFlush(to)) return 1;
-  std::uint32_t left = count - os::copyInSystem(from, to, count);
+  if (injectedFault(FileOp::Write)) return 1;
+  // Straight into the target's write buffer, so that the copy reaches the system in the same
+  // large writes as the bytes around it.
+  switch (writeBufferCopyIn(to, from, count)) {
+    case CopyInResult::Done:
+      return 0;
+    case CopyInResult::ReadFailed:
+      return kCopyReadFailed;
+    case CopyInResult::WriteFailed:
+      return 1;
+    case CopyInResult::NoBuffer:
+      break;
+  }
+  std::uint32_t left = count;
   if (left > 0 && bufferSize == 0) return 1;
   while (left > 0) {
     const std::uint32_t n = left < bufferSize ? left : bufferSize;
@@ -163,6 +175,8 @@ int fileWriteU32(FileHandle h, std::uint32_t value) {
   tarvo::putU32LE(bytes, value);
   return fileWrite(h, bytes, 4);
 }
+
+void fileWriteBackEarly(FileHandle h) { writeBufferWriteBackEarly(h); }
 
 int fileSync(FileHandle h) {
   if (injectedFault(FileOp::Sync)) return 1;

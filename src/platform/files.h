@@ -60,11 +60,17 @@ inline constexpr int kFileTaken = 2;
 inline constexpr int kCopyReadFailed = 2;
 // Copies `count` bytes from the position of `from` to the position of `to`, moving both on, as
 // a fileRead of `from` followed by a fileWrite to `to` would do (and as those two calls for the
-// fault hooks). The system copies inside the kernel where it can (and the bytes never pass
-// through the process); otherwise, and for whatever it leaves, they go through `buffer`
-// (`bufferSize` bytes, at least 1). 0, kCopyReadFailed, or 1 when writing failed.
+// fault hooks). The bytes are read straight into the target's write buffer, so they reach the
+// system in the same large writes as the bytes written around them (many small or unaligned
+// writes make the system's write-back slower); a target without a write buffer gets them
+// through `buffer` (`bufferSize` bytes, at least 1). 0, kCopyReadFailed, or 1 when writing
+// failed.
 [[nodiscard]] int fileCopy(FileHandle from, FileHandle to, std::uint32_t count, void *buffer,
                            std::uint32_t bufferSize);
+// Declares that the file being written will be synced when it is complete: from now on its bytes
+// start on their way to storage every few MiB as they are written, so that the final fileSync
+// waits only for the last of them. Only a hint (nothing changes on a system without the call).
+void fileWriteBackEarly(FileHandle h);
 // Forces the file's data to stable storage.
 [[nodiscard]] int fileSync(FileHandle h);
 

@@ -22,11 +22,10 @@ namespace tarvo::platform::os {
 // Reads exactly `count` bytes; a short read is a failure.
 [[nodiscard]] bool readAll(FileHandle h, void *buffer, std::uint32_t count);
 [[nodiscard]] bool sync(FileHandle h);
-// Copies up to `count` bytes from the position of `from` to the position of `to` inside the
-// system, moving both on, and returns how many it copied: fewer (0 included) when the system
-// cannot copy between these two files or stops for any reason; the caller copies the rest
-// through memory, which then reports what fails.
-[[nodiscard]] std::uint32_t copyInSystem(FileHandle from, FileHandle to, std::uint32_t count);
+// Starts writing the file's changed data to storage without waiting for it (a later sync then
+// waits for less). Only a hint: where the system has no such call it does nothing, and a failure
+// is left for the sync to report.
+void startWriteBack(FileHandle h);
 [[nodiscard]] bool remove(const char *path);
 // Renames, replacing an existing target where the system allows it.
 [[nodiscard]] bool rename(const char *oldPath, const char *newPath);

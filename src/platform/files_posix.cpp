@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "platform/files.h"
 #include "platform/files_os.h"
@@ -92,28 +92,16 @@ bool length(FileHandle h, std::uint64_t *length) {
 
 bool sync(FileHandle h) { return ::fsync(h) == 0; }
 
-std::uint32_t copyInSystem(FileHandle from, FileHandle to, std::uint32_t count) {
+void startWriteBack(FileHandle h) {
 #if defined(__linux__)
-  // copy_file_range: the kernel moves the bytes (or shares the blocks, on file systems that
-  // can). A system without it (ENOSYS), files on different file systems (EXDEV, before Linux
-  // 5.19 also EINVAL) and any other failure leave the rest to the caller's plain copy.
-  static bool unavailable = false;
-  std::uint32_t done = 0;
-  while (done < count && !unavailable) {
-    const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, count - done, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == ENOSYS) unavailable = true;
-    if (n <= 0) break;
-    done += static_cast<std::uint32_t>(n);
-  }
-  return done;
+  // The whole file (offset 0, length 0: to its end): pages already on their way are passed over,
+  // so each call sends what was written since the last one, wherever in the file it lies.
+  (void)::sync_file_range(h, 0, 0, SYNC_FILE_RANGE_WRITE);
 #else
-  (void)from;
-  (void)to;
-  (void)count;
-  return 0;
+  (void)h;
 #endif
 }
+
 bool remove(const char *path) { return ::unlink(path) == 0; }
 bool rename(const char *oldPath, const char *newPath) { return ::rename(oldPath, newPath) == 0; }
 const char *defaultTempRoot() { return "/tmp"; }
@@ -142,11 +130,20 @@ bool isDirectory(const char *path) {
 }
 
 int fileSyncDirectoryOf(const char *path) {
+  // The directory part of the path; one longer than the system takes cannot be opened anyway.
   const char *slash = std::strrchr(path, '/');
-  std::string dir = slash == nullptr ? std::string(".")
-                    : slash == path  ? std::string("/")
-                                     : std::string(path, static_cast<std::size_t>(slash - path));
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  char dir[PATH_MAX];
+  if (slash == nullptr) {
+    std::strcpy(dir, ".");
+  } else if (slash == path) {
+    std::strcpy(dir, "/");
+  } else {
+    const auto length = static_cast<std::size_t>(slash - path);
+    if (length >= sizeof dir) return 1;
+    std::memcpy(dir, path, length);
+    dir[length] = '\0';
+  }
+  const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return 1;
   const int rc = ::fsync(fd);
   const int err = errno;

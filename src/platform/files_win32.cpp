@@ -105,9 +105,10 @@ bool length(FileHandle h, std::uint64_t *length) {
 }
 
 bool sync(FileHandle h) { return ::FlushFileBuffers(toWin(h)) != 0; }
+// Windows has no call that starts the write-back of a file without waiting for it.
+void startWriteBack(FileHandle) {}
 
 // Copies are made through memory on Windows.
-std::uint32_t copyInSystem(FileHandle, FileHandle, std::uint32_t) { return 0; }
 bool remove(const char *path) { return ::DeleteFileA(path) != 0; }
 
 bool rename(const char *oldPath, const char *newPath) {

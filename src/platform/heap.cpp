@@ -1,34 +1,43 @@
 // The private heap. Each block carries a small header that links it into the list of live
 // blocks, so destroying the heap can return everything still held and tests can count them.
-// The blocks themselves come from the system's heap (heap_os.h). A slab is one such block; its
-// pieces carry a header of the same size whose `prev` holds the slab's address with the low bit
-// set (a real `prev` is aligned, so its low bit is clear), which is how heapFree tells them apart.
+// The blocks themselves come from the system's heap (heap_os.h). A slab is one such block; each
+// of its pieces is preceded by one word only, the slab's address with the low bit set. The word
+// just before an ordinary block is its header's `next` link, an aligned address or null whose
+// low bit is clear: that is how heapFree tells the two apart.
 #include "platform/heap.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/heap_os.h"
 
 namespace tarvo::platform {
 namespace {
 
-struct alignas(std::max_align_t) BlockHeader {
-  BlockHeader *prev;
-  BlockHeader *next;
+// The live-list links of an ordinary block: the last bytes of its header, right before the block.
+struct Links {
+  Links *prev;
+  Links *next;
 };
+// The header takes the room of the links rounded up to the alignment of any record, so that the
+// block after it keeps the system allocation's alignment.
+constexpr std::size_t kAnyAlign = alignof(std::max_align_t);
+constexpr std::size_t kHeaderBytes = (sizeof(Links) + kAnyAlign - 1) / kAnyAlign * kAnyAlign;
+using PieceTag = std::uintptr_t;
+
+constexpr std::size_t roundUp(std::size_t n, std::size_t align) {
+  return (n + align - 1) / align * align;
+}
 
 struct HeapSlabHead {
   std::size_t bytes;   // of the block after its live-list header
-  std::size_t stride;  // piece header and piece, rounded up to the header's alignment
+  std::size_t stride;  // piece tag and piece, rounded up to the pieces' alignment
+  std::size_t first;   // offset of the first piece from this head
   std::size_t count;
   std::size_t taken;
   std::size_t held;  // pieces taken and not yet freed
   bool closed;
 };
-
-// The slab's block: its live-list header, then HeapSlabHead, then the pieces.
-constexpr std::size_t kSlabFirstPiece =
-    (sizeof(HeapSlabHead) + alignof(BlockHeader) - 1) / alignof(BlockHeader) * alignof(BlockHeader);
 
 // Blocks of freed slabs, kept (still in the live list, not counted as live blocks) for the
 // next slabs: a host loading bank after bank then reuses memory the system has already mapped
@@ -39,13 +48,18 @@ HeapSlabHead *g_slabCache[kSlabCacheSlots];
 int g_slabCacheCount = 0;
 std::size_t g_slabCacheBytes = 0;
 
-BlockHeader *g_live = nullptr;
+Links *g_live = nullptr;
 std::size_t g_liveCount = 0;
 std::size_t g_liveBytes = 0;  // system bytes of the blocks in the live list, headers included
 std::size_t g_peakBytes = 0;
 std::uint64_t g_allocCalls = 0;
 std::uint64_t g_failAtCall = 0;  // absolute call number that fails; 0 when disarmed
 bool g_created = false;
+
+// The system allocation of the block whose links these are.
+void *systemBlockOf(Links *links) {
+  return reinterpret_cast<unsigned char *>(links + 1) - kHeaderBytes;
+}
 
 }  // namespace
 
@@ -61,8 +75,8 @@ void heapCreate() {
 
 void heapDestroy() {
   while (g_live != nullptr) {
-    BlockHeader *next = g_live->next;
-    os::heapFree(g_live);
+    Links *next = g_live->next;
+    os::heapFree(systemBlockOf(g_live));
     g_live = next;
   }
   g_liveCount = 0;
@@ -87,34 +101,47 @@ bool allocCall() {
 
 // One block of `size` bytes linked into the live list; not counted as a live block.
 void *liveAlloc(std::size_t size) {
-  if (!g_created || size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
-  auto *header = static_cast<BlockHeader *>(os::heapAlloc(sizeof(BlockHeader) + size));
-  if (header == nullptr) return nullptr;
-  header->prev = nullptr;
-  header->next = g_live;
-  if (g_live != nullptr) g_live->prev = header;
-  g_live = header;
-  g_liveBytes += os::heapBlockSize(header);
+  if (!g_created || size > SIZE_MAX - kHeaderBytes) return nullptr;
+  auto *system = static_cast<unsigned char *>(os::heapAlloc(kHeaderBytes + size));
+  if (system == nullptr) return nullptr;
+  unsigned char *block = system + kHeaderBytes;
+  Links *links = reinterpret_cast<Links *>(block) - 1;
+  links->prev = nullptr;
+  links->next = g_live;
+  if (g_live != nullptr) g_live->prev = links;
+  g_live = links;
+  g_liveBytes += os::heapBlockSize(system);
   if (g_liveBytes > g_peakBytes) g_peakBytes = g_liveBytes;
-  return header + 1;
+  return block;
 }
 
 void liveFree(void *block) {
-  BlockHeader *header = static_cast<BlockHeader *>(block) - 1;
-  if (header->prev != nullptr) {
-    header->prev->next = header->next;
+  Links *links = static_cast<Links *>(block) - 1;
+  if (links->prev != nullptr) {
+    links->prev->next = links->next;
   } else {
-    g_live = header->next;
+    g_live = links->next;
   }
-  if (header->next != nullptr) header->next->prev = header->prev;
-  g_liveBytes -= os::heapBlockSize(header);
-  os::heapFree(header);
+  if (links->next != nullptr) links->next->prev = links->prev;
+  void *system = systemBlockOf(links);
+  g_liveBytes -= os::heapBlockSize(system);
+  os::heapFree(system);
 }
 
-HeapSlabHead *slabOfPiece(const BlockHeader *header) {
-  auto *tag = reinterpret_cast<unsigned char *>(header->prev);
-  if ((reinterpret_cast<std::uintptr_t>(tag) & 1u) == 0) return nullptr;
-  return reinterpret_cast<HeapSlabHead *>(tag - 1);
+// The slab whose pieces carry `tag`: the tag's bytes are those of the slab's address plus one.
+HeapSlabHead *slabOfTag(PieceTag tag) {
+  static_assert(sizeof(PieceTag) == sizeof(unsigned char *));
+  unsigned char *address;
+  std::memcpy(&address, &tag, sizeof address);
+  return reinterpret_cast<HeapSlabHead *>(address - 1);
+}
+
+// The slab of a piece, or null for an ordinary block.
+HeapSlabHead *slabOfPiece(const void *block) {
+  PieceTag tag;
+  std::memcpy(&tag, static_cast<const unsigned char *>(block) - sizeof tag, sizeof tag);
+  if ((tag & 1u) == 0) return nullptr;
+  return slabOfTag(tag);
 }
 
 }  // namespace
@@ -151,23 +178,54 @@ void *heapAlloc(std::size_t size) {
   return block;
 }
 
-void heapFree(void *block) {
-  --g_liveCount;
-  HeapSlabHead *slab = slabOfPiece(static_cast<BlockHeader *>(block) - 1);
-  if (slab == nullptr) {
-    liveFree(block);
-    return;
-  }
-  --slab->held;
+namespace {
+
+// `count` pieces of the slab are freed.
+void piecesFree(HeapSlabHead *slab, std::size_t count) {
+  g_liveCount -= count;
+  slab->held -= count;
   if (slab->closed && slab->held == 0) slabRetire(slab);
 }
 
-HeapSlab *heapSlabCreate(std::size_t pieceSize, std::size_t count) {
-  const std::size_t align = alignof(BlockHeader);
-  if (pieceSize > SIZE_MAX - sizeof(BlockHeader) - align) return nullptr;
-  const std::size_t stride = (sizeof(BlockHeader) + pieceSize + align - 1) / align * align;
-  if (count > (SIZE_MAX - kSlabFirstPiece - sizeof(BlockHeader)) / stride) return nullptr;
-  const std::size_t bytes = kSlabFirstPiece + stride * count;
+}  // namespace
+
+void heapFree(void *block) {
+  HeapSlabHead *slab = slabOfPiece(block);
+  if (slab == nullptr) {
+    --g_liveCount;
+    liveFree(block);
+    return;
+  }
+  piecesFree(slab, 1);
+}
+
+void heapFreeRunEnd(HeapFreeRun *run) {
+  if (run->count != 0) piecesFree(slabOfTag(run->tag), run->count);
+  *run = HeapFreeRun{};
+}
+
+namespace {
+
+unsigned char *pieceAt(HeapSlabHead *slab, std::size_t index) {
+  return reinterpret_cast<unsigned char *>(slab) + slab->first + slab->stride * index;
+}
+
+// The word before each piece of the slab: the slab's address plus one, whose low bit is set, as
+// no ordinary block's `next` link's is.
+PieceTag pieceTag(HeapSlabHead *slab) { return reinterpret_cast<PieceTag>(slab) + 1; }
+
+}  // namespace
+
+HeapSlab *heapSlabCreate(std::size_t pieceSize, std::size_t count, std::size_t align) {
+  if (align == 0 || (align & (align - 1)) != 0 || align > kAnyAlign) return nullptr;
+  if (align < alignof(PieceTag)) align = alignof(PieceTag);
+  // Each piece is preceded by its tag, in the room of one alignment unit or more.
+  const std::size_t tagRoom = roundUp(sizeof(PieceTag), align);
+  if (pieceSize > SIZE_MAX - tagRoom - align) return nullptr;
+  const std::size_t stride = roundUp(tagRoom + pieceSize, align);
+  const std::size_t first = roundUp(sizeof(HeapSlabHead) + tagRoom, align);
+  if (count > (SIZE_MAX - first) / stride) return nullptr;
+  const std::size_t bytes = first - tagRoom + stride * count;
   if (!allocCall()) return nullptr;
   HeapSlabHead *slab = slabFromCache(bytes);
   if (slab == nullptr) {
@@ -175,31 +233,40 @@ HeapSlab *heapSlabCreate(std::size_t pieceSize, std::size_t count) {
     if (slab == nullptr) return nullptr;
     slab->bytes = bytes;
   }
-  *slab = HeapSlabHead{slab->bytes, stride, count, 0, 0, false};
+  *slab = HeapSlabHead{slab->bytes, stride, first, count, 0, 0, false};
   return reinterpret_cast<HeapSlab *>(slab);
 }
 
 void *heapSlabTake(HeapSlab *handle) {
   auto *slab = reinterpret_cast<HeapSlabHead *>(handle);
   if (slab->taken == slab->count) return nullptr;
-  auto *header = reinterpret_cast<BlockHeader *>(reinterpret_cast<unsigned char *>(slab) +
-                                                 kSlabFirstPiece + slab->stride * slab->taken);
-  // The slab's address plus one: its low bit is set, as no header's is.
-  header->prev = reinterpret_cast<BlockHeader *>(reinterpret_cast<unsigned char *>(slab) + 1);
-  header->next = nullptr;
+  unsigned char *piece = pieceAt(slab, slab->taken);
+  const PieceTag tag = pieceTag(slab);
+  std::memcpy(piece - sizeof tag, &tag, sizeof tag);
   ++slab->taken;
   ++slab->held;
   ++g_liveCount;
-  return header + 1;
+  return piece;
+}
+
+void heapSlabTakeRun(HeapSlab *handle, HeapPieceRun *run) {
+  auto *slab = reinterpret_cast<HeapSlabHead *>(handle);
+  const std::size_t count = slab->count - slab->taken;
+  *run = HeapPieceRun{pieceAt(slab, slab->taken), slab->stride, count, pieceTag(slab)};
+  slab->taken += count;
+  slab->held += count;
+  g_liveCount += count;
 }
 
 void *heapSlabTakeRest(HeapSlab *handle, std::size_t *stride, std::size_t *count) {
-  auto *slab = reinterpret_cast<HeapSlabHead *>(handle);
-  *stride = slab->stride;
-  *count = slab->count - slab->taken;
-  if (*count == 0) return nullptr;
-  void *first = heapSlabTake(handle);
-  for (std::size_t i = 1; i < *count; ++i) (void)heapSlabTake(handle);
+  HeapPieceRun run;
+  heapSlabTakeRun(handle, &run);
+  *stride = run.stride;
+  *count = run.left;
+  if (run.left == 0) return nullptr;
+  void *first = heapPieceRunNext(&run);
+  while (heapPieceRunNext(&run) != nullptr) {
+  }
   return first;
 }
 

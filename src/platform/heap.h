@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace tarvo::platform {
 
@@ -24,17 +25,66 @@ void heapFree(void *block);
 // The slab's memory goes back when it is closed and none of its pieces is held any more, so a
 // piece freed early (a record deleted by an edit) only lowers the slab's count.
 struct HeapSlab;
-// A slab of `count` pieces of at least `pieceSize` bytes; null when the heap cannot supply it
-// (or the fault hook says so).
-[[nodiscard]] HeapSlab *heapSlabCreate(std::size_t pieceSize, std::size_t count);
-// The next piece, not cleared, aligned for any record; null once all `count` are taken.
+// A slab of `count` pieces of at least `pieceSize` bytes, each aligned to `align` (a power of two
+// up to the alignment of any record; the pieces of a slab of small records are packed closer
+// than ordinary blocks); null when the heap cannot supply it (or the fault hook says so).
+[[nodiscard]] HeapSlab *heapSlabCreate(std::size_t pieceSize, std::size_t count,
+                                       std::size_t align = alignof(std::max_align_t));
+// The next piece, not cleared; null once all `count` are taken.
 [[nodiscard]] void *heapSlabTake(HeapSlab *slab);
 // Takes every piece not yet taken at once: returns the first (null when none is left), with the
 // distance between pieces in *stride and their number in *count. Each is a live block from now
 // on, freed with heapFree, including those the caller turns out not to need.
 [[nodiscard]] void *heapSlabTakeRest(HeapSlab *slab, std::size_t *stride, std::size_t *count);
+// The same for a caller that hands the pieces out one by one: every piece not yet taken counts
+// as a live block from now on, and each is marked as the slab's only when heapPieceRunNext
+// hands it out, so that a bank's records are written once, as they are made. Every piece of
+// the run must be handed out before it is freed (heapFree), or the slab never goes back.
+struct HeapPieceRun {
+  unsigned char *next = nullptr;
+  std::size_t stride = 0;
+  std::size_t left = 0;
+  std::uintptr_t tag = 0;
+};
+void heapSlabTakeRun(HeapSlab *slab, HeapPieceRun *run);
+// The run's next piece, not cleared; null when the run is empty.
+[[nodiscard]] inline void *heapPieceRunNext(HeapPieceRun *run) {
+  if (run->left == 0) return nullptr;
+  unsigned char *piece = run->next;
+  // A typed store (the tag word is aligned): a copy through bytes would make the compiler assume
+  // that it may change any of the caller's records and reload them.
+  *reinterpret_cast<std::uintptr_t *>(piece - sizeof run->tag) = run->tag;
+  run->next += run->stride;
+  --run->left;
+  return piece;
+}
 // No further piece is taken; the slab is freed at once when none of its pieces is held.
 void heapSlabClose(HeapSlab *slab);
+
+// Freeing the blocks of a list one after the other (a bank's records at its release): the pieces
+// of one slab that come in a row are counted off together. Every block handed to heapFreeInRun
+// is one heapFree would take; heapFreeRunEnd finishes the run, after which the counts are as if
+// each block had gone through heapFree.
+struct HeapFreeRun {
+  std::uintptr_t tag = 0;  // of the slab whose pieces are being counted; 0: none
+  std::size_t count = 0;
+};
+void heapFreeRunEnd(HeapFreeRun *run);
+inline void heapFreeInRun(HeapFreeRun *run, void *block) {
+  std::uintptr_t tag;
+  std::memcpy(&tag, static_cast<unsigned char *>(block) - sizeof tag, sizeof tag);
+  if (tag == run->tag) {
+    ++run->count;
+    return;
+  }
+  heapFreeRunEnd(run);
+  if ((tag & 1u) == 0) {
+    heapFree(block);  // an ordinary block
+    return;
+  }
+  run->tag = tag;
+  run->count = 1;
+}
 
 // Test hooks. heapFailAt(n): the n-th allocation from now fails (1 = the next one); 0 disarms.
 // The hook fires once. heapAllocCalls counts every allocation attempt since load, and

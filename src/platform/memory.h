@@ -14,6 +14,24 @@ namespace tarvo {
 inline void memFree(void *block) { platform::heapFree(block); }
 inline void memCopy(void *dst, const void *src, std::size_t count) { std::memcpy(dst, src, count); }
 
+// Frees every node of a list linked through `next`, head first, as memFree would one by one;
+// `freeContents(node)` first frees what each node owns.
+template <class Node, class FreeContents>
+void memFreeList(Node *head, FreeContents freeContents) {
+  platform::HeapFreeRun run;
+  while (head != nullptr) {
+    Node *next = head->next;
+    freeContents(head);
+    platform::heapFreeInRun(&run, head);
+    head = next;
+  }
+  platform::heapFreeRunEnd(&run);
+}
+template <class Node>
+void memFreeList(Node *head) {
+  memFreeList(head, [](Node *) {});
+}
+
 // A cleared record of a plain type from the private heap; null when the heap is exhausted.
 template <class T>
 [[nodiscard]] T *newRecord() {
@@ -45,32 +63,33 @@ class RecordBatches {
   // A cleared record; `atMost` (at least 1) is how many more records may still be asked for, so
   // that the last slab is no larger than needed. Null when the heap is exhausted.
   [[nodiscard]] T *take(std::size_t atMost) {
-    if (left_ == 0 && !refill(atMost)) return nullptr;
-    void *piece = next_;
-    next_ += stride_;
-    --left_;
-    return new (piece) T{};
+    void *piece = takeStorage(atMost);
+    return piece == nullptr ? nullptr : new (piece) T{};
+  }
+  // The same without clearing: room for a record that the caller sets up whole.
+  [[nodiscard]] void *takeStorage(std::size_t atMost) {
+    if (run_.left == 0 && !refill(atMost)) return nullptr;
+    return platform::heapPieceRunNext(&run_);
   }
   // Gives back the records of the current slab not handed out.
   void close() {
-    for (; left_ != 0; --left_, next_ += stride_) platform::heapFree(next_);
+    while (void *piece = platform::heapPieceRunNext(&run_)) platform::heapFree(piece);
   }
 
  private:
   // Takes a new slab's pieces all at once; the slab goes back with the last of them.
   bool refill(std::size_t atMost) {
     const std::size_t count = atMost < batch_ ? atMost : batch_;
-    platform::HeapSlab *slab = platform::heapSlabCreate(sizeof(T), count == 0 ? 1 : count);
+    platform::HeapSlab *slab =
+        platform::heapSlabCreate(sizeof(T), count == 0 ? 1 : count, alignof(T));
     if (slab == nullptr) return false;
-    next_ = static_cast<unsigned char *>(platform::heapSlabTakeRest(slab, &stride_, &left_));
+    platform::heapSlabTakeRun(slab, &run_);
     platform::heapSlabClose(slab);
-    return left_ != 0;
+    return run_.left != 0;
   }
 
   std::size_t batch_;
-  unsigned char *next_ = nullptr;
-  std::size_t stride_ = 0;
-  std::size_t left_ = 0;
+  platform::HeapPieceRun run_;
 };
 
 // A heap copy of a zero-terminated string; null when the heap is exhausted.

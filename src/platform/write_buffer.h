@@ -22,6 +22,14 @@ void writeBufferAttach(FileHandle h);
 // Writes out what the handle holds. The bytes leave the buffer either way: after a failure the
 // file is short, and the caller reports the failure.
 [[nodiscard]] bool writeBufferFlush(FileHandle h);
+// From now on the handle's bytes start on their way to storage every few MiB as they reach the
+// system (a file that is synced when complete). No effect on a handle without a buffer.
+void writeBufferWriteBackEarly(FileHandle h);
+enum class CopyInResult { Done, ReadFailed, WriteFailed, NoBuffer };
+// Reads `count` bytes from the position of `from` straight into the free space of `to`'s
+// buffer, writing the buffer out whenever it is full: the copy goes to the system in the same
+// large writes as the handle's other bytes. NoBuffer (nothing done) for a handle without one.
+[[nodiscard]] CopyInResult writeBufferCopyIn(FileHandle to, FileHandle from, std::uint32_t count);
 // The bytes the handle holds that have not reached the system yet.
 std::uint32_t writeBufferHeld(FileHandle h);
 // Writes through the handle's buffer, or directly for a handle without one or a large block.

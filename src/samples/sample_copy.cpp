@@ -12,8 +12,8 @@ namespace {
 // Bytes per piece: of one channel's points in the mono copy, of each channel in the stereo copy.
 constexpr std::uint32_t kMonoPieceBytes = 32766;
 constexpr std::uint32_t kStereoPieceBytes = 32766;
-// 16-bit points of a sample at least this long are copied file to file rather than read in
-// pieces; a copy of fewer costs more in system calls than it saves.
+// 16-bit points of a sample at least this long are read straight into the output's write buffer
+// (fileCopy) rather than in pieces through the piece buffer.
 constexpr std::uint32_t kCopyPoints = 4096;
 
 // Heap buffers of one call, released together on every path.
@@ -78,8 +78,8 @@ SFErr sampleCopyPoints(SampleReader *reader, platform::FileHandle out) {
   Buffers<1> buf;
   if (reader->remaining > 0 && !buf.get(0, std::size_t{piecePoints} * width)) return SF_ERR_NOMEM;
   if (width == 2 && sampleReaderWordsInFile(reader) && reader->remaining >= kCopyPoints) {
-    // 16-bit points are the little-endian words the file holds: copied file to file (inside the
-    // system where it can), the piece buffer carrying what the system leaves.
+    // 16-bit points are the little-endian words the file holds: copied file to file through the
+    // output's write buffer (the piece buffer serves an output without one).
     return sampleReaderCopyWords(reader, reader->remaining, out, buf.block[0], piecePoints * width);
   }
   while (reader->remaining > 0) {

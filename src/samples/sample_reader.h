@@ -61,10 +61,10 @@ struct SampleReader {
 }
 
 // Writes the smpl words of the next `points` points (more than `remaining` gives 2) to `out` at
-// its position, copied from the reader's file by fileCopy (inside the system where it can):
+// its position, copied from the reader's file by fileCopy (through the output's write buffer):
 // the bytes sampleReaderReadSplit would hand on for the words, low bytes left out. Words past
-// the smpl data are written as zeros. `buffer` (`bufferSize` bytes, at least 2) carries what
-// the system does not copy itself. 2 on a failed read or seek, 4 on a failed write; a reader
+// the smpl data are written as zeros. `buffer` (`bufferSize` bytes, at least 2) carries them
+// to an output without a write buffer. 2 on a failed read or seek, 4 on a failed write; a reader
 // that sampleReaderWordsInFile refuses gives 2.
 [[nodiscard]] SFErr sampleReaderCopyWords(SampleReader *reader, std::uint32_t points,
                                           platform::FileHandle out, unsigned char *buffer,

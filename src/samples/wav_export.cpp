@@ -32,12 +32,18 @@ const SFSmpl *governingChannel(const SFSmpl *sample, bool stereo) {
   return nullptr;
 }
 
-// Bytes per point in which the copy writes the channel: what its data holds (a 2.04 header over
-// a file without sm24 still holds 16-bit points), so the format chunk always matches the data.
-[[nodiscard]] SFErr storedWidth(SFBank *bank, const SFSmpl *channel, std::uint32_t *width) {
+// The channel's data as the copy writes it: the bytes per point its data holds (a 2.04 header
+// over a file without sm24 still holds 16-bit points, so the format chunk always matches the
+// data) and its number of points.
+struct ChannelShape {
+  std::uint32_t width = 2;
+  std::uint32_t points = 0;
+};
+[[nodiscard]] SFErr channelShape(SFBank *bank, const SFSmpl *channel, ChannelShape *shape) {
   SampleReader reader;
   if (SFErr err = sampleReaderOpen(bank, channel, &reader); err != SF_OK) return err;
-  *width = reader.width;
+  shape->width = reader.width;
+  shape->points = reader.remaining;
   sampleReaderClose(&reader);
   return SF_OK;
 }
@@ -47,30 +53,18 @@ const SFSmpl *governingChannel(const SFSmpl *sample, bool stereo) {
   return platform::fileWrite(out, bytes, count) == 0 ? SF_OK : SF_ERR_WRITE;
 }
 
-[[nodiscard]] SFErr tell(platform::FileHandle out, std::uint32_t *pos) {
-  return platform::fileTell(out, pos) == 0 ? SF_OK : SF_ERR_READ;
-}
+constexpr std::uint32_t kHeadBytes = 12 + 8 + kWavFmtSize + 8;
+constexpr std::uint32_t kSamplerBytes = 8 + kWavSmplSize;
 
-[[nodiscard]] SFErr seek(platform::FileHandle out, std::uint32_t pos) {
-  return platform::fileSeek(out, pos) == 0 ? SF_OK : SF_ERR_READ;
-}
-
-// Puts a 32-bit size in place at `at` and returns to `back`.
-[[nodiscard]] SFErr patchSize(platform::FileHandle out, std::uint32_t at, std::uint32_t size,
-                              std::uint32_t back) {
-  unsigned char bytes[4];
-  putU32LE(bytes, size);
-  if (SFErr err = seek(out, at); err != SF_OK) return err;
-  if (SFErr err = writeBytes(out, bytes, 4); err != SF_OK) return err;
-  return seek(out, back);
-}
-
-// The RIFF header and the format chunk.
+// The RIFF header, the format chunk and the data chunk's header, all with their final sizes:
+// the data's size is known before it is copied, so nothing is patched afterwards and the whole
+// file goes out in as few writes as its size allows.
 [[nodiscard]] SFErr writeHead(platform::FileHandle out, const SFSmpl *sample,
-                              std::uint16_t channels, std::uint32_t width) {
-  unsigned char head[12 + 8 + kWavFmtSize];
+                              std::uint16_t channels, std::uint32_t width,
+                              std::uint32_t dataBytes) {
+  unsigned char head[kHeadBytes];
   putU32LE(head, kWavRiff);
-  putU32LE(head + 4, 0);  // filled in last
+  putU32LE(head + 4, kHeadBytes - 8 + dataBytes + kSamplerBytes);
   putU32LE(head + 8, kWavForm);
   putU32LE(head + 12, kWavFmt);
   putU32LE(head + 16, kWavFmtSize);
@@ -82,12 +76,14 @@ const SFSmpl *governingChannel(const SFSmpl *sample, bool stereo) {
                          static_cast<std::uint16_t>(width * channels),
                          static_cast<std::uint16_t>(width * 8)};
   wavFormatToBytes(format, head + 20);
+  putU32LE(head + 20 + kWavFmtSize, kWavData);
+  putU32LE(head + 24 + kWavFmtSize, dataBytes);
   return writeBytes(out, head, sizeof head);
 }
 
 // The sampler chunk: unity note and one forward loop, positions counted from the start.
 [[nodiscard]] SFErr writeSampler(platform::FileHandle out, const SFSmpl *from) {
-  unsigned char chunk[8 + kWavSmplSize] = {};
+  unsigned char chunk[kSamplerBytes] = {};
   putU32LE(chunk, kWavSmpl);
   putU32LE(chunk + 4, kWavSmplSize);
   unsigned char *body = chunk + 8;
@@ -107,29 +103,31 @@ const SFSmpl *governingChannel(const SFSmpl *sample, bool stereo) {
                               platform::FileHandle out) {
   const SFSmpl *governing = governingChannel(sample, stereo);
   if (governing == nullptr) return SF_ERR_SMPL_NOT_PAIR;
-  std::uint32_t width = 2;
-  if (SFErr err = storedWidth(bank, governing, &width); err != SF_OK) return err;
-  if (SFErr err = writeHead(out, sample, stereo ? 2 : 1, width); err != SF_OK) return err;
-
-  std::uint32_t dataAt = 0;
-  if (SFErr err = tell(out, &dataAt); err != SF_OK) return err;
-  unsigned char dataHead[8];
-  putU32LE(dataHead, kWavData);
-  putU32LE(dataHead + 4, 0);  // filled in after the data
-  if (SFErr err = writeBytes(out, dataHead, sizeof dataHead); err != SF_OK) return err;
-  const SFErr copied =
+  // The governing channel is the left one of a pair: its points are the frames, the right
+  // channel's are cut or filled with zeros to match. Mono data of an odd byte count (24-bit)
+  // is followed by a pad byte, which the data chunk's size counts.
+  ChannelShape shape;
+  if (SFErr err = channelShape(bank, governing, &shape); err != SF_OK) return err;
+  const std::uint32_t channels = stereo ? 2 : 1;
+  const std::uint64_t copied = std::uint64_t{shape.points} * shape.width * channels;
+  const std::uint64_t dataBytes = copied + (copied & 1u);
+  if (dataBytes > UINT32_MAX - kHeadBytes - kSamplerBytes) return SF_ERR_WRITE;
+  const auto data = static_cast<std::uint32_t>(dataBytes);
+  if (SFErr err = writeHead(out, sample, static_cast<std::uint16_t>(channels), shape.width, data);
+      err != SF_OK) {
+    return err;
+  }
+  const SFErr err =
       stereo ? sampleCopyStereo(bank, sample, out) : sampleCopyMono(bank, sample, out);
-  if (copied != SF_OK) return copied;
-  std::uint32_t end = 0;
-  if (SFErr err = tell(out, &end); err != SF_OK) return err;
-  if (SFErr err = patchSize(out, dataAt + 4, end - dataAt - 8, end); err != SF_OK) return err;
-
+  if (err != SF_OK) return err;
   // A pair takes its unity note and loop from the right sample.
   const SFSmpl *pitchFrom =
       stereo && sample->shdr.sampleType == kSampleLeft ? sample->linked : sample;
-  if (SFErr err = writeSampler(out, pitchFrom); err != SF_OK) return err;
-  if (SFErr err = tell(out, &end); err != SF_OK) return err;
-  return patchSize(out, 4, end - 8, end);
+  if (SFErr e = writeSampler(out, pitchFrom); e != SF_OK) return e;
+  // The sizes in the header must be those of what was written.
+  std::uint32_t end = 0;
+  if (platform::fileTell(out, &end) != 0) return SF_ERR_READ;
+  return end == kHeadBytes + data + kSamplerBytes ? SF_OK : SF_ERR_WRITE;
 }
 
 [[nodiscard]] SFErr exportWave(SFBank *bank, const SFSmpl *sample, const char *path) {

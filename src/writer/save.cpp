@@ -185,6 +185,8 @@ class Save {
       return err;
     }
     createdOutput_ = true;
+    // The file is synced before it replaces anything: its write-back runs while it is written.
+    platform::fileWriteBackEarly(bank_->dstFile);
     SFErr err = writeForm(bank_);
     // The file it replaces keeps its permissions (a read-only target stays read-only).
     if (err == SF_OK && !direct_ && platform::fileExists(path_) &&

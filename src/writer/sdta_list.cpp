@@ -26,7 +26,8 @@ constexpr std::uint32_t kGuardPoints = 46;
 // the pieces of 1020 bytes in which 16-bit and 24-bit data are cut.
 constexpr std::uint32_t kPiecePoints = 1020 * 32;
 // A sample of at least this many points whose words go to smpl as its file holds them is copied
-// file to file rather than staged (a 16-bit save); shorter ones are staged with their neighbours.
+// file to file (read straight into the output's write buffer) rather than staged (a 16-bit save);
+// shorter ones are staged with their neighbours.
 constexpr std::uint32_t kCopyPoints = 8192;
 // Staging: smpl words, and as many low bytes as those words hold points.
 constexpr std::uint32_t kStageBytes = 1u << 20;
@@ -98,8 +99,8 @@ class SdtaWriter {
     // The output position is counted here rather than asked of the file for every sample.
     sample->writtenStart = pointsBefore_ + staged_;
     if (low_ == nullptr && sampleReaderWordsInFile(reader) && reader->remaining >= kCopyPoints) {
-      // Words only, as the file holds them: the file services copy them straight into the
-      // output, inside the system where it can, after what is staged.
+      // Words only, as the file holds them: the file services read them straight into the
+      // output's write buffer, after what is staged.
       if (SFErr err = flush(); err != SF_OK) return err;
       const std::uint32_t n = reader->remaining;
       if (SFErr err = sampleReaderCopyWords(reader, n, bank_->dstFile, buf_.words, kStageBytes);

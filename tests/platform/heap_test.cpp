@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace tarvo::platform;
@@ -171,6 +172,126 @@ TEST(HeapSlab, TakingTheRestHandsOutEveryPieceLeft) {
   }
   heapFree(first);
   EXPECT_EQ(heapLiveBlocks(), before);
+}
+
+// A run counts every piece from the start; each is handed out (and marked) in order, then freed
+// like any block, and the slab goes back with the last of them.
+TEST(HeapSlab, ARunHandsOutItsPiecesInOrderCountedFromTheStart) {
+  const std::size_t before = heapLiveBlocks();
+  HeapSlab *slab = heapSlabCreate(20, 5, 4);
+  ASSERT_NE(slab, nullptr);
+  void *taken = heapSlabTake(slab);
+  HeapPieceRun run;
+  heapSlabTakeRun(slab, &run);
+  heapSlabClose(slab);
+  EXPECT_EQ(run.left, 4u);
+  EXPECT_EQ(heapLiveBlocks(), before + 5) << "counted before they are handed out";
+  std::vector<void *> pieces;
+  while (void *p = heapPieceRunNext(&run)) {
+    std::memset(p, 0xFF, 20);
+    pieces.push_back(p);
+  }
+  ASSERT_EQ(pieces.size(), 4u);
+  EXPECT_EQ(pieces[0], static_cast<unsigned char *>(taken) + run.stride);
+  EXPECT_EQ(heapPieceRunNext(&run), nullptr);
+  for (void *p : pieces) heapFree(p);
+  EXPECT_EQ(heapLiveBlocks(), before + 1);
+  heapFree(taken);
+  EXPECT_EQ(heapLiveBlocks(), before);
+}
+
+// A free run takes pieces of several slabs and ordinary blocks in any order; at its end the
+// counts are those of as many heapFree calls, and the pieces not in it stay held.
+TEST(HeapSlab, AFreeRunCountsEveryBlockAsHeapFreeWould) {
+  const std::size_t before = heapLiveBlocks();
+  HeapSlab *a = heapSlabCreate(16, 5, 8);
+  HeapSlab *b = heapSlabCreate(40, 3);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  void *as[5];
+  void *bs[3];
+  for (void *&p : as) p = heapSlabTake(a);
+  for (void *&p : bs) p = heapSlabTake(b);
+  heapSlabClose(a);
+  heapSlabClose(b);
+  void *ordinary[2] = {heapAlloc(16), heapAlloc(40)};
+  ASSERT_NE(ordinary[0], nullptr);
+  ASSERT_NE(ordinary[1], nullptr);
+  EXPECT_EQ(heapLiveBlocks(), before + 10);
+  HeapFreeRun run;
+  for (void *p : {as[0], as[1], bs[0], ordinary[0], as[2], bs[1], ordinary[1]}) {
+    heapFreeInRun(&run, p);
+  }
+  heapFreeRunEnd(&run);
+  EXPECT_EQ(heapLiveBlocks(), before + 3);
+  for (void *p : {as[3], as[4], bs[2]}) std::memset(p, 0x5A, 16);  // still held
+  heapFreeRunEnd(&run);  // an empty run ends without effect
+  EXPECT_EQ(heapLiveBlocks(), before + 3);
+  heapFreeInRun(&run, as[3]);
+  heapFreeInRun(&run, as[4]);
+  heapFreeInRun(&run, bs[2]);
+  heapFreeRunEnd(&run);
+  EXPECT_EQ(heapLiveBlocks(), before);
+}
+
+// Pieces of a slab made for small records are aligned only as the record asks, each preceded
+// by one word: a bank's generator and zone records take less memory than ordinary blocks would.
+// Ordinary blocks freed between them are still told apart.
+struct PackedCase {
+  const char *name;
+  std::size_t pieceSize;
+  std::size_t align;
+};
+
+class HeapSlabPacked : public ::testing::TestWithParam<PackedCase> {};
+
+TEST_P(HeapSlabPacked, PiecesAreAlignedAsAskedOneWordApart) {
+  const PackedCase &c = GetParam();
+  const std::size_t before = heapLiveBlocks();
+  const std::size_t align = c.align < alignof(void *) ? alignof(void *) : c.align;
+  const std::size_t tagRoom = (sizeof(void *) + align - 1) / align * align;
+  const std::size_t expectedStride = (tagRoom + c.pieceSize + align - 1) / align * align;
+  HeapSlab *slab = heapSlabCreate(c.pieceSize, 50, c.align);
+  ASSERT_NE(slab, nullptr);
+  void *first = heapSlabTake(slab);
+  ASSERT_NE(first, nullptr);
+  std::size_t stride = 0, count = 0;
+  auto *rest = static_cast<unsigned char *>(heapSlabTakeRest(slab, &stride, &count));
+  ASSERT_EQ(count, 49u);
+  EXPECT_EQ(stride, expectedStride);
+  EXPECT_EQ(rest, static_cast<unsigned char *>(first) + stride);
+  heapSlabClose(slab);
+  std::vector<void *> ordinary;
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned char *piece = rest + i * stride;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(piece) % align, 0u) << i;
+    std::memset(piece, 0xFF, c.pieceSize);  // all bits set: no piece spills into the next tag
+    if (i % 7 == 0) ordinary.push_back(heapAlloc(c.pieceSize));
+  }
+  std::memset(first, 0xFF, c.pieceSize);
+  EXPECT_EQ(heapLiveBlocks(), before + 50 + ordinary.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    heapFree(rest + i * stride);
+    if (i < ordinary.size()) heapFree(ordinary[i]);
+  }
+  EXPECT_EQ(heapLiveBlocks(), before + 1);
+  heapFree(first);
+  EXPECT_EQ(heapLiveBlocks(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HeapSlabPacked,
+    ::testing::Values(PackedCase{"Generator16Align8", 16, 8}, PackedCase{"Zone112Align8", 112, 8},
+                      PackedCase{"OddSize13Align4", 13, 4}, PackedCase{"Byte1Align1", 1, 1},
+                      PackedCase{"AnyRecord24", 24, alignof(std::max_align_t)}),
+    [](const ::testing::TestParamInfo<PackedCase> &info) { return std::string(info.param.name); });
+
+TEST(HeapSlab, RefusesAnAlignmentThatIsNoPowerOfTwoOrBeyondAnyRecords) {
+  const std::uint64_t calls = heapAllocCalls();
+  EXPECT_EQ(heapSlabCreate(16, 4, 0), nullptr);
+  EXPECT_EQ(heapSlabCreate(16, 4, 12), nullptr);
+  EXPECT_EQ(heapSlabCreate(16, 4, alignof(std::max_align_t) * 2), nullptr);
+  EXPECT_EQ(heapAllocCalls(), calls) << "refused before any allocation";
 }
 
 TEST(HeapSlab, RefusesSizesItCannotRepresent) {

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -109,5 +110,90 @@ TEST_F(WriteBuffer, ManyFilesAtOnceAllKeepTheirBytes) {
                                           static_cast<unsigned char>(b + 2)}));
   }
 }
+
+// A copy into a written file, as a save or a WAV export makes it: the bytes go through the
+// target's buffer (or the caller's, for a file that got none), across many buffer fills, in
+// order with the bytes written around them, with a patch behind them; a file that will be
+// synced starts its write-back every few MiB on the way, which must change no byte.
+struct CopyCase {
+  const char *name;
+  bool writeBackEarly;
+  bool withoutBuffer;  // every buffer taken by other files first
+};
+
+class WriteBufferCopy : public WriteBuffer, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(WriteBufferCopy, CopiedBytesKeepTheirPlaceAcrossBufferFills) {
+  const CopyCase &c = GetParam();
+  const std::string from = dir.file("from");
+  const auto source = pattern(7u << 20, 3);
+  tarvo::test::writeFile(from, source);
+  std::vector<FileHandle> others(c.withoutBuffer ? 8 : 0);
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    ASSERT_EQ(fileCreate(dir.file("other" + std::to_string(i)).c_str(), &others[i]), 0);
+  }
+  FileHandle in, out;
+  ASSERT_EQ(fileOpenRead(from.c_str(), &in), 0);
+  ASSERT_EQ(fileCreate(dir.file("out").c_str(), &out), 0);
+  if (c.writeBackEarly) fileWriteBackEarly(out);
+  std::vector<unsigned char> expected;
+  std::vector<unsigned char> carry(4093);
+  auto copy = [&](std::uint32_t at, std::uint32_t n) {
+    ASSERT_EQ(fileSeek(in, at), 0);
+    ASSERT_EQ(fileCopy(in, out, n, carry.data(), static_cast<std::uint32_t>(carry.size())), 0);
+    expected.insert(expected.end(), source.begin() + at, source.begin() + at + n);
+    std::uint32_t pos = 0;
+    ASSERT_EQ(fileTell(out, &pos), 0);
+    EXPECT_EQ(pos, expected.size());
+  };
+  auto write = [&](std::size_t n, unsigned char seed) {
+    const auto bytes = pattern(n, seed);
+    ASSERT_EQ(fileWrite(out, bytes.data(), static_cast<std::uint32_t>(n)), 0);
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
+  };
+  write(44, 1);
+  copy(1001, 3u * 1048576 + 17);  // three buffer fills and a part
+  write(92, 2);
+  copy(5, 1048576 - 136);  // ends exactly where a buffer fill would
+  copy(6u << 20, 333333);
+  write(200000, 3);            // a direct write between copies
+  copy(77, 5u * 1048576 + 1);  // past 8 MiB in all: write-back starts on the way
+  ASSERT_EQ(fileSeek(out, 4), 0);
+  ASSERT_EQ(fileWriteU32(out, 0x01020304), 0);
+  expected[4] = 4, expected[5] = 3, expected[6] = 2, expected[7] = 1;
+  ASSERT_EQ(fileSeek(out, static_cast<std::uint32_t>(expected.size())), 0);
+  write(68, 4);
+  ASSERT_EQ(fileSync(out), 0);
+  ASSERT_EQ(fileClose(&out), 0);
+  ASSERT_EQ(fileClose(&in), 0);
+  for (FileHandle &h : others) ASSERT_EQ(fileClose(&h), 0);
+  EXPECT_EQ(tarvo::test::readFile(dir.file("out")), expected);
+}
+
+TEST_P(WriteBufferCopy, ACopyPastTheSourceEndFailsAsARead) {
+  const CopyCase &c = GetParam();
+  tarvo::test::writeFile(dir.file("from"), pattern(1500000, 5));
+  std::vector<FileHandle> others(c.withoutBuffer ? 8 : 0);
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    ASSERT_EQ(fileCreate(dir.file("other" + std::to_string(i)).c_str(), &others[i]), 0);
+  }
+  FileHandle in, out;
+  ASSERT_EQ(fileOpenRead(dir.file("from").c_str(), &in), 0);
+  ASSERT_EQ(fileCreate(dir.file("out").c_str(), &out), 0);
+  if (c.writeBackEarly) fileWriteBackEarly(out);
+  unsigned char carry[512];
+  ASSERT_EQ(fileSeek(in, 1000), 0);
+  EXPECT_EQ(fileCopy(in, out, 1499001, carry, sizeof carry), kCopyReadFailed);
+  (void)fileClose(&out);
+  ASSERT_EQ(fileClose(&in), 0);
+  for (FileHandle &h : others) ASSERT_EQ(fileClose(&h), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WriteBufferCopy,
+                         ::testing::Values(CopyCase{"Buffered", false, false},
+                                           CopyCase{"BufferedWriteBackEarly", true, false},
+                                           CopyCase{"WithoutABuffer", false, true},
+                                           CopyCase{"WithoutABufferWriteBackEarly", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

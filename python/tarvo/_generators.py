@@ -57,6 +57,8 @@ def _gen_amount(number, value):
         return (int(lo) & 0xFF) | ((int(hi) & 0xFF) << 8)
     value = int(value)
     if not -0x8000 <= value <= 0xFFFF:
+        raise ValueError(f"generator amount {value} does not fit in 16 bits")
+    return value & 0xFFFF
 
 
 class Generators(MutableMapping):

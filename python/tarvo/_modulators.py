@@ -9,9 +9,6 @@ from ._engine import _c, _call
 from ._generators import GENERATORS
 
 
-    return value & 0xFFFF
-
-
 Modulator = namedtuple("Modulator", "source destination amount amount_source transform")
 Modulator.__doc__ = "A SoundFont 2 modulator record: 16-bit operators and a signed amount."
 ModulatorEntry = namedtuple("ModulatorEntry", "kind modulator")

@@ -1,4 +1,8 @@
-"""The tree commands (unpack, pack, split), through the tarvo tool."""
+"""The tree commands (unpack, pack, split), through the tarvo tool.
+
+The JSON trees of unpack and pack and the banks of split are defined once, by the tarvo tool's
+own code; the binding runs that tool (the one beside the library it loaded), with an argument
+list and never through a shell."""
 
 import os
 import shutil
@@ -6,10 +10,6 @@ import subprocess
 
 from ._engine import library_path
 
-
-# The JSON trees of unpack and pack and the banks of split are defined once, by the tarvo tool's
-# own code; the binding runs that tool (the one beside the library it loaded), with an argument
-# list and never through a shell.
 
 class ToolError(Exception):
     """The tarvo tool, run for unpack, pack or split, failed: `status` is its exit status,

@@ -54,9 +54,13 @@ SFErr listWalkHeld(platform::FileHandle file, const ChunkInfo &list, ChunkWalk *
   const std::uint32_t bytes = list.size - 4;
   if (bytes == 0 || bytes > g_listHoldLimit) return SF_OK;
   // The list lies inside the file (its walk has checked it), so the block is no larger than
-  // what the file holds.
-  auto *block = static_cast<unsigned char *>(memAlloc(bytes));
-  if (block == nullptr) return SF_ERR_NOMEM;
+  // what the file holds. It is a slab of one piece, one allocation for the fault hook and freed
+  // with memFree like any block: the heap keeps a freed slab's memory for the next one, so a
+  // host that loads bank after bank does not map and fault in fresh pages for it each time.
+  platform::HeapSlab *slab = platform::heapSlabCreate(bytes, 1, 1);
+  if (slab == nullptr) return SF_ERR_NOMEM;
+  auto *block = static_cast<unsigned char *>(platform::heapSlabTake(slab));
+  platform::heapSlabClose(slab);
   err = holdList(file, block, bytes, out);
   if (err != SF_OK) {
     memFree(block);

@@ -5,7 +5,11 @@ record by record, with the same rules and texts as `tarvo check` and `tarvo diff
 import os
 from collections import namedtuple
 
-from . import GENERATORS, Modulator, Sample, generator_text, modulator_description
+from ._generators import GENERATORS, _gen_name, generator_text
+from ._info import INFO_ITEMS
+from ._modulators import Modulator, modulator_description
+from ._samples import Sample
+from ._units import INSTRUMENT_ONLY
 
 Finding = namedtuple("Finding", "record field text")
 Finding.__doc__ = """A warning of check(): the record ('sample "Piano"', 'preset 000:001 "Grand"
@@ -22,12 +26,6 @@ values texts as the tool prints them."""
 SHORTEST_LOOP = 32  # points; shorter loops click in most players
 
 _NOT_GENERATORS = {14, 18, 19, 20, 42, 49, 55, 59, 60}
-# The sample offsets, then keynum, velocity, sampleModes, exclusiveClass and overridingRootKey.
-_INSTRUMENT_ONLY = {0, 1, 2, 3, 4, 12, 45, 50, 46, 47, 54, 57, 58}
-
-
-def _gen_name(oper):
-    return GENERATORS[oper] if oper < len(GENERATORS) else f"gen{oper}"
 
 
 def _q(name):
@@ -87,7 +85,7 @@ def _check_zones(out, record, zones, word, preset_level):
             if oper >= len(GENERATORS) or oper in _NOT_GENERATORS:
                 out.append(Finding(where, _gen_name(oper),
                                    f"operator {oper} is not a SoundFont 2 generator"))
-            elif preset_level and oper in _INSTRUMENT_ONLY:
+            elif preset_level and oper in INSTRUMENT_ONLY:
                 out.append(Finding(where, _gen_name(oper),
                                    "allowed only in instrument zones; players ignore it in a preset"))
 
@@ -218,7 +216,6 @@ class _Differ:
         return items
 
     def info(self):
-        from . import INFO_ITEMS
         x, y = self.info_items(self.a), self.info_items(self.b)
         for key in INFO_ITEMS:
             if x.get(key) != y.get(key):

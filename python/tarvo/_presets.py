@@ -1,0 +1,257 @@
+"""Presets and instruments: the records that own zones, written once for both, with what
+only one of them has."""
+
+import ctypes
+
+from . import _lib
+from ._engine import _c, _call, _name_bytes, _name_of, _u16, _walk
+from ._errors import TarvoError
+from ._modulators import (_PAIR_OFFSETS, _VIEW_KINDS, ModulatorEntry, PairEntry, _mod_rec,
+                          _modulator, modulator)
+from ._records import _distinct, _Record, _search
+from ._samples import Sample
+from ._zones import Layer, Split
+
+
+class _ZoneOwner(_Record):
+    """A preset (with layers) or an instrument (with splits)."""
+
+    __slots__ = ()
+    _noun = ""
+    _zone = None
+    _no_zone = 0  # the code by which a walk over the record's zones says it has none
+
+    def _zones(self):
+        kind = self._zone._kind
+        h = self._h()
+        return _walk(f"sf{kind}GetFirst", (f"sf{kind}GetNext", None), (h,),
+                     lambda out: self._zone(self._bank, out.value, self),
+                     empty_codes=(self._no_zone,))
+
+    @property
+    def name(self):
+        return _name_of(f"sf{self._noun}GetName", self._h())
+
+    @name.setter
+    def name(self, value):
+        _call(f"sf{self._noun}SetName", self._bank._b(), self._h(), _name_bytes(value))
+
+    def set_stored_name(self, value):
+        """Stores `value` (at most 20 bytes) as this record's name exactly as given, NOT
+        compared with the bank's other names (the `name` setter refuses a name in use), with
+        copy number 0: a bank whose file holds a name twice can be rebuilt record by record."""
+        _call(f"tarvo{self._noun}SetStoredName", self._bank._b(), self._h(), _name_bytes(value))
+
+    @property
+    def samples(self):
+        """Every sample this record plays, once (for a preset: through its instruments)."""
+        bank = self._bank._b()
+        h = self._h()
+        return _walk(f"sf{self._noun}GetSmplFirst",
+                     (f"sf{self._noun}GetSmplNext", lambda _h: (bank, h)), (bank, h),
+                     lambda out: Sample(self._bank, out.value), empty_codes=(self._no_zone,))
+
+    def delete(self):
+        _call(f"sf{self._noun}Delete", self._bank._b(), self._h())
+
+    def modulator_view(self, zones=None):
+        """The modulators acting on `zones` (zones of this record; by default every zone but the
+        global one), as the engine merges them: a list of ModulatorEntry(kind, modulator), kind
+        "default" (a SoundFont 2 default no zone overrides; instruments only), "global" (of the
+        global zone, not overridden) or "shared" (held by every chosen zone, with the average
+        amount). Modulators with amount 0 are left out, as a player leaves them out."""
+        args = self._view_args(zones)
+        if args is None:
+            return []
+        kind = self._zone._kind
+        out, what, state = _lib.ModRec(), ctypes.c_uint32(), ctypes.c_void_p()
+        code = getattr(_c, f"sf{kind}GetFirstModEx")(*args, ctypes.byref(out), ctypes.byref(what),
+                                                     ctypes.byref(state))
+        entries = []
+        while code == 0:
+            entries.append(ModulatorEntry(_VIEW_KINDS[what.value], _modulator(out)))
+            code = getattr(_c, f"sf{kind}GetNextModEx")(*args, ctypes.byref(out),
+                                                        ctypes.byref(what), state)
+        if code not in (702, 703):
+            raise TarvoError(code, f"sf{kind}GetModEx")
+        return entries
+
+    def _view_args(self, zones):
+        """(global zone, array of zones, count) for the view calls; None when there is nothing
+        to view (no global zone and no zone chosen)."""
+        own = self._zones()
+        glob = own[0] if own and own[0].target is None else None
+        chosen = [z for z in own if z != glob] if zones is None else self._own_zones(zones)
+        if glob is None and not chosen:
+            return None
+        array = (ctypes.c_void_p * max(1, len(chosen)))(*[z._h() for z in chosen])
+        return (glob._h() if glob is not None else None, array, len(chosen))
+
+    def _own_zones(self, zones):
+        """`zones` as a list; ValueError for one that is not a zone of this record."""
+        zones = list(zones)
+        for z in zones:
+            if not isinstance(z, self._zone) or z.owner != self:
+                raise ValueError(f"{z!r} is not a zone of {self!r}")
+        return zones
+
+    def _zone_array(self, zones):
+        zones = list(zones)
+        if not zones:
+            raise ValueError("no zone chosen")
+        zones = self._own_zones(zones)
+        return (ctypes.c_void_p * len(zones))(*[z._h() for z in zones]), len(zones)
+
+    def set_shared_modulator(self, zones, source, destination, amount, amount_source=0,
+                             transform=0):
+        """Sets a modulator across `zones` (zones of this record) as `tarvo set-mod` with
+        several --zone does: their average amount becomes `amount` and each zone keeps its
+        distance from the others (amounts 100 and 300 set to 500 become 400 and 600), as
+        modulator_view() shows the average. Every zone must hold the modulator already, not
+        all with amount 0, and the shifted amounts must fit in 16 bits (else SF_ERR_FAILED,
+        nothing changed). Fields as for set_modulator."""
+        array, count = self._zone_array(zones)
+        rec = _mod_rec(modulator(source, destination, amount, amount_source, transform))
+        fn = f"sf{self._zone._kind}SetModEx"
+        code = getattr(_c, fn)(array, count, ctypes.byref(rec))
+        if code == 1:
+            raise TarvoError(code, fn, "every zone must hold the modulator already, not all with "
+                             "amount 0, and the shifted amounts must stay within -32768 to 32767")
+        if code != 0:
+            raise TarvoError(code, fn)
+
+    def _new_zone(self, target):
+        out = ctypes.c_void_p()
+        _call(f"sf{self._zone._kind}New", self._h(), target._h(), ctypes.byref(out))
+        return self._zone(self._bank, out.value, self)
+
+    def new_global_zone(self):
+        out = ctypes.c_void_p()
+        _call(f"sf{self._zone._kind}NewGlobal", self._h(), ctypes.byref(out))
+        return self._zone(self._bank, out.value, self)
+
+    @property
+    def global_zone(self):
+        zones = self._zones()
+        return zones[0] if zones and zones[0].target is None else None
+
+    def __repr__(self):
+        return f"<{type(self).__name__} {self.name!r}>"
+
+
+class Preset(_ZoneOwner):
+    __slots__ = ()
+    _noun = "Preset"
+    _zone = Layer
+    _no_zone = 300
+
+    layers = property(lambda self: self._zones(), doc="the layers, the global one first")
+    global_layer = property(lambda self: self.global_zone)
+    new_global_layer = _ZoneOwner.new_global_zone
+
+    @property
+    def bank_number(self):
+        return _u16("sfPresetGetBankID", self._h())
+
+    @bank_number.setter
+    def bank_number(self, value):
+        _call("sfPresetSetBankID", self._bank._b(), self._h(), int(value))
+
+    @property
+    def preset_number(self):
+        return _u16("sfPresetGetPresetID", self._h())
+
+    @preset_number.setter
+    def preset_number(self, value):
+        _call("sfPresetSetPresetID", self._bank._b(), self._h(), int(value))
+
+    @property
+    def number(self):
+        """(bank number, preset number)"""
+        return (self.bank_number, self.preset_number)
+
+    def new_layer(self, instrument):
+        return self._new_zone(instrument)
+
+    def download(self):
+        """Loads this preset, with its own numbers, into the bound device."""
+        _call("sfDrvLoadPreset", self._bank._b(), self._h())
+
+    def copy(self, name, bank_number, preset_number):
+        out = ctypes.c_void_p()
+        _call("sfPresetCopy", self._bank._b(), self._h(), bank_number, preset_number,
+              _name_bytes(name), ctypes.byref(out))
+        return Preset(self._bank, out.value)
+
+    def __repr__(self):
+        return f"<Preset {self.bank_number:03d}:{self.preset_number:03d} {self.name!r}>"
+
+
+class Instrument(_ZoneOwner):
+    __slots__ = ()
+    _noun = "Instr"
+    _zone = Split
+    _no_zone = 450
+
+    splits = property(lambda self: self._zones(), doc="the splits, the global one first")
+    global_split = property(lambda self: self.global_zone)
+    new_global_split = _ZoneOwner.new_global_zone
+
+    def new_split(self, sample):
+        return self._new_zone(sample)
+
+    def copy(self, name):
+        out = ctypes.c_void_p()
+        _call("sfInstrCopy", self._bank._b(), self._h(), _name_bytes(name), ctypes.byref(out))
+        return Instrument(self._bank, out.value)
+
+    @property
+    def presets(self):
+        """The presets with a layer on this instrument, each once, in list order (the engine's
+        search)."""
+        return _distinct(_search(self._bank, "PresetByInstrument", self, 250, Preset))
+
+    @property
+    def layers_using(self):
+        """Every layer that plays this instrument, preset by preset (Layer.owner is its
+        preset)."""
+        return [l for p in self.presets for l in p.layers if l.target == self]
+
+    def sample_offset_pairs(self, zones=None):
+        """The sample-offset modulators acting on `zones` (as modulator_view chooses them), each
+        fine modulator joined with its coarse partner: a list of PairEntry(offset, kind,
+        modulator, amount), offset "start", "end", "loopstart" or "loopend", amount
+        coarse x 32768 + fine."""
+        args = self._view_args(zones)
+        if args is None:
+            return []
+        out, amount, what, state = _lib.ModRec(), ctypes.c_int32(), ctypes.c_uint32(), ctypes.c_void_p()
+        refs = (ctypes.byref(out), ctypes.byref(amount), ctypes.byref(what))
+        code = _c.sfSplitGetFirstPairModEx(*args, *refs, ctypes.byref(state))
+        entries = []
+        while code == 0:
+            entries.append(PairEntry(_PAIR_OFFSETS[out.destOper], _VIEW_KINDS[what.value],
+                                     _modulator(out), amount.value))
+            code = _c.sfSplitGetNextPairModEx(*args, *refs)
+        if code not in (702, 703):
+            raise TarvoError(code, "sfSplitGetPairModEx")
+        return entries
+
+    def set_sample_offset(self, zones, offset, amount, source="none", amount_source=0,
+                          transform=0):
+        """Sets a sample-offset modulator on `zones` (splits of this instrument) as `tarvo
+        set-mod --offset` does: `offset` "start", "end", "loopstart" or "loopend", `amount` a
+        whole offset in points, set as a fine and a coarse modulator (amount = coarse x 32768 +
+        fine), across several zones as set_shared_modulator sets each part. The other fields
+        as for set_modulator. sample_offset_pairs() shows the result."""
+        array, count = self._zone_array(zones)
+        if offset not in _PAIR_OFFSETS:
+            raise ValueError(f"offset {offset!r} is not one of {', '.join(_PAIR_OFFSETS)}")
+        mod = modulator(source, 0, 0, amount_source, transform)
+        rec = _lib.ModRec(mod.source, _PAIR_OFFSETS.index(offset), 0, mod.amount_source,
+                          mod.transform)
+        _call("sfSplitSetPairModEx", array, count, ctypes.byref(rec), int(amount))
+
+    def download(self):
+        """Loads this instrument (in a dummy preset) into the bound device."""
+        _call("sfDrvLoadInstr", self._bank._b(), self._h())

@@ -1,0 +1,191 @@
+"""Sample headers: their items, links, data out of the bank, and audition."""
+
+import ctypes
+import os
+
+from ._devices import Playing
+from ._engine import _c, _call, _name_bytes, _path, _taken_path, _text
+from ._errors import TarvoError
+from ._files import _copy_to_stream, _is_stream, _write_to_stream
+from ._records import _distinct, _Record, _search
+
+
+# Sample header items: number, ctypes type.
+_SAMPLE_ITEMS = {
+    "start": (2, ctypes.c_uint32), "end": (3, ctypes.c_uint32),
+    "loop_start": (4, ctypes.c_uint32), "loop_end": (5, ctypes.c_uint32),
+    "rate": (6, ctypes.c_uint32), "pitch": (7, ctypes.c_uint8), "correction": (8, ctypes.c_int8),
+    "link": (9, ctypes.c_uint16), "type": (10, ctypes.c_uint16),
+}
+
+
+def _sample_item(attr):
+    item, ctype = _SAMPLE_ITEMS[attr]
+
+    def get(self):
+        v = ctype()
+        _call("sfSmplGetData", self._h(), item, ctypes.sizeof(v), ctypes.byref(v))
+        return v.value
+
+    def put(self, value):
+        v = ctype(int(value))
+        _call("sfSmplSetData", self._bank._b(), self._h(), item, ctypes.byref(v))
+
+    return property(get, put)
+
+
+class Sample(_Record):
+    """A sample header. Positions are the bank's own (start, end and loop points counted from
+    the beginning of its sample data); type: 1 mono, 2 right, 4 left, 8 linked, 0x8000 ROM."""
+
+    __slots__ = ()
+    MONO, RIGHT, LEFT, LINKED, ROM = 1, 2, 4, 8, 0x8000
+
+    for _attr in _SAMPLE_ITEMS:
+        locals()[_attr] = _sample_item(_attr)
+    del _attr
+
+    @property
+    def name(self):
+        return _text(self._raw_name())
+
+    def set_stored_name(self, value):
+        """Stores `value` (at most 20 bytes) as this sample's name exactly as given, NOT
+        compared with the bank's other sample names (the `name` setter refuses a name in use),
+        with copy number 0."""
+        _call("tarvoSmplSetStoredName", self._bank._b(), self._h(), _name_bytes(value))
+
+    def _raw_name(self):
+        """The name's bytes as the header holds them, up to the first zero byte."""
+        buf = ctypes.create_string_buffer(21)
+        _call("sfSmplGetData", self._h(), 1, 20, buf)
+        return buf.raw[:20].split(b"\0", 1)[0]
+
+    @name.setter
+    def name(self, value):
+        _call("sfSmplSetData", self._bank._b(), self._h(), 1, _name_bytes(value))
+
+    @property
+    def length(self):
+        return self.end - self.start
+
+    @property
+    def is_rom(self):
+        return bool(self.type & Sample.ROM)
+
+    @property
+    def bits(self):
+        out = ctypes.c_uint32()
+        _call("sfGetSmplBitSize", self._h(), ctypes.byref(out))
+        return out.value
+
+    @property
+    def linked(self):
+        """The partner of a stereo or linked pair, or None."""
+        out = ctypes.c_void_p()
+        code = _c.sfSmplGetLinkedSmpl(self._h(), ctypes.byref(out))
+        if code == 600:
+            return None
+        if code != 0:
+            raise TarvoError(code, "sfSmplGetLinkedSmpl")
+        return Sample(self._bank, out.value)
+
+    def _stereo_partner(self):
+        """The partner of a left or right sample whose partner links back to it, else None:
+        the pairs written as one two-channel file."""
+        if not self.type & (Sample.LEFT | Sample.RIGHT):
+            return None
+        partner = self.linked
+        if partner is None or partner.linked != self:
+            return None
+        return partner
+
+    def link_with(self, right):
+        """Makes this sample the left and `right` the right half of a stereo pair. (`link` is
+        the header's link field, the partner's index in the bank's sample list.)"""
+        _call("sfSmplLink", self._bank._b(), self._h(), right._h())
+
+    def unlink(self):
+        partner = self.linked
+        if partner is None:
+            raise TarvoError(602, "sfSmplUnLink")
+        _call("sfSmplUnLink", self._h(), partner._h())
+
+    def delete(self, with_partner=False):
+        _call("sfSPSmplDelete" if with_partner else "sfSmplDelete", self._bank._b(), self._h())
+
+    def extract(self, stream=None):
+        """Writes the points to a new sample data file (a 28-byte header, then the points) and
+        returns its path; the file is the caller's. With a binary `stream` the file's bytes
+        are written to it instead (as `tarvo extract BANK SAMPLE -` writes them), the file is
+        removed and None is returned."""
+        out = ctypes.c_void_p()
+        _call("sfSmplExtract", self._bank._b(), self._h(), ctypes.byref(out))
+        path = _taken_path(out)
+        if stream is None:
+            return path
+        try:
+            _copy_to_stream(path, stream)
+        finally:
+            os.remove(path)
+        return None
+
+    def extract_from_device(self):
+        """Copies this ROM sample's points out of the bound device into a new sample data file
+        and returns its path; the file is the caller's."""
+        out = ctypes.c_void_p()
+        _call("sfDrvROMExtract", self._h(), ctypes.byref(out))
+        return _taken_path(out)
+
+    def play(self, loop=None, pitch_offset=0):
+        """Sounds this sample on the bound device (transferred first when the device lacks it),
+        moved by `pitch_offset` cents; `loop` (start, end) counted from the sample's first point,
+        None for no loop (a ROM sample then plays its own). Returns a Playing, which stop() or
+        the end of a with block ends."""
+        start, end = (0, 0) if loop is None else loop
+        out = ctypes.c_void_p()
+        _call("sfDrvPlaySmpl", self._bank._b(), self._h(), start, end, pitch_offset,
+              ctypes.byref(out))
+        return Playing(self, out.value)
+
+    def export_wav(self, path, pair=False):
+        """Writes the sample to `path` as a PCM WAV file in its own depth (16 or 24 bits) with a
+        sampler chunk (unity note, loop). With pair, a left or right sample is written with its
+        partner as one two-channel file. An existing file is replaced. `path` may be a binary
+        stream in place of a path (the bytes a file gets, as `tarvo export BANK SAMPLE -`
+        writes them)."""
+        fn = "sfSPSmplExport2Wave" if pair else "sfSmplExport2Wave"
+        if not _is_stream(path):
+            _call(fn, self._bank._b(), self._h(), _path(path))
+            return
+        _write_to_stream(path, "tarvo-export-", "sample.wav",
+                         lambda temp: _call(fn, self._bank._b(), self._h(), _path(temp)))
+
+    def copy(self, name):
+        """A copy in the same bank under `name` (a left or right sample: a new linked pair,
+        named base(L) and base(R) from this sample's name; the new left sample is returned)."""
+        out = ctypes.c_void_p()
+        _call("sfSampleCopy", self._bank._b(), self._h(), _name_bytes(name), ctypes.byref(out))
+        return Sample(self._bank, out.value)
+
+    @property
+    def instruments(self):
+        """The instruments with a split on this sample, each once (the engine's search)."""
+        # Imported here: presets and instruments play samples, so _presets imports this module
+        # and this one cannot import _presets at the top.
+        from ._presets import Instrument
+        return _distinct(_search(self._bank, "InstrumentBySample", self, 400, Instrument))
+
+    @property
+    def presets(self):
+        """The presets that play this sample through an instrument, each once."""
+        from ._presets import Preset  # imported here, as in `instruments`
+        return _distinct(_search(self._bank, "PresetBySample", self, 250, Preset))
+
+    @property
+    def splits_using(self):
+        """Every split that plays this sample, instrument by instrument."""
+        return [z for i in self.instruments for z in i.splits if z.target == self]
+
+    def __repr__(self):
+        return f"<Sample {self.name!r} {self.length} points at {self.rate} Hz>"

@@ -201,6 +201,9 @@ SIGNATURES.update({
     "tarvoPresetSetStoredName": (H, H, NAME),
     "tarvoInstrSetStoredName": (H, H, NAME),
     "tarvoSmplSetStoredName": (H, H, NAME),
+    # a preset's library, genre and morphology as stored (Tarvo's own calls)
+    "tarvoPresetGetHeaderFields": (H, H, P(c_u32), P(c_u32), P(c_u32)),
+    "tarvoPresetSetHeaderFields": (H, H, c_u32, c_u32, c_u32),
     # modulators over several zones
     "sfLayerSetModEx": (PH, c_u16, MOD),
     "sfSplitSetModEx": (PH, c_u16, MOD),
@@ -214,7 +217,8 @@ SIGNATURES.update({
 
 
 # Calls added after the first release of the library: a library without them still loads.
-LATER = {"tarvoPresetSetStoredName", "tarvoInstrSetStoredName", "tarvoSmplSetStoredName"}
+LATER = {"tarvoPresetSetStoredName", "tarvoInstrSetStoredName", "tarvoSmplSetStoredName",
+         "tarvoPresetGetHeaderFields", "tarvoPresetSetHeaderFields"}
 
 
 def _library_names():

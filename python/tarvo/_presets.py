@@ -170,6 +170,24 @@ class Preset(_ZoneOwner):
         """(bank number, preset number)"""
         return (self.bank_number, self.preset_number)
 
+    @property
+    def header_fields(self):
+        """(library, genre, morphology): the preset header's three 32-bit fields as stored,
+        which players do not use and editors keep for the bank's maker."""
+        fields = [ctypes.c_uint32() for _ in range(3)]
+        _call("tarvoPresetGetHeaderFields", self._bank._b(), self._h(),
+              *(ctypes.byref(f) for f in fields))
+        return tuple(f.value for f in fields)
+
+    @header_fields.setter
+    def header_fields(self, value):
+        library, genre, morphology = (int(v) for v in value)
+        for v in (library, genre, morphology):
+            if not 0 <= v <= 0xFFFFFFFF:
+                raise ValueError(f"{v} is not a 32-bit unsigned value")
+        _call("tarvoPresetSetHeaderFields", self._bank._b(), self._h(), library, genre,
+              morphology)
+
     def new_layer(self, instrument):
         return self._new_zone(instrument)
 

@@ -32,6 +32,9 @@ def _q(name):
     return f'"{name}"'
 
 
+_HEADER_FIELDS = ("library", "genre", "morphology")
+
+
 def _preset_record(preset):
     return f"preset {preset.bank_number:03d}:{preset.preset_number:03d} {_q(preset.name)}"
 
@@ -290,6 +293,9 @@ class _Differ:
         record = _preset_record(y)
         if x.name != y.name:
             self.add("preset", record, None, "name", _q(x.name), _q(y.name))
+        for field, vx, vy in zip(_HEADER_FIELDS, x.header_fields, y.header_fields):
+            if vx != vy:
+                self.add("preset", record, None, field, str(vx), str(vy))
         self.zones("preset", record, [_zone(z) for z in x.layers], [_zone(z) for z in y.layers],
                    "layer", "instrument")
 

@@ -62,6 +62,7 @@ def edit(bank):
     c4.rate = 48000
     c4.loop_start = c4.start + 12
     bank.new_preset("Extra", 2, 0, bank.instruments["Strings 2"])
+    bank.presets[0, 48].header_fields = (0, 7, 0xFFFFFFFF)  # genre and morphology
 
 
 def test_diff_reports_what_the_tool_reports(small_bank, tmp_path, tool):
@@ -84,6 +85,10 @@ def test_diff_reports_what_the_tool_reports(small_bank, tmp_path, tool):
     assert by_field['sample "Piano C4"', None, "sample rate"][4:] == ("44100", "48000")
     assert by_field['preset 000:003 "Grand"', None, "numbers"][4:] == ("000:000", "000:003")
     assert by_field['instrument "Strings 2"', None, "name"][4:] == ('"Strings"', '"Strings 2"')
+    grand = next(d.record for d in mine if d.record.startswith("preset 000:048"))
+    assert by_field[grand, None, "genre"][4:] == ("0", "7")
+    assert by_field[grand, None, "morphology"][4:] == ("0", "4294967295")
+    assert (grand, None, "library") not in by_field
 
 
 def test_diff_finds_changed_points(tmp_path, small_bank, tool):

@@ -1,5 +1,6 @@
-"""Names stored as given (tarvo*SetStoredName): a name another record holds, kept through a save
-and seen so by the tool, while the ordinary renames go on refusing it."""
+"""Tarvo's own calls: names stored as given (tarvo*SetStoredName), a name another record holds,
+kept through a save and seen so by the tool while the ordinary renames go on refusing it; and a
+preset's library, genre and morphology (tarvoPreset*HeaderFields)."""
 
 import pytest
 
@@ -44,3 +45,26 @@ def test_a_full_name_is_stored_as_it_stands(small_bank):
             piano.set_stored_name("twenty-one bytes long")
     with pytest.raises(ValueError):  # a record of a closed bank
         piano.set_stored_name("Late")
+
+
+def test_preset_header_fields_are_kept_through_a_save(small_bank, tmp_path, tool):
+    saved = tmp_path / "fields.sf2"
+    with tarvo.open(small_bank) as bank:
+        grand = bank.presets[0, 0]
+        assert grand.header_fields == (0, 0, 0)
+        grand.header_fields = (1, 0xFFFFFFFF, 3)
+        with pytest.raises(ValueError):
+            grand.header_fields = (0, 1 << 32, 0)
+        with pytest.raises(ValueError):
+            grand.header_fields = (-1, 0, 0)
+        assert grand.header_fields == (1, 0xFFFFFFFF, 3)  # a refused value changes nothing
+        bank.save(saved)
+    with tarvo.open(saved) as back:
+        assert back.presets[0, 0].header_fields == (1, 0xFFFFFFFF, 3)
+        assert back.presets[0, 48].header_fields == (0, 0, 0)
+    rows = tool("diff", small_bank, saved, "--headers-only", status=1)["differences"]
+    assert {(d["field"], d["before"], d["after"]) for d in rows
+            if d["kind"] == "preset"} == {("library", "0", "1"), ("genre", "0", "4294967295"),
+                                          ("morphology", "0", "3")}
+    with pytest.raises(ValueError):  # a record of a closed bank
+        grand.header_fields

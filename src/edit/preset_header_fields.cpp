@@ -23,8 +23,7 @@ extern "C" SFErr tarvoPresetGetHeaderFields(SFBankHandle bank, SFPresetHandle pr
 }
 
 extern "C" SFErr tarvoPresetSetHeaderFields(SFBankHandle bank, SFPresetHandle preset,
-                                            uint32_t library, uint32_t genre,
-                                            uint32_t morphology) {
+                                            uint32_t library, uint32_t genre, uint32_t morphology) {
   if (bank == nullptr || preset == nullptr || !listHolds(bank->presets, preset))
     return SF_ERR_PRESET_NOT_FOUND;
   preset->phdr.library = library;

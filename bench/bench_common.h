@@ -76,6 +76,38 @@ inline double plainCopyMs(const std::string &from, const std::string &to,
   return msSince(start);
 }
 
+// The least a copy of `from` into a new file `to` takes on this machine: the system copies the
+// bytes itself (copy_file_range in 8 MiB pieces, on Linux), without passing them through this
+// process, as `cp` does; with the write-back started after every piece and an fsync at the end
+// when `durable`, as a save does. Falls back to plainCopyMs where the system has no such copy.
+// Milliseconds.
+inline double systemCopyMs(const std::string &from, const std::string &to, bool durable) {
+#if defined(__linux__)
+  std::filesystem::remove(to);
+  ::sync();
+  const auto start = Clock::now();
+  const int in = ::open(from.c_str(), O_RDONLY);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0) std::abort();
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 8u << 20, 0);
+    if (n < 0) {
+      ::close(in);
+      ::close(out);
+      return plainCopyMs(from, to, UINT64_MAX, durable, durable ? 8u << 20 : 0);
+    }
+    if (n == 0) break;
+    if (durable) (void)::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+  if (durable && ::fsync(out) != 0) std::abort();
+  ::close(in);
+  ::close(out);
+  return msSince(start);
+#else
+  return plainCopyMs(from, to, UINT64_MAX, durable, durable ? 8u << 20 : 0);
+#endif
+}
+
 // The same copy cut into consecutive pieces of `from`, one new file of `dir` per entry of
 // `sizes` (the directory is made afresh): the reference's cost when it makes as many files.
 inline double plainCopyIntoFilesMs(const std::string &from, const std::filesystem::path &dir,

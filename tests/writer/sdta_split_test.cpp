@@ -168,9 +168,8 @@ class SdtaRuns : public ::testing::TestWithParam<std::uint32_t> {
 };
 
 TEST_P(SdtaRuns, CopyOnlyWhatTheSourceHoldsAsTheOutputDoes) {
-  const std::vector<Laid> laid = {{"A", 0, 20000},     {"B", 20046, 40046},
-                                  {"C", 40092, 49092}, {"D", 49192, 59192},
-                                  {"E", 59238, 59338}, {"G", 59384, 159384},
+  const std::vector<Laid> laid = {{"A", 0, 20000},      {"B", 20046, 40046}, {"C", 40092, 49092},
+                                  {"D", 49192, 59192},  {"E", 59238, 59338}, {"G", 59384, 159384},
                                   {"H", 159394, 169394}};
   const std::uint32_t total = 169394 + kGuard;
   std::vector<std::int32_t> points = signal(total, 5, 16);
@@ -183,8 +182,8 @@ TEST_P(SdtaRuns, CopyOnlyWhatTheSourceHoldsAsTheOutputDoes) {
   const Bytes smpl = upperWords(points, 16);
   Sf2Builder b;
   for (const Laid &l : laid) {
-    b.sample(l.name, std::vector<std::int16_t>(1, 1)).positions(l.start, l.end, l.start + 1,
-                                                                 l.end - 1);
+    b.sample(l.name, std::vector<std::int16_t>(1, 1))
+        .positions(l.start, l.end, l.start + 1, l.end - 1);
   }
   b.replaceChunk("smpl", smpl);
   b.write(dir_.file("src.sf2"));

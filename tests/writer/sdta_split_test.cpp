@@ -68,22 +68,25 @@ class SdtaSplit : public ::testing::TestWithParam<SplitSaveCase> {
 TEST_P(SdtaSplit, WritesTheWordsAndLowBytesOfEverySample) {
   const SplitSaveCase &c = GetParam();
   const std::vector<SampleData> data = buildSource(c);
-  SFBankHandle bank = nullptr;
-  ASSERT_EQ(sfOpen(dir_.file("src.sf2").c_str(), &bank), SF_OK);
-  ASSERT_EQ(sfLoadFile(bank), SF_OK);
+  auto save = [&](const std::string &path) {
+    SFBankHandle bank = nullptr;
+    ASSERT_EQ(sfOpen(dir_.file("src.sf2").c_str(), &bank), SF_OK);
+    ASSERT_EQ(sfLoadFile(bank), SF_OK);
+    ASSERT_EQ(sfSaveAsToOrg(bank, path.c_str(), 0, c.version), SF_OK);
+    (void)sfRelease(bank);
+  };
   const std::string out = dir_.file("out.sf2");
-  ASSERT_EQ(sfSaveAsToOrg(bank, out.c_str(), 0, c.version), SF_OK);
+  save(out);
   // The same bytes where the system copies nothing, or stops part-way (as an unaligned piece of
   // a run), and the rest is copied through memory.
   for (const std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{300001}}) {
     platform::fileSystemCopyLimit(limit);
     const std::string other = dir_.file("limited.sf2");
-    ASSERT_EQ(sfSaveAsToOrg(bank, other.c_str(), 0, c.version), SF_OK);
+    save(other);
     EXPECT_EQ(readFile(other), readFile(out)) << "system copies limited to " << limit;
     ::unlink(other.c_str());
     platform::fileFaultsClear();
   }
-  (void)sfRelease(bank);
 
   Bytes smpl, sm24;
   for (const SampleData &d : data) {

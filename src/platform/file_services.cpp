@@ -18,6 +18,11 @@ std::uint64_t g_systemCopyLeft = UINT64_MAX;
 // through this process's memory (one pass over them instead of two). Shorter ones are read into
 // the write buffer with the bytes around them.
 constexpr std::uint32_t kSystemCopyMin = 128u << 10;
+// The system copies a page of the source into the target's page cache as a whole only where
+// both lie at the same place within their pages; otherwise each page is split over two of the
+// target's, which makes the copy slower than one through memory (about 1.5x on tmpfs, 2x on
+// ext4 here). The copy is left to memory unless the positions agree modulo this page size.
+constexpr std::uint64_t kSystemCopyAlign = 4096;
 // A copy inside the system goes in pieces of this size, so that a file being written back early
 // starts each piece on its way to storage as the next is copied.
 constexpr std::uint32_t kSystemCopyPiece = 8u << 20;
@@ -166,7 +171,10 @@ int fileCopy(FileHandle from, FileHandle to, std::uint32_t count, void *buffer,
              std::uint32_t bufferSize) {
   if (injectedFault(FileOp::Read) || !writeBufferFlush(from)) return kCopyReadFailed;
   if (injectedFault(FileOp::Write)) return 1;
-  if (count >= kSystemCopyMin) {
+  std::uint64_t fromAt = 0;
+  std::uint64_t toAt = 0;
+  if (count >= kSystemCopyMin && os::tell(from, &fromAt) && os::tell(to, &toAt) &&
+      fromAt % kSystemCopyAlign == (toAt + writeBufferHeld(to)) % kSystemCopyAlign) {
     // What the target's buffer holds goes first, then the system copies; whatever it leaves
     // goes the way of a short copy.
     if (!writeBufferFlush(to)) return 1;

@@ -69,8 +69,9 @@ inline constexpr int kFileTaken = 2;
 inline constexpr int kCopyReadFailed = 2;
 // Copies `count` bytes from the position of `from` to the position of `to`, moving both on, as
 // a fileRead of `from` followed by a fileWrite to `to` would do (and as those two calls for the
-// fault hooks). A long copy is made inside the system where it can (copy_file_range), after
-// what the target's buffer holds: the bytes do not pass through this process. Short copies,
+// fault hooks). A long copy between positions at the same place within a page is made inside
+// the system where it can (copy_file_range), after what the target's buffer holds: the bytes do
+// not pass through this process. Other copies,
 // and what the system leaves (a system or file system without the call, a refusal part-way),
 // are read straight into the target's write buffer, so they reach the system in the same large
 // writes as the bytes written around them (many small or unaligned writes make the system's

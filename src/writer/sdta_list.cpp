@@ -29,6 +29,7 @@ namespace {
 
 // Zero points after every sample, as SoundFont 2 asks for interpolation past the end.
 constexpr std::uint32_t kGuardPoints = 46;
+constexpr std::uint32_t kGuardBytes = kGuardPoints * 2;
 // Points of a data file's 24-bit data split per read: a multiple of both 510 and 340 points,
 // the pieces of 1020 bytes in which 16-bit and 24-bit data are cut.
 constexpr std::uint32_t kPiecePoints = 1020 * 32;
@@ -166,10 +167,10 @@ class SdtaWriter {
   [[nodiscard]] SFErr continuesRun(const SampleReader *reader, bool *joins) {
     *joins = false;
     if (!run_.active || !runnable(reader) ||
-        std::uint64_t{run_.end} + kGuardPoints * 2 != reader->dataPos) {
+        std::uint64_t{run_.end} + kGuardBytes != reader->dataPos) {
       return SF_OK;
     }
-    unsigned char gap[kGuardPoints * 2];
+    unsigned char gap[kGuardBytes];
     if (platform::fileReadAt(reader->file, run_.end, gap, sizeof gap) != 0) return SF_ERR_READ;
     *joins = allZero(gap, sizeof gap);
     return SF_OK;

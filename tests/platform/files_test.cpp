@@ -126,9 +126,10 @@ TEST_F(Files, CopyIsAReadAndAWriteForTheFaultHooks) {
       << "the failed copies wrote nothing";
 }
 
-// A long copy goes through the system where it can; a system that refuses it at once (no such
-// call) or part-way leaves the rest to the copy through memory: the same bytes and positions,
-// and a source that ends early is a failed read either way.
+// A long copy between positions at the same place within their pages goes through the system
+// where it can; a system that refuses it at once (no such call) or part-way leaves the rest to
+// the copy through memory: the same bytes and positions, and a source that ends early is a
+// failed read either way.
 struct SystemCopyCase {
   const char *name;
   std::uint64_t limit;  // bytes the system copies before it refuses
@@ -151,24 +152,25 @@ TEST_P(SystemCopy, GivesTheBytesAndPositionsOfACopyThroughMemory) {
   ASSERT_EQ(fileOpenRead(dir.file("src").c_str(), &in), 0);
   ASSERT_EQ(fileCreate(dir.file("dst").c_str(), &out), 0);
   ASSERT_EQ(fileWrite(out, "abc", 3), 0);  // buffered: goes before the copied bytes
-  ASSERT_EQ(fileSeek(in, 777), 0);
+  // Both positions 3 bytes into a page: a copy the system makes.
+  ASSERT_EQ(fileSeek(in, 4099), 0);
   unsigned char buffer[4096];
   ASSERT_EQ(fileCopy(in, out, 2500001, buffer, sizeof buffer), 0);
   std::uint32_t at = 0;
   ASSERT_EQ(fileTell(in, &at), 0);
-  EXPECT_EQ(at, 2500778u);
+  EXPECT_EQ(at, 2504100u);
   ASSERT_EQ(fileTell(out, &at), 0);
   EXPECT_EQ(at, 2500004u);
   ASSERT_EQ(fileWrite(out, "z", 1), 0);
   ASSERT_EQ(fileClose(&out), 0);
   // Past the source's end: the copy fails as a read, however far the system got.
   ASSERT_EQ(fileCreate(dir.file("short").c_str(), &out), 0);
-  ASSERT_EQ(fileSeek(in, (1u << 20) + 1), 0);
+  ASSERT_EQ(fileSeek(in, (1u << 20) + 4096), 0);
   EXPECT_EQ(fileCopy(in, out, 2u << 20, buffer, sizeof buffer), kCopyReadFailed);
   (void)fileClose(&out);
   ASSERT_EQ(fileClose(&in), 0);
   std::vector<unsigned char> expected = {'a', 'b', 'c'};
-  expected.insert(expected.end(), source.begin() + 777, source.begin() + 2500778);
+  expected.insert(expected.end(), source.begin() + 4099, source.begin() + 2504100);
   expected.push_back('z');
   EXPECT_EQ(tarvo::test::readFile(dir.file("dst")), expected);
 }

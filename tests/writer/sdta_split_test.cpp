@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/info_items.h"
 #include "platform/files.h"
 #include "sf2_builder.h"
 #include "tarvo.h"
@@ -19,6 +20,23 @@ using namespace tarvo;
 using namespace tarvo::test;
 
 constexpr std::uint32_t kGuard = 46;
+
+// Gives the source a name and the ISFT a save keeps as it is, so that the saved INFO list is as
+// long as the source's and the sample data of both lie at the same offsets: the runs are then
+// copied by the system (see fileCopy).
+void stampLikeASave(Sf2Builder &b) {
+  b.name("Samples");
+  Bytes text = textBytes(kSoftwareStamp);
+  text.push_back(0);
+  if (text.size() % 2 != 0) text.push_back(0);
+  b.infoChunk("ISFT", text);
+}
+
+// The offset of the smpl data in a file.
+std::size_t smplData(const std::string &path) {
+  const Bytes bytes = readFile(path);
+  return parseRiff(bytes).at("sdta/smpl")->data;
+}
 
 struct SampleData {
   std::vector<std::int32_t> points;
@@ -56,6 +74,7 @@ class SdtaSplit : public ::testing::TestWithParam<SplitSaveCase> {
       data.push_back({points, bits});
     }
     if (any24) b.version(2, 4);
+    stampLikeASave(b);
     b.write(dir_.file("src.sf2"));
     return data;
   }
@@ -77,6 +96,7 @@ TEST_P(SdtaSplit, WritesTheWordsAndLowBytesOfEverySample) {
   };
   const std::string out = dir_.file("out.sf2");
   save(out);
+  ASSERT_EQ(smplData(out), smplData(dir_.file("src.sf2")));
   // The same bytes where the system copies nothing, or stops part-way (as an unaligned piece of
   // a run), and the rest is copied through memory.
   for (const std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{300001}}) {
@@ -189,6 +209,7 @@ TEST_P(SdtaRuns, CopyOnlyWhatTheSourceHoldsAsTheOutputDoes) {
         .positions(l.start, l.end, l.start + 1, l.end - 1);
   }
   b.replaceChunk("smpl", smpl);
+  stampLikeASave(b);
   b.write(dir_.file("src.sf2"));
 
   Bytes expected;
@@ -207,6 +228,7 @@ TEST_P(SdtaRuns, CopyOnlyWhatTheSourceHoldsAsTheOutputDoes) {
     ::unlink(out.c_str());
     ASSERT_EQ(sfSaveAsToOrg(bank, out.c_str(), 0, version), SF_OK);
     (void)sfRelease(bank);
+    ASSERT_EQ(smplData(out), smplData(dir_.file("src.sf2")));
     const Bytes bytes = readFile(out);
     const RiffChunk riff = parseRiff(bytes);
     EXPECT_EQ(chunkData(bytes, riff.at("sdta/smpl")), expected);

@@ -6,6 +6,7 @@
 
 #include "model/bank.h"
 #include "model/hydra_chunks.h"
+#include "model/sample_links.h"
 #include "model/zone_traits.h"
 #include "platform/memory.h"
 
@@ -101,6 +102,7 @@ const char *instrName(const SFInstr *i) { return i->inst.name; }
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     s->linked = (s->shdr.sampleType & kSampleMono) == 0 ? index.find(s->shdr.sampleLink) : nullptr;
   }
+  sampleListAdopted(bank);
   return SF_OK;
 }
 

@@ -6,7 +6,6 @@
 
 #include "model/bank.h"
 #include "model/hydra_chunks.h"
-#include "model/sample_links.h"
 #include "model/zone_traits.h"
 #include "platform/memory.h"
 
@@ -80,6 +79,7 @@ const char *instrName(const SFInstr *i) { return i->inst.name; }
     SFSmpl *s = list->take();
     *tail = s;
     tail = &s->next;
+    s->inBank = bank;
     s->copyNum = 0;
     s->useCount = 0;
     s->dataFile = nullptr;
@@ -102,7 +102,6 @@ const char *instrName(const SFInstr *i) { return i->inst.name; }
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     s->linked = (s->shdr.sampleType & kSampleMono) == 0 ? index.find(s->shdr.sampleLink) : nullptr;
   }
-  sampleListAdopted(bank);
   return SF_OK;
 }
 

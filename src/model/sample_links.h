@@ -1,7 +1,7 @@
 // Linking samples into and out of a bank's list, keeping each sample's `inBank` and the bank's
-// sample name tables (model/name_index.h) in step with the list. Every link and unlink of a
-// sample goes through here; a pass that builds the list by itself (loading) ends with
-// sampleListAdopted.
+// sample name tables (model/name_index.h) in step with the list. Every link and unlink of an
+// edit goes through here. The loader links a bank's first samples by itself and sets their
+// `inBank`; a table the bank had then no longer agrees with the list head and is not used.
 #pragma once
 
 #include "model/name_index.h"
@@ -27,13 +27,6 @@ inline SFSmpl *sampleUnlinkAt(SFBank *bank, SFSmpl **link) {
   sample->inBank = nullptr;
   recordListChanged<SFSmpl, false>(bank, sample, oldHead);
   return sample;
-}
-
-// After a pass that linked the list by itself: every sample records its bank, and the tables,
-// which did not follow the pass, are freed (made again by the next create).
-inline void sampleListAdopted(SFBank *bank) {
-  for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) s->inBank = bank;
-  indexDropAll<SFSmpl>(bank);
 }
 
 // Before and after the stored name or the copy number of a sample of a bank's list changes. The

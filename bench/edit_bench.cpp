@@ -156,7 +156,8 @@ struct WavFiles {
   std::string mono;
   std::string stereo;
   WavFiles() {
-    dir = std::filesystem::temp_directory_path() / ("tarvo_edit_bench_" + std::to_string(::getpid()));
+    dir =
+        std::filesystem::temp_directory_path() / ("tarvo_edit_bench_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     ::setenv("TMP", dir.c_str(), 1);
@@ -164,8 +165,14 @@ struct WavFiles {
     for (int i = 0; i < 64; ++i) points.push_back((i * 997) % 2000 - 1000);
     mono = (dir / "mono.wav").string();
     stereo = (dir / "stereo.wav").string();
-    tarvo::test::WavBuilder().format(1, 1, 44100, 16).data(tarvo::test::pcmBytes(points, 2)).write(mono);
-    tarvo::test::WavBuilder().format(1, 2, 44100, 16).data(tarvo::test::pcmBytes(points, 2)).write(stereo);
+    tarvo::test::WavBuilder()
+        .format(1, 1, 44100, 16)
+        .data(tarvo::test::pcmBytes(points, 2))
+        .write(mono);
+    tarvo::test::WavBuilder()
+        .format(1, 2, 44100, 16)
+        .data(tarvo::test::pcmBytes(points, 2))
+        .write(stereo);
   }
   ~WavFiles() { std::filesystem::remove_all(dir); }
 };
@@ -218,16 +225,15 @@ double renameSamples(SFBankHandle bank, SFSmplHandle, int n) {
   for (int i = 0; i < n; ++i) {
     SFSmplHandle s = nullptr;
     const auto at = static_cast<uint32_t>(1000 + 100 * i);
-    check(sfSmplNewROM(bank, numbered("R", i).data(), at, at + 10, at + 40, at + 50,
-                       &s),
+    check(sfSmplNewROM(bank, numbered("R", i).data(), at, at + 10, at + 40, at + 50, &s),
           "sfSmplNewROM");
     samples.push_back(s);
   }
   const auto start = Clock::now();
   for (int i = 0; i < kBatch; ++i) {
-    check(sfSmplSetData(bank, samples[static_cast<std::size_t>(i)], 1,
-                        numbered("Renamed", i).data()),
-          "sfSmplSetData");
+    check(
+        sfSmplSetData(bank, samples[static_cast<std::size_t>(i)], 1, numbered("Renamed", i).data()),
+        "sfSmplSetData");
   }
   return msSince(start);
 }

@@ -383,7 +383,8 @@ template <class Traits>
 template <class Record>
 void indexMakeIfAbsent(SFBank *bank) {
   bool absent = false;
-  BankIndexes<Record>::each([&](auto key) { absent |= decltype(key)::table(bank).slots == nullptr; });
+  BankIndexes<Record>::each(
+      [&](auto key) { absent |= decltype(key)::table(bank).slots == nullptr; });
   if (absent) (void)recordIndexReserve<Record>(bank);
 }
 

@@ -237,9 +237,9 @@ struct SFBank {
   SFSmpl ***importSmplMaps[2];  // source and destination sample arrays of a preset import
   std::uint32_t checkDupSmpl;
   std::uint32_t pairMode;
-  SFRecordIndex presetNames;    // the presets by display name
-  SFRecordIndex presetNumbers;  // the presets by bank and preset number
-  SFRecordIndex instrNames;     // the instruments by display name
-  SFRecordIndex smplNames;      // the samples by the name they show
+  SFRecordIndex presetNames;      // the presets by display name
+  SFRecordIndex presetNumbers;    // the presets by bank and preset number
+  SFRecordIndex instrNames;       // the instruments by display name
+  SFRecordIndex smplNames;        // the samples by the name they show
   SFRecordIndex smplStoredNames;  // the samples by stored name
 };

@@ -19,7 +19,8 @@ void composeName(const char *base, int len, char marker, char out[kNameSize]) {
 }
 
 bool storedNameUsed(const SFBank *bank, const char name[kNameSize]) {
-  if (indexUsable<SmplStoredNameKey>(bank)) return indexFind<SmplStoredNameKey>(bank, name) != nullptr;
+  if (indexUsable<SmplStoredNameKey>(bank))
+    return indexFind<SmplStoredNameKey>(bank, name) != nullptr;
   for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     if (namesEqual(s->shdr.name, name)) return true;
   }

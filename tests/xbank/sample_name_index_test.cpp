@@ -50,8 +50,8 @@ class SampleNameIndex : public XbankTest {
     const int l = b.sample("Pad(L)", tone(200, 2));
     const int r = b.sample("Pad(R)", tone(200, 3));
     b.stereoPair(l, r);
-    const int instr = b.instrument("Inst").zone().sampleId(tone1).zone().sampleId(l).zone().sampleId(
-        r);
+    const int instr =
+        b.instrument("Inst").zone().sampleId(tone1).zone().sampleId(l).zone().sampleId(r);
     b.preset("Prog", 0, 0).zone().instrumentId(instr);
     src = load(b, "src.sf2");
   }
@@ -88,8 +88,8 @@ class SampleNameIndex : public XbankTest {
   // The probes: every name a sample shows or stores, each with a digit added, and names no
   // sample has.
   static std::vector<std::string> probes(const SFBank *bank) {
-    std::vector<std::string> names = {"Fresh", "S", "S1", "S11", "S7", "Tone1", "Pad(L)",
-                                      "Pad1(R)", "Twice", "Twice1", "Renamed", "Rom"};
+    std::vector<std::string> names = {"Fresh",  "S",       "S1",    "S11",    "S7",      "Tone1",
+                                      "Pad(L)", "Pad1(R)", "Twice", "Twice1", "Renamed", "Rom"};
     for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
       char shown[20];
       (void)formDisplayName(s->shdr.name, s->copyNum, shown);
@@ -181,8 +181,9 @@ TEST_F(SampleNameIndex, EveryChangeKeepsTheTablesInStepWithTheList) {
   expectChecksAsWalked(dst, probe, "after WAV imports");
 
   SFSmplHandle out = nullptr;
-  ASSERT_EQ(sfImportSmplSF2(src, sampleNamed(src, "Tone"), dst, nameField("Imported").c_str(), &out),
-            SF_OK);
+  ASSERT_EQ(
+      sfImportSmplSF2(src, sampleNamed(src, "Tone"), dst, nameField("Imported").c_str(), &out),
+      SF_OK);
   EXPECT_EQ(sfImportSmplSF2(src, sampleNamed(src, "Tone"), dst, nameField("S510").c_str(), &out),
             SF_ERR_SMPL_NAME_USED);
   EXPECT_EQ(sfImportSmplSF2(src, sampleNamed(src, "Tone"), dst, nameField("S3").c_str(), &out),
@@ -201,9 +202,9 @@ TEST_F(SampleNameIndex, EveryChangeKeepsTheTablesInStepWithTheList) {
   ASSERT_EQ(sfSPImportInstr(src, instrNamed(src, "Inst"), dst, nameField("New2").c_str(), &instr),
             SF_OK);
   SFPresetHandle preset = nullptr;
-  ASSERT_EQ(sfImportPreset(src, presetNamed(src, "Prog"), dst, 1, 1, nameField("Prog").c_str(),
-                           &preset),
-            SF_OK);
+  ASSERT_EQ(
+      sfImportPreset(src, presetNamed(src, "Prog"), dst, 1, 1, nameField("Prog").c_str(), &preset),
+      SF_OK);
   // Each import's Tone takes the next copy number.
   EXPECT_EQ(shownName(static_cast<SFSmpl *>(instrNamed(dst, "New2")->splits->target)), "Tone1");
   expectChecksAsWalked(dst, probe, "after instrument and preset imports");
@@ -387,7 +388,8 @@ SFErr wavInto(SFBank *dst, const std::string &path) {
 }
 
 const FaultCase kFaultOps[] = {
-    {"WavMono", 0, [](SFBank *, SFBank *dst) { return wavInto(dst, SampleNameIndexFaults::monoPath); }},
+    {"WavMono", 0,
+     [](SFBank *, SFBank *dst) { return wavInto(dst, SampleNameIndexFaults::monoPath); }},
     {"WavStereo", 0,
      [](SFBank *, SFBank *dst) { return wavInto(dst, SampleNameIndexFaults::stereoPath); }},
     {"ImportSmpl", 0,
@@ -431,11 +433,12 @@ std::vector<FaultCase> faultCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SampleNameIndexFaults, ::testing::ValuesIn(faultCases()), [](const auto &info) {
-      return std::string(info.param.name) +
-             (info.param.samples < static_cast<int>(kIndexFrom) ? "MakesTheTables"
-                                                                : "DoublesTheTables");
-    });
+INSTANTIATE_TEST_SUITE_P(Table, SampleNameIndexFaults, ::testing::ValuesIn(faultCases()),
+                         [](const auto &info) {
+                           return std::string(info.param.name) +
+                                  (info.param.samples < static_cast<int>(kIndexFrom)
+                                       ? "MakesTheTables"
+                                       : "DoublesTheTables");
+                         });
 
 }  // namespace

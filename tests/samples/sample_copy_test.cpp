@@ -273,21 +273,12 @@ TEST_P(CopyFaults, GiveTheirCode) {
     EXPECT_GE(allocations, c.stereo ? 5 : 2);
     return;
   }
-  for (std::uint64_t n = 1;; ++n) {
-    const std::uint64_t before = platform::fileOpCalls(c.op);
-    platform::fileFailAt(c.op, n);
-    const SFErr err = run();
-    const bool hit = platform::fileOpCalls(c.op) - before >= n;
-    platform::fileFaultsClear();
+  const int faults = fileFaultLoop(c.op, run, [&](bool failed, SFErr err) {
     EXPECT_EQ(liveBlocks(), blocks);
     EXPECT_EQ(openDescriptors(), fds);
-    if (!hit) {
-      EXPECT_EQ(err, SF_OK);
-      EXPECT_GT(n, 2u);
-      break;
-    }
-    EXPECT_EQ(err, c.expected) << n;
-  }
+    EXPECT_EQ(err, failed ? c.expected : SFErr{SF_OK});
+  });
+  EXPECT_GE(faults, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -160,6 +160,50 @@ std::string warningLine(const Warning &w) {
   return w.record + ": " + (w.field.empty() ? std::string() : w.field + ": ") + w.text + "\n";
 }
 
+// The --json document. A bank that does not load (`failure`) is not clean, says "loads": false
+// and the engine's refusal, and its warnings are what its bytes show.
+void writeJson(const std::string &path, const std::vector<Warning> &warnings,
+               const EngineError *failure) {
+  JsonWriter j;
+  j.beginObject();
+  j.field("file", path);
+  j.field("clean", failure == nullptr && warnings.empty());
+  if (failure != nullptr) {
+    j.field("loads", false);
+    j.key("error").beginObject();
+    j.field("code", failure->code());
+    j.key("name");
+    if (const char *name = errorName(failure->code()); name != nullptr) {
+      j.value(name);
+    } else {
+      j.null();
+    }
+    j.field("text", failure->line());
+    j.endObject();
+  }
+  j.key("warnings").beginArray();
+  for (const Warning &w : warnings) {
+    j.beginObject();
+    j.field("record", w.record);
+    j.key("field");
+    if (w.field.empty()) {
+      j.null();
+    } else {
+      j.value(w.field);
+    }
+    j.field("text", w.text);
+    j.endObject();
+  }
+  j.endArray().endObject();
+  writeOut(j.finish());
+}
+
+void writeText(const std::vector<Warning> &warnings) {
+  std::string text;
+  for (const Warning &w : warnings) text += warningLine(w);
+  writeOut(text);
+}
+
 int runCheck(const ParsedArgs &args) {
   expectOperands(args, 1, 1, "check");
   const std::string &path = args.operands()[0];
@@ -169,38 +213,21 @@ int runCheck(const ParsedArgs &args) {
     const Bank bank = Bank::open(path);
     warnings = Checker(bank).run();
   } catch (const EngineError &e) {
-    // A bank that does not load: what its bytes show, then the engine's refusal.
-    if (!json) {
-      std::string text;
-      for (const FileFinding &f : probeBankFile(path)) text += f.record + ": " + f.text + "\n";
-      writeOut(text);
+    // A bank that does not load: what its bytes show, then the engine's refusal (on standard
+    // error, as for any failure).
+    std::vector<Warning> found;
+    for (const FileFinding &f : probeBankFile(path)) found.push_back({f.record, "", f.text});
+    if (json) {
+      writeJson(path, found, &e);
+    } else {
+      writeText(found);
     }
     throw;
   }
   if (json) {
-    JsonWriter j;
-    j.beginObject();
-    j.field("file", path);
-    j.field("clean", warnings.empty());
-    j.key("warnings").beginArray();
-    for (const Warning &w : warnings) {
-      j.beginObject();
-      j.field("record", w.record);
-      j.key("field");
-      if (w.field.empty()) {
-        j.null();
-      } else {
-        j.value(w.field);
-      }
-      j.field("text", w.text);
-      j.endObject();
-    }
-    j.endArray().endObject();
-    writeOut(j.finish());
+    writeJson(path, warnings, nullptr);
   } else {
-    std::string text;
-    for (const Warning &w : warnings) text += warningLine(w);
-    writeOut(text);
+    writeText(warnings);
   }
   return warnings.empty() ? kExitOk : kExitFailure;
 }
@@ -225,7 +252,9 @@ const Command kCheckCommand = {
     "\n"
     "options:\n"
     "  --json   print one JSON document: {\"clean\": ..., \"warnings\": [{\"record\", \"field\",\n"
-    "           \"text\"}, ...]}\n",
+    "           \"text\"}, ...]}; for a bank that does not load also \"loads\": false and\n"
+    "           \"error\": {\"code\", \"name\", \"text\"}, the warnings saying what its bytes "
+    "show\n",
     {{"json", nullptr}},
     runCheck,
 };

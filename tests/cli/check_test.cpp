@@ -136,6 +136,26 @@ const CheckCase kCheckCases[] = {
        return s;
      }(),
      "INFO: isng: missing: SoundFont 2 asks for the sound engine; players assume EMU8000\n"},
+    {"RepeatedSampleName", withSamples([](Sf2Builder &b) { b.sample("Wave", wave(100)); }, {0, 1}),
+     "sample \"Wave\": name: 2 samples have this name (#1, #2); choose one as \"#N\" or "
+     "\"NAME#K\"\n"},
+    {"RepeatedInstrumentName",
+     [] {
+       Shape s;
+       s.more = [](Sf2Builder &b) { b.instrument("Lead").zone().sampleId(0); };
+       return s;
+     }(),
+     "instrument \"Lead\": no preset plays it\n"
+     "instrument \"Lead\": name: 2 instruments have this name (#1, #2); choose one as \"#N\" or "
+     "\"NAME#K\"\n"},
+    {"RepeatedPresetName",
+     [] {
+       Shape s;
+       s.more = [](Sf2Builder &b) { b.preset("Lead", 0, 1).zone().instrumentId(0); };
+       return s;
+     }(),
+     "preset 000:000 \"Lead\": name: 2 presets have this name (#1, #2); choose one as \"#N\" or "
+     "\"NAME#K\"\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Check, ::testing::ValuesIn(kCheckCases),

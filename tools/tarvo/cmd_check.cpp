@@ -42,13 +42,40 @@ class Checker {
       notePlayedSamples(splits);
       if (i.uses == 0) add(record, "", "no preset plays it");
     }
-    for (const SampleRow &s : listSamples(bank_)) sample(s);
+    const std::vector<SampleRow> samples = listSamples(bank_);
+    for (const SampleRow &s : samples) sample(s);
+    repeatedNames(presets, "presets", [](const PresetRow &p) {
+      return "preset " + presetId(p.bank, p.preset) + " " + quotedName(p.name);
+    });
+    repeatedNames(instruments, "instruments",
+                  [](const InstrRow &i) { return "instrument " + quotedName(i.name); });
+    repeatedNames(samples, "samples",
+                  [](const SampleRow &s) { return "sample " + quotedName(s.name); });
     return std::move(out_);
   }
 
  private:
   void add(const std::string &record, const std::string &field, const std::string &text) {
     out_.push_back({record, field, text});
+  }
+
+  // One warning for each name that several records of a list hold, on the first of them: a
+  // command that takes the name chooses the first, the others only by position.
+  template <class Row, class Record>
+  void repeatedNames(const std::vector<Row> &rows, const char *kinds, Record record) {
+    std::map<std::string, std::vector<const Row *>> byName;
+    for (const Row &r : rows) byName[r.name].push_back(&r);
+    for (const Row &r : rows) {
+      const std::vector<const Row *> &same = byName[r.name];
+      if (same.size() < 2 || same.front() != &r) continue;
+      std::string positions;
+      for (const Row *s : same) {
+        positions += (positions.empty() ? "#" : ", #") + std::to_string(s->position);
+      }
+      add(record(r), "name",
+          format("%zu %s have this name (%s); choose one as \"#N\" or \"NAME#K\"", same.size(),
+                 kinds, positions.c_str()));
+    }
   }
 
   void info() {
@@ -247,6 +274,7 @@ const Command kCheckCommand = {
     "    are no generator\n"
     "  - samples no instrument plays, instruments no preset plays\n"
     "  - a missing isng (sound engine) item\n"
+    "  - names that several presets, instruments or samples share\n"
     "Exits with status 0 when there is nothing to report, 1 when there are warnings or the\n"
     "bank does not load.\n"
     "\n"

@@ -5,7 +5,8 @@
 # what imports and imports the export again. The seed corpora are made fresh by make_corpus and
 # make_wav_corpus; new inputs collect in BUILD_DIR/fuzz/corpus-TARGET, crashing inputs in
 # BUILD_DIR/fuzz/artifacts.
-# Exits non-zero on any crash, leak, sanitizer report or failed check.
+# Exits non-zero on any crash, leak, sanitizer report or failed check, or when a target is linked
+# against libasound.
 set -euo pipefail
 build=${1:?usage: fuzz/run.sh BUILD_DIR SECONDS}
 seconds=${2:?usage: fuzz/run.sh BUILD_DIR SECONDS}
@@ -13,6 +14,14 @@ work=$build/fuzz
 mkdir -p "$work/seeds" "$work/seeds-wav" "$work/artifacts"
 "$work/make_corpus" "$work/seeds"
 "$work/make_wav_corpus" "$work/seeds-wav"
+# The engine loads libasound at run time, only when it looks for a MIDI port; the targets must not
+# need it to start.
+for target in load_fuzz save_fuzz wav_fuzz; do
+  if readelf -d "$work/$target" | grep -q 'NEEDED.*libasound'; then
+    echo "fuzz: $target is linked against libasound" >&2
+    exit 1
+  fi
+done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for target in load_fuzz save_fuzz wav_fuzz; do

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Checks formatting (clang-format, every C and C++ file of the tree) and runs clang-tidy over the
-# library's sources, the Linux build's and the Windows build's; any formatting difference or
-# clang-tidy finding fails. The list of files that clang-format would change is printed;
+# Checks formatting (clang-format, every C and C++ file of the tree), runs clang-tidy over the
+# library's sources, the Linux build's and the Windows build's, and pyflakes over the Python
+# files (the binding, its tests, the scripts); any formatting difference or finding fails. The list of files that clang-format would change is printed;
 # `clang-format -i FILE...` fixes them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-for tool in clang-format clang-tidy; do
+for tool in clang-format clang-tidy pyflakes3; do
   if ! command -v "$tool" >/dev/null; then
     echo "lint: $tool is missing (bash scripts/setup.sh installs it)" >&2
     exit 1
@@ -86,6 +86,13 @@ if ! printf '%s\n' "${win_sources[@]}" | xargs -P "$jobs" -n 2 clang-tidy -p bui
        --quiet --warnings-as-errors='*' "${win_args[@]}" >"$tidy_log" 2>&1; then
   grep -v 'warnings\? generated\.$' "$tidy_log" >&2 || true
   echo "lint: clang-tidy found problems in the Windows sources" >&2
+  status=1
+fi
+
+# Python: names used but never defined, imports never used, and the like.
+mapfile -t python_sources < <(git ls-files '*.py')
+if [ ${#python_sources[@]} -ne 0 ] && ! pyflakes3 "${python_sources[@]}" >&2; then
+  echo "lint: pyflakes found problems in the Python files" >&2
   status=1
 fi
 exit $status

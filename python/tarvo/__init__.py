@@ -30,11 +30,10 @@ from ._zones import Layer, Split
 
 __all__ = [
     "TarvoError", "NotFound", "open", "new", "Bank", "Preset", "Instrument", "Sample", "Layer",
-    "Split", "Modulator", "ModulatorEntry", "PairEntry", "GENERATORS", "INFO_ITEMS",
-    "SAVE_VERSIONS", "library_path", "default_modulators", "default_amount", "Device",
+    "Split", "Generators", "Info", "Modulator", "ModulatorEntry", "PairEntry", "GENERATORS",
+    "INFO_ITEMS", "SAVE_VERSIONS", "library_path", "default_modulators", "default_amount", "Device",
     "device_count", "device_info", "devices", "bind_device", "BoundDevice", "current_device",
-    "Playing",
-    "check", "diff", "Finding", "Difference", "Exported", "ToolError", "tool_path", "unpack",
-    "pack", "split", "generator_text", "generator_amount", "modulator", "modulator_words",
+    "Playing", "check", "diff", "Finding", "Difference", "Exported", "ToolError", "tool_path",
+    "unpack", "pack", "split", "generator_text", "generator_amount", "modulator", "modulator_words",
     "ModulatorWords", "modulator_description",
 ]

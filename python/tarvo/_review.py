@@ -52,7 +52,8 @@ def check(bank):
     that are not mutual or point at a mono sample, loops outside their sample or shorter than
     32 points in a sample played looped, generators not allowed at the zone's level and
     operators that are no generator, samples no instrument plays, instruments no preset plays,
-    a missing isng item. A list of Finding; empty for a clean bank."""
+    a missing isng item, names that several presets, instruments or samples share. A list of
+    Finding; empty for a clean bank."""
     out = []
     if "isng" not in bank.info:
         out.append(Finding("INFO", "isng", "missing: SoundFont 2 asks for the sound engine; "
@@ -76,9 +77,27 @@ def check(bank):
                 looped.add(sample)
         if not instr.presets:
             out.append(Finding(record, None, "no preset plays it"))
-    for sample in bank.samples:
+    samples = bank.samples
+    for sample in samples:
         _check_sample(out, sample, sample in looped, sample in uses)
+    _check_names(out, bank.presets, "presets", _preset_record)
+    _check_names(out, bank.instruments, "instruments", lambda i: f"instrument {_q(i.name)}")
+    _check_names(out, samples, "samples", lambda s: f"sample {_q(s.name)}")
     return out
+
+
+def _check_names(out, records, kinds, record_of):
+    """One finding for each name that several records of a list hold, on the first of them."""
+    positions = {}
+    for position, record in enumerate(records, 1):
+        positions.setdefault(record.name, []).append(position)
+    for position, record in enumerate(records, 1):
+        same = positions[record.name]
+        if len(same) > 1 and same[0] == position:
+            listed = ", ".join(f"#{p}" for p in same)
+            out.append(Finding(record_of(record), "name",
+                               f'{len(same)} {kinds} have this name ({listed}); '
+                               f'choose one as "#N" or "NAME#K"'))
 
 
 def _check_zones(out, record, zones, word, preset_level):

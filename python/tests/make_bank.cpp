@@ -61,6 +61,7 @@ Sf2Builder flawed() {
   const int toMono = b.sample("To Mono", ramp).type(4);
   const int lonely = b.sample("Lonely", ramp).type(4);
   b.sample("Unplayed", ramp);
+  const int secondMono = b.sample("Mono", ramp);  // a name two samples share
   b.samples()[lonely].link = 99;
   b.samples()[right1].link = static_cast<std::uint16_t>(right2);
   b.samples()[right2].link = static_cast<std::uint16_t>(toMono);
@@ -85,6 +86,7 @@ Sf2Builder flawed() {
                        .zone()
                        .sampleId(lonely);
   b.instrument("Unused").zone().sampleId(mono);
+  b.instrument("Unused").zone().sampleId(secondMono);
   b.preset("Odd Gens", 0, 1)
       .zone()
       .gen(54, 1)
@@ -92,6 +94,7 @@ Sf2Builder flawed() {
       .instrumentId(looped)
       .zone()
       .instrumentId(pair);
+  b.preset("Odd Gens", 0, 2).zone().instrumentId(looped);
   return b;
 }
 

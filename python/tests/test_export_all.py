@@ -1,7 +1,6 @@
 """Bank.export_all against `tarvo export BANK --all DIR`: the same files under the same names
 (compared as bytes, names and contents), and the bank's own pairs as stereo files."""
 
-import io
 import os
 import subprocess
 

@@ -22,6 +22,13 @@ def test_check_reports_what_the_tool_reports(which, flawed_bank, small_bank, too
         assert ('sample "Lonely"', "sample link") in fields
         assert ('preset 000:001 "Odd Gens" layer 1', "unused1") in fields
         assert ('sample "Short"', "loop") in fields and ('instrument "Unused"', None) in fields
+        names = [(r, t) for r, f, t in found if f == "name"]
+        assert names == [
+            ('preset 000:001 "Odd Gens"', '2 presets have this name (#1, #2); '
+                                          'choose one as "#N" or "NAME#K"'),
+            ('instrument "Unused"', '2 instruments have this name (#3, #4); '
+                                    'choose one as "#N" or "NAME#K"'),
+            ('sample "Mono"', '2 samples have this name (#1, #9); choose one as "#N" or "NAME#K"')]
 
 
 def test_check_of_a_clean_bank_is_empty(small_bank, tmp_path):

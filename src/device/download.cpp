@@ -361,6 +361,23 @@ void dummyLayer(SFZone *z, void *target) {
   z->currMods = &z->ownMods;
 }
 
+// A download of `layers` as the zones of a dummy preset.
+[[nodiscard]] SFErr downloadInDummyPreset(SFBank *bank, SFZone *layers, Kind kind, SFInstr *instr,
+                                          SFSmpl *zoneSample) {
+  SFPreset preset;
+  dummyPreset(&preset);
+  preset.layers = layers;
+  return download(bank, &preset, kind, instr, zoneSample);
+}
+
+// A download of `instr` through one dummy layer of a dummy preset.
+[[nodiscard]] SFErr downloadInDummyLayer(SFBank *bank, Kind kind, SFInstr *instr,
+                                         SFSmpl *zoneSample) {
+  SFZone layer;
+  dummyLayer(&layer, instr);
+  return downloadInDummyPreset(bank, &layer, kind, instr, zoneSample);
+}
+
 // A detached copy: the zone's ranges, target, generators and modulators, linked to nothing.
 void detachedCopy(SFZone *copy, const SFZone *zone) {
   *copy = *zone;
@@ -386,12 +403,7 @@ template <class Body>
 [[nodiscard]] SFErr loadInstr(SFBank *bank, SFInstr *instr) {
   if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
   if (instr == nullptr) return SF_ERR_INSTR_NOT_FOUND;
-  SFPreset preset;
-  dummyPreset(&preset);
-  SFZone layer;
-  dummyLayer(&layer, instr);
-  preset.layers = &layer;
-  return download(bank, &preset, Kind::Instr, instr, nullptr);
+  return downloadInDummyLayer(bank, Kind::Instr, instr, nullptr);
 }
 
 [[nodiscard]] SFErr loadZoneCopies(SFBank *bank, SFZone *const *zones, std::uint16_t count,
@@ -406,10 +418,7 @@ template <class Body>
   }
   SFErr err;
   if (layers) {
-    SFPreset preset;
-    dummyPreset(&preset);
-    preset.layers = copies;
-    err = download(bank, &preset, Kind::Preset, nullptr, nullptr);
+    err = downloadInDummyPreset(bank, copies, Kind::Preset, nullptr, nullptr);
   } else {
     err = withDummyInstr(bank, copies, [&](SFInstr *dummy) { return loadInstr(bank, dummy); });
   }
@@ -442,10 +451,8 @@ extern "C" SFErr sfDrvLoadPresetZone(SFBankHandle bank, SFLayerHandle layer) {
   if (layer->target == nullptr) return SF_ERR_INSTR_NOT_FOUND;
   SFZone copy;
   detachedCopy(&copy, layer);
-  SFPreset preset;
-  dummyPreset(&preset);
-  preset.layers = &copy;
-  return download(bank, &preset, Kind::Instr, static_cast<SFInstr *>(layer->target), nullptr);
+  return downloadInDummyPreset(bank, &copy, Kind::Instr, static_cast<SFInstr *>(layer->target),
+                               nullptr);
 }
 
 extern "C" SFErr sfDrvLoadPresetZones(SFBankHandle bank, const SFLayerHandle *layers,
@@ -464,12 +471,7 @@ extern "C" SFErr sfDrvLoadInstrZone(SFBankHandle bank, SFSplitHandle split) {
   SFZone copy;
   detachedCopy(&copy, split);
   return withDummyInstr(bank, &copy, [&](SFInstr *dummy) {
-    SFPreset preset;
-    dummyPreset(&preset);
-    SFZone layer;
-    dummyLayer(&layer, dummy);
-    preset.layers = &layer;
-    return download(bank, &preset, Kind::InstrZone, dummy, sample);
+    return downloadInDummyLayer(bank, Kind::InstrZone, dummy, sample);
   });
 }
 

@@ -136,6 +136,26 @@ const CheckCase kCheckCases[] = {
        return s;
      }(),
      "INFO: isng: missing: SoundFont 2 asks for the sound engine; players assume EMU8000\n"},
+    {"RepeatedSampleName", withSamples([](Sf2Builder &b) { b.sample("Wave", wave(100)); }, {0, 1}),
+     "sample \"Wave\": name: 2 samples have this name (#1, #2); choose one as \"#N\" or "
+     "\"NAME#K\"\n"},
+    {"RepeatedInstrumentName",
+     [] {
+       Shape s;
+       s.more = [](Sf2Builder &b) { b.instrument("Lead").zone().sampleId(0); };
+       return s;
+     }(),
+     "instrument \"Lead\": no preset plays it\n"
+     "instrument \"Lead\": name: 2 instruments have this name (#1, #2); choose one as \"#N\" or "
+     "\"NAME#K\"\n"},
+    {"RepeatedPresetName",
+     [] {
+       Shape s;
+       s.more = [](Sf2Builder &b) { b.preset("Lead", 0, 1).zone().instrumentId(0); };
+       return s;
+     }(),
+     "preset 000:000 \"Lead\": name: 2 presets have this name (#1, #2); choose one as \"#N\" or "
+     "\"NAME#K\"\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Check, ::testing::ValuesIn(kCheckCases),
@@ -150,6 +170,16 @@ struct UnloadableCase {
   friend void PrintTo(const UnloadableCase &c, std::ostream *os) { *os << c.name; }
 };
 
+// A JSON string literal for plain text (no control characters), as Python's json.dumps writes it.
+std::string quoted(const std::string &text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
 class Unloadable : public CliTest, public ::testing::WithParamInterface<UnloadableCase> {};
 
 TEST_P(Unloadable, SaysWhy) {
@@ -163,6 +193,18 @@ TEST_P(Unloadable, SaysWhy) {
   // Every command that reads the bank gives the same words.
   const ProcessResult info = runTarvo({"info", path});
   EXPECT_NE(info.err.find(GetParam().reason), std::string::npos) << info.err;
+  // --json says so in its document, with the same exit code and line on standard error.
+  const ProcessResult json = runTarvo({"check", path, "--json"});
+  EXPECT_EQ(json.exitCode, 1);
+  EXPECT_EQ(json.err, r.err);
+  EXPECT_EQ(jsonQuery(json.out,
+                      "[d['file'], d['clean'], d['loads'],"
+                      " [(w['record'] + ': ' + w['text'], w['field']) for w in d['warnings']]]"),
+            "[" + quoted(path) + ", false, false, [[" + quoted(GetParam().found) + ", null]]]");
+  EXPECT_EQ("tarvo: " + jsonQuery(json.out, "d['error']['text']") + "\n", r.err);
+  const std::string code =
+      jsonQuery(json.out, "'%d %s' % (d['error']['code'], d['error']['name'])");
+  EXPECT_NE(r.err.find(": error " + code + ": "), std::string::npos) << code << "\n" << r.err;
 }
 
 const UnloadableCase kUnloadableCases[] = {

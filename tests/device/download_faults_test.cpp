@@ -186,25 +186,24 @@ TEST_P(DownloadFaults, EveryManagerCallFailingInTurn) {
 TEST_P(DownloadFaults, EveryFileOpenReadAndSeekFailingInTurn) {
   const auto blocks = liveBlocks();
   for (FileOp op : {FileOp::Open, FileOp::Read, FileOp::Seek}) {
-    std::uint64_t hits = 0;
-    for (std::uint64_t n = 1;; ++n) {
-      prime();
-      if (bank->srcFile != -1) {
-        ASSERT_EQ(sfClose(bank), SF_OK);  // each transfer opens the bank's file by its path
-      }
-      const auto calls = tarvo::platform::fileOpCalls(op);
-      tarvo::platform::fileFailAt(op, n);
-      const SFErr err = run();
-      tarvo::platform::fileFaultsClear();
-      if (tarvo::platform::fileOpCalls(op) - calls < n) {
-        EXPECT_EQ(err, SF_OK);
-        break;
-      }
-      ++hits;
-      check(err, {op == FileOp::Open ? SF_ERR_OPEN : SF_ERR_READ});
-      EXPECT_EQ(bank->srcFile, -1) << "the file opened for the transfer stays open";
-    }
-    EXPECT_GT(hits, 0u);
+    const int hits = fileFaultLoop(
+        op,
+        [&] {
+          prime();
+          if (bank->srcFile != -1) {
+            ASSERT_EQ(sfClose(bank), SF_OK);  // each transfer opens the bank's file by its path
+          }
+        },
+        [&] { return run(); },
+        [&](bool failed, SFErr err) {
+          if (!failed) {
+            EXPECT_EQ(err, SF_OK);
+            return;
+          }
+          check(err, {op == FileOp::Open ? SF_ERR_OPEN : SF_ERR_READ});
+          EXPECT_EQ(bank->srcFile, -1) << "the file opened for the transfer stays open";
+        });
+    EXPECT_GT(hits, 0);
   }
   EXPECT_EQ(liveBlocks(), blocks);
 }

@@ -239,16 +239,15 @@ TEST_F(Transfer, EveryReadFailureIs2AndEveryAllocationFailure11) {
                   }
                 });
   EXPECT_EQ(liveBlocks(), blocks);
-  for (std::uint64_t n = 1; n < 10; ++n) {
-    tarvo::platform::fileFailAt(tarvo::platform::FileOp::Read, n);
-    const auto before = tarvo::platform::fileOpCalls(tarvo::platform::FileOp::Read);
-    const SFErr err = transferSample(bank, samples[0]);
-    const bool hit = tarvo::platform::fileOpCalls(tarvo::platform::FileOp::Read) - before >= n;
-    tarvo::platform::fileFaultsClear();
-    if (!hit) break;
-    EXPECT_EQ(err, SF_ERR_READ);
-    EXPECT_EQ(samples[0]->devHandle, -1);
-  }
+  fileFaultLoop(
+      tarvo::platform::FileOp::Read, [&] { return transferSample(bank, samples[0]); },
+      [&](bool failed, SFErr err) {
+        EXPECT_EQ(err, failed ? SF_ERR_READ : SF_OK);
+        if (failed) {
+          EXPECT_EQ(samples[0]->devHandle, -1);
+        }
+      },
+      9);
 }
 
 // Making room: the free-unmarked-then-clear rule.

@@ -849,20 +849,19 @@ TEST_F(Load, EveryReadOrSeekFailureIs2AndReleaseLeavesNothing) {
   const std::string path = put(b.build());
   for (auto op : {platform::FileOp::Read, platform::FileOp::Seek, platform::FileOp::Length}) {
     const std::size_t blocks = liveBlocks();
-    int n = 1;
-    for (;; ++n) {
-      SFBankHandle bank = nullptr;
-      ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK);
-      platform::fileFailAt(op, n);
-      const SFErr err = sfLoadFile(bank);
-      platform::fileFaultsClear();
-      sfRelease(bank);
-      EXPECT_EQ(liveBlocks(), blocks);
-      if (err == SF_OK) break;
-      EXPECT_EQ(err, SF_ERR_READ) << static_cast<int>(op) << " call " << n;
-      ASSERT_LT(n, 200);
-    }
-    EXPECT_GT(n, 1) << static_cast<int>(op);
+    SFBankHandle bank = nullptr;
+    const int faults = fileFaultLoop(
+        op, [&] { ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK); },
+        [&] { return sfLoadFile(bank); },
+        [&](bool failed, SFErr err) {
+          sfRelease(bank);
+          bank = nullptr;
+          EXPECT_EQ(liveBlocks(), blocks);
+          EXPECT_EQ(err, failed ? SF_ERR_READ : SF_OK);
+        },
+        200);
+    EXPECT_GE(faults, 1) << static_cast<int>(op);
+    EXPECT_LT(faults, 200) << static_cast<int>(op);
   }
 }
 

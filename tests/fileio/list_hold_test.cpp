@@ -117,20 +117,20 @@ TEST_P(ListHold, EveryFailureLeavesNothingEitherWay) {
     listHoldLimitSet(limit);
     for (auto op : {platform::FileOp::Read, platform::FileOp::Seek}) {
       const std::size_t blocks = liveBlocks();
-      for (int n = 1;; ++n) {
-        SFBankHandle bank = nullptr;
-        ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK);
-        const std::uint64_t before = platform::fileOpCalls(op);
-        platform::fileFailAt(op, n);
-        const SFErr err = sfLoadFile(bank);
-        const bool hit = platform::fileOpCalls(op) - before >= static_cast<std::uint64_t>(n);
-        platform::fileFaultsClear();
-        sfRelease(bank);
-        EXPECT_EQ(liveBlocks(), blocks) << limit << " " << n;
-        if (!hit) break;
-        EXPECT_EQ(err, SF_ERR_READ) << "limit " << limit << " call " << n;
-        ASSERT_LT(n, 500);
-      }
+      SFBankHandle bank = nullptr;
+      const int faults = fileFaultLoop(
+          op, [&] { ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK); },
+          [&] { return sfLoadFile(bank); },
+          [&](bool failed, SFErr err) {
+            sfRelease(bank);
+            bank = nullptr;
+            EXPECT_EQ(liveBlocks(), blocks) << "limit " << limit;
+            if (failed) {
+              EXPECT_EQ(err, SF_ERR_READ) << "limit " << limit;
+            }
+          },
+          500);
+      EXPECT_LT(faults, 500) << "limit " << limit;
     }
     const std::size_t blocks = liveBlocks();
     heapFaultLoop(

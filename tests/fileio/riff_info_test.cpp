@@ -324,19 +324,18 @@ TEST_F(LoadInfo, ReadAndSeekFailuresAre2) {
   const std::string path =
       put(Sf2Builder().name("N").riffChunk("junk", {0, 0}).listOrder({"extra", "INFO"}).build());
   for (auto op : {platform::FileOp::Read, platform::FileOp::Seek}) {
-    for (int n = 1;; ++n) {
-      SFBankHandle bank = nullptr;
-      ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK);
-      platform::fileFailAt(op, n);
-      const SFErr err = sfLoadInfo(bank);
-      const bool fired = platform::fileOpCalls(op) > 0 && err != SF_OK;
-      platform::fileFaultsClear();
-      sfRelease(bank);
-      if (err == SF_OK) break;
-      EXPECT_EQ(err, SF_ERR_READ) << n;
-      ASSERT_TRUE(fired);
-      ASSERT_LT(n, 50);
-    }
+    SFBankHandle bank = nullptr;
+    const int faults = fileFaultLoop(
+        op, [&] { ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK); },
+        [&] { return sfLoadInfo(bank); },
+        [&](bool failed, SFErr err) {
+          sfRelease(bank);
+          bank = nullptr;
+          EXPECT_EQ(err, failed ? SF_ERR_READ : SF_OK);
+        },
+        50);
+    EXPECT_GE(faults, 1);
+    EXPECT_LT(faults, 50);
   }
 }
 

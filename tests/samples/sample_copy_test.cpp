@@ -165,40 +165,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, StereoWidths,
                                            WidthCase{"Both24", 24, 24}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(SampleCopy, ShorterRightChannelIsPaddedWithSilenceNotReadPastItsEnd) {
-  // The right sample ends 3 points before the left one, at the end of smpl: reading on would
-  // run past the chunk.
-  const auto points = signal(3, 9 + 6);
-  source(points, true);
-  SFSmpl *left = bank.sample("L", 0, 9, kSampleLeft, 24);
-  SFSmpl *right = bank.sample("R", 9, 15, kSampleRight, 24);
-  left->linked = right;
-  right->linked = left;
+// Channels of unequal length: the left sample's length makes the frames; the other channel is
+// cut to it or padded with silence.
+struct LayoutCase {
+  const char *name;
+  std::uint32_t seed, total;  // the source's points: signal(seed, total)
+  bool with24;
+  std::uint32_t leftStart, leftEnd;
+  std::uint16_t otherType;  // kSampleRight, or kSampleMono for a one-way link
+  std::uint32_t otherStart, otherEnd;
+  bool fromOther;  // start the copy from the other sample
+  friend void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class StereoLayouts : public SampleCopy, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(StereoLayouts, TheLeftLengthMakesTheFrames) {
+  const LayoutCase &c = GetParam();
+  const auto points = signal(c.seed, c.total);
+  source(points, c.with24);
+  const std::uint32_t bits = c.with24 ? 24 : 16;
+  SFSmpl *other = bank.sample("O", c.otherStart, c.otherEnd, c.otherType, bits);
+  SFSmpl *left = bank.sample("L", c.leftStart, c.leftEnd, kSampleLeft, bits);
+  left->linked = other;
+  if (c.otherType != kSampleMono) other->linked = left;
   std::vector<unsigned char> got;
-  ASSERT_EQ(
-      copyToFile([&](platform::FileHandle out) { return sampleCopyStereo(bank.get(), right, out); },
-                 &got),
-      SF_OK);
-  std::vector<std::uint32_t> r(points.begin() + 9, points.end());
-  r.resize(9, 0);
-  EXPECT_EQ(got, frames({points.begin(), points.begin() + 9}, r, 3));
+  ASSERT_EQ(copyToFile(
+                [&](platform::FileHandle out) {
+                  return sampleCopyStereo(bank.get(), c.fromOther ? other : left, out);
+                },
+                &got),
+            SF_OK);
+  std::vector<std::uint32_t> r(points.begin() + c.otherStart, points.begin() + c.otherEnd);
+  r.resize(c.leftEnd - c.leftStart, 0);
+  EXPECT_EQ(
+      got, frames({points.begin() + c.leftStart, points.begin() + c.leftEnd}, r, c.with24 ? 3 : 2));
 }
 
-TEST_F(SampleCopy, LongerRightChannelIsCutToTheLeftLength) {
-  const auto points = signal(3, 20);
-  source(points, false);
-  SFSmpl *left = bank.sample("L", 0, 5, kSampleLeft);
-  SFSmpl *right = bank.sample("R", 5, 20, kSampleRight);
-  left->linked = right;
-  right->linked = left;
-  std::vector<unsigned char> got;
-  ASSERT_EQ(
-      copyToFile([&](platform::FileHandle out) { return sampleCopyStereo(bank.get(), left, out); },
-                 &got),
-      SF_OK);
-  EXPECT_EQ(got, frames({points.begin(), points.begin() + 5},
-                        {points.begin() + 5, points.begin() + 10}, 2));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StereoLayouts,
+    ::testing::Values(
+        // The right sample ends 3 points before the left one, at the end of smpl: reading on
+        // would run past the chunk.
+        LayoutCase{"ShorterRightIsPaddedWithSilenceNotReadPastItsEnd", 3, 9 + 6, true, 0, 9,
+                   kSampleRight, 9, 15, true},
+        LayoutCase{"LongerRightIsCutToTheLeftLength", 3, 20, false, 0, 5, kSampleRight, 5, 20,
+                   false},
+        // Real banks link stereo samples to mono ones; the copy stays within each sample's data.
+        LayoutCase{"LinkToAMonoSampleReadsItAsTheOtherChannel", 5, 8, false, 4, 8, kSampleMono, 0,
+                   4, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SampleCopy, StereoNeedsALeftOrRightSampleWithAPartner) {
   source(signal(1, 10), false);
@@ -215,22 +231,6 @@ TEST_F(SampleCopy, StereoNeedsALeftOrRightSampleWithAPartner) {
         SF_ERR_SMPL_NOT_PAIR);
     EXPECT_TRUE(got.empty());
   }
-}
-
-TEST_F(SampleCopy, StereoWithALinkToAMonoSampleReadsItAsTheOtherChannel) {
-  // Real banks link stereo samples to mono ones; the copy stays within each sample's data.
-  const auto points = signal(5, 8);
-  source(points, false);
-  SFSmpl *mono = bank.sample("M", 0, 4, kSampleMono);
-  SFSmpl *left = bank.sample("L", 4, 8, kSampleLeft);
-  left->linked = mono;
-  std::vector<unsigned char> got;
-  ASSERT_EQ(
-      copyToFile([&](platform::FileHandle out) { return sampleCopyStereo(bank.get(), left, out); },
-                 &got),
-      SF_OK);
-  EXPECT_EQ(got,
-            frames({points.begin() + 4, points.end()}, {points.begin(), points.begin() + 4}, 2));
 }
 
 // Faults: each failing read, seek, write or allocation gives its code, leaks nothing and leaves
@@ -273,21 +273,12 @@ TEST_P(CopyFaults, GiveTheirCode) {
     EXPECT_GE(allocations, c.stereo ? 5 : 2);
     return;
   }
-  for (std::uint64_t n = 1;; ++n) {
-    const std::uint64_t before = platform::fileOpCalls(c.op);
-    platform::fileFailAt(c.op, n);
-    const SFErr err = run();
-    const bool hit = platform::fileOpCalls(c.op) - before >= n;
-    platform::fileFaultsClear();
+  const int faults = fileFaultLoop(c.op, run, [&](bool failed, SFErr err) {
     EXPECT_EQ(liveBlocks(), blocks);
     EXPECT_EQ(openDescriptors(), fds);
-    if (!hit) {
-      EXPECT_EQ(err, SF_OK);
-      EXPECT_GT(n, 2u);
-      break;
-    }
-    EXPECT_EQ(err, c.expected) << n;
-  }
+    EXPECT_EQ(err, failed ? c.expected : SFErr{SF_OK});
+  });
+  EXPECT_GE(faults, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(

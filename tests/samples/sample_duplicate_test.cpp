@@ -128,15 +128,13 @@ TEST_F(Duplicate, UnreadableDataIsNoDuplicate) {
   ASSERT_TRUE(samplesDuplicate(bankA.get(), a, bankB.get(), b));
   for (platform::FileOp op :
        {platform::FileOp::Open, platform::FileOp::Seek, platform::FileOp::Read}) {
-    for (std::uint64_t n = 1;; ++n) {
-      const std::uint64_t calls = platform::fileOpCalls(op);
-      platform::fileFailAt(op, n);
-      const bool same = samplesDuplicate(bankA.get(), a, bankB.get(), b);
-      const bool hit = platform::fileOpCalls(op) - calls >= n;
-      platform::fileFaultsClear();
-      if (!hit) break;
-      EXPECT_FALSE(same) << int(op) << " call " << n;
-    }
+    fileFaultLoop(
+        op, [&] { return samplesDuplicate(bankA.get(), a, bankB.get(), b); },
+        [&](bool failed, bool same) {
+          if (failed) {
+            EXPECT_FALSE(same);
+          }
+        });
   }
   (void)platform::fileRemove(dir.file("b.sf2").c_str());
   EXPECT_FALSE(samplesDuplicate(bankA.get(), a, bankB.get(), b));

@@ -152,15 +152,7 @@ TEST_P(ExtractFaults, LeaveNoFileNoPathAndNothingAllocated) {
     EXPECT_GE(heapFaultLoop(run, check), 2);
     return;
   }
-  for (std::uint64_t n = 1;; ++n) {
-    const std::uint64_t before = platform::fileOpCalls(c.op);
-    platform::fileFailAt(c.op, n);
-    const SFErr err = run();
-    const bool hit = platform::fileOpCalls(c.op) - before >= n;
-    platform::fileFaultsClear();
-    check(hit, err);
-    if (!hit) break;
-  }
+  fileFaultLoop(c.op, run, check);
 }
 
 INSTANTIATE_TEST_SUITE_P(

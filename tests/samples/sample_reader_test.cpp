@@ -364,22 +364,19 @@ TEST_F(SampleReaderTest, EveryFailingReadOrSeekGivesTwo) {
   SFSmpl *s = bank.sample("s", 0, 40000, kSampleMono, 24);
   std::vector<unsigned char> buf(40000 * 3);
   for (platform::FileOp op : {platform::FileOp::Read, platform::FileOp::Seek}) {
-    for (std::uint64_t n = 1;; ++n) {
-      SampleReader r;
-      ASSERT_EQ(sampleReaderOpen(bank.get(), s, &r), SF_OK);
-      platform::fileFailAt(op, n);
-      const std::uint64_t before = platform::fileOpCalls(op);
-      const SFErr err = sampleReaderRead(&r, 40000, buf.data());
-      const bool hit = platform::fileOpCalls(op) - before >= n;
-      platform::fileFaultsClear();
-      sampleReaderClose(&r);
-      if (!hit) {
-        EXPECT_EQ(err, SF_OK);
-        EXPECT_GE(n, 5u) << "two pieces, each a words and a low-byte read";
-        break;
-      }
-      EXPECT_EQ(err, SF_ERR_READ) << n;
-    }
+    SampleReader r;
+    const int faults = fileFaultLoop(
+        op,
+        [&] {
+          r = SampleReader{};
+          ASSERT_EQ(sampleReaderOpen(bank.get(), s, &r), SF_OK);
+        },
+        [&] { return sampleReaderRead(&r, 40000, buf.data()); },
+        [&](bool failed, SFErr err) {
+          sampleReaderClose(&r);
+          EXPECT_EQ(err, failed ? SF_ERR_READ : SF_OK);
+        });
+    EXPECT_GE(faults, 4) << "two pieces, each a words and a low-byte read";
   }
 }
 

@@ -325,18 +325,7 @@ TEST_P(WavExportFaults, GiveTheirCodeAndLeaveNoFileNothingAllocatedNothingOpen) 
     EXPECT_GE(heapFaultLoop(run, check), 1);
     return;
   }
-  int faults = 0;
-  for (std::uint64_t n = 1;; ++n) {
-    const std::uint64_t before = platform::fileOpCalls(c.op);
-    platform::fileFailAt(c.op, n);
-    const SFErr err = run();
-    const bool hit = platform::fileOpCalls(c.op) - before >= n;
-    platform::fileFaultsClear();
-    check(hit, err);
-    if (!hit) break;
-    ++faults;
-  }
-  EXPECT_GE(faults, 1);
+  EXPECT_GE(fileFaultLoop(c.op, run, check), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -372,15 +372,7 @@ TEST_P(WavImportFaults, LeaveTheBankAndTheDiskAsTheyWere) {
   if (c.op == platform::FileOp::Count) {
     heapFaultLoop(run, check);
   } else {
-    for (std::uint64_t n = 1;; ++n) {
-      const std::uint64_t before = platform::fileOpCalls(c.op);
-      platform::fileFailAt(c.op, n);
-      const SFErr err = run();
-      const bool hit = platform::fileOpCalls(c.op) - before >= n;
-      platform::fileFaultsClear();
-      check(hit, err);
-      if (!hit || (c.maxFaults != 0 && n == c.maxFaults)) break;
-    }
+    fileFaultLoop(c.op, run, check, c.maxFaults != 0 ? static_cast<int>(c.maxFaults) : 100000);
   }
   EXPECT_GE(faults, 1);
 }

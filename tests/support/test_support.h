@@ -1,6 +1,8 @@
 // Helpers shared by the tests: temporary directories, heap leak checks, fault loops.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -73,6 +75,36 @@ int heapFaultLoop(Op op, Check check, int limit = 100000) {
     if (!hit) return n - 1;
   }
   return limit;
+}
+
+// The same for the n-th call of the file operation `which`, for n = 1, 2, ... until a run makes
+// fewer than n such calls: `prepare()` runs first with no fault armed (set-up whose own calls
+// must not count), then `op()` with the fault armed; `check(failed, result)` is called after the
+// fault is cleared. Failures name the operation and n; a fatal failure in prepare or check ends
+// the loop. Returns the number of runs in which the fault fired (the calls the last run made),
+// or `limit` when it always fired.
+template <class Prepare, class Op, class Check>
+int fileFaultLoop(platform::FileOp which, Prepare prepare, Op op, Check check, int limit = 100000) {
+  for (int n = 1; n <= limit; ++n) {
+    SCOPED_TRACE(::testing::PrintToString(which) + " call " + std::to_string(n));
+    prepare();
+    if (::testing::Test::HasFatalFailure()) return n - 1;
+    const std::uint64_t before = platform::fileOpCalls(which);
+    platform::fileFailAt(which, static_cast<std::uint64_t>(n));
+    auto result = op();
+    const bool hit = platform::fileOpCalls(which) - before >= static_cast<std::uint64_t>(n);
+    platform::fileFaultsClear();
+    check(hit, result);
+    if (!hit || ::testing::Test::HasFatalFailure()) return n - (hit ? 0 : 1);
+  }
+  return limit;
+}
+
+// With no set-up before each run.
+template <class Op, class Check>
+int fileFaultLoop(platform::FileOp which, Op op, Check check, int limit = 100000) {
+  return fileFaultLoop(
+      which, [] {}, op, check, limit);
 }
 
 }  // namespace tarvo::test

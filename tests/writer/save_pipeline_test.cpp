@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -493,47 +494,50 @@ class SaveFileFaults : public ::testing::TestWithParam<FileOp> {};
 
 TEST_P(SaveFileFaults, LeaveTheSourceAndTheBankAsTheyWere) {
   const FileOp op = GetParam();
-  for (std::uint64_t n = 1;; ++n) {
-    SavedBank s;
-    const std::size_t fds = openDescriptors();
-    const std::uint64_t before = platform::fileOpCalls(op);
-    platform::fileFailAt(op, n);
-    const SFErr err = sfSaveAsToOrg(s.bank(), s.path().c_str(), 1, SF_SAVE_VERSION_204);
-    const bool hit = platform::fileOpCalls(op) - before >= n;
-    platform::fileFaultsClear();
-    SCOPED_TRACE("call " + std::to_string(n) + " result " + std::to_string(err));
-    EXPECT_LE(openDescriptors(), fds);
-    const Bytes now = readFile(s.path());
-    if (!hit || err == SF_OK) {
-      // Success: only a file removal may have failed (it is retried when the bank is released).
-      EXPECT_TRUE(!hit || op == FileOp::Remove);
-      EXPECT_EQ(s.fresh()->dataFile, nullptr);
-      EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
-      if (!hit) break;
-      continue;
-    }
-    EXPECT_TRUE(expectedCodes(op).count(err) == 1) << "unexpected code " << err;
-    if (err == SF_ERR_OPEN && now != s.original()) {
-      // The new file was in place and only opening it afterwards failed: the bank is bound to
-      // it by its path.
-      EXPECT_EQ(s.bank()->srcFile, -1);
-      EXPECT_EQ(s.fresh()->dataFile, nullptr);
-      EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
-      continue;
-    }
-    EXPECT_EQ(now, s.original());
-    EXPECT_EQ(s.entriesBesideBackup(), s.expectedEntries());
-    if (op != FileOp::Remove) {
-      EXPECT_TRUE(s.tmp().entries().empty());
-    }
-    EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
-    EXPECT_NE(s.fresh()->dataFile, nullptr);
-    EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
-    EXPECT_EQ(pointsOf(s.bank(), s.b()), as24(signal(33, 2, 24), 24));
-    // The bank is still usable: the same save now succeeds.
-    ASSERT_EQ(sfSaveAsToOrg(s.bank(), s.path().c_str(), 1, SF_SAVE_VERSION_204), SF_OK);
-    EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
-  }
+  std::optional<SavedBank> saved;
+  std::size_t fds = 0;
+  fileFaultLoop(
+      op,
+      [&] {
+        saved.emplace();
+        fds = openDescriptors();
+      },
+      [&] { return sfSaveAsToOrg(saved->bank(), saved->path().c_str(), 1, SF_SAVE_VERSION_204); },
+      [&](bool hit, SFErr err) {
+        SavedBank &s = *saved;
+        SCOPED_TRACE("result " + std::to_string(err));
+        EXPECT_LE(openDescriptors(), fds);
+        const Bytes now = readFile(s.path());
+        if (!hit || err == SF_OK) {
+          // Success: only a file removal may have failed (it is retried when the bank is
+          // released).
+          EXPECT_TRUE(!hit || op == FileOp::Remove);
+          EXPECT_EQ(s.fresh()->dataFile, nullptr);
+          EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
+          return;
+        }
+        EXPECT_TRUE(expectedCodes(op).count(err) == 1) << "unexpected code " << err;
+        if (err == SF_ERR_OPEN && now != s.original()) {
+          // The new file was in place and only opening it afterwards failed: the bank is bound
+          // to it by its path.
+          EXPECT_EQ(s.bank()->srcFile, -1);
+          EXPECT_EQ(s.fresh()->dataFile, nullptr);
+          EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
+          return;
+        }
+        EXPECT_EQ(now, s.original());
+        EXPECT_EQ(s.entriesBesideBackup(), s.expectedEntries());
+        if (op != FileOp::Remove) {
+          EXPECT_TRUE(s.tmp().entries().empty());
+        }
+        EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
+        EXPECT_NE(s.fresh()->dataFile, nullptr);
+        EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
+        EXPECT_EQ(pointsOf(s.bank(), s.b()), as24(signal(33, 2, 24), 24));
+        // The bank is still usable: the same save now succeeds.
+        ASSERT_EQ(sfSaveAsToOrg(s.bank(), s.path().c_str(), 1, SF_SAVE_VERSION_204), SF_OK);
+        EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
+      });
 }
 
 INSTANTIATE_TEST_SUITE_P(Ops, SaveFileFaults,
@@ -549,37 +553,39 @@ class OtherPathFaults : public ::testing::TestWithParam<FileOp> {};
 
 TEST_P(OtherPathFaults, LeaveNoPartialFile) {
   const FileOp op = GetParam();
-  for (std::uint64_t n = 1;; ++n) {
-    SavedBank s;
-    const std::string out = s.dir().file("other.sf2");
-    const std::uint64_t before = platform::fileOpCalls(op);
-    platform::fileFailAt(op, n);
-    const SFErr err = sfSaveAsToOrg(s.bank(), out.c_str(), 1, SF_SAVE_VERSION_204);
-    const bool hit = platform::fileOpCalls(op) - before >= n;
-    platform::fileFaultsClear();
-    SCOPED_TRACE("call " + std::to_string(n) + " result " + std::to_string(err));
-    if (!hit || err == SF_OK) {
-      EXPECT_TRUE(!hit || op == FileOp::Remove);
-      EXPECT_EQ(parseRiff(readFile(out)).type, "sfbk");
-      EXPECT_STREQ(s.bank()->srcPath, out.c_str());
-      if (!hit) break;
-      continue;
-    }
-    if (err == SF_ERR_OPEN && fileExists(out)) {
-      // The new file was in place and only opening it afterwards failed: the bank is bound to
-      // it by its path.
-      EXPECT_EQ(parseRiff(readFile(out)).type, "sfbk");
-      EXPECT_STREQ(s.bank()->srcPath, out.c_str());
-      EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
-      continue;
-    }
-    EXPECT_FALSE(fileExists(out));
-    EXPECT_TRUE(s.tmp().entries().empty() || op == FileOp::Remove);
-    EXPECT_EQ(s.dir().entries(), s.expectedEntries()) << "no temporary save file is left";
-    EXPECT_EQ(readFile(s.path()), s.original());
-    EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
-    EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
-  }
+  std::optional<SavedBank> saved;
+  std::string out;
+  fileFaultLoop(
+      op,
+      [&] {
+        saved.emplace();
+        out = saved->dir().file("other.sf2");
+      },
+      [&] { return sfSaveAsToOrg(saved->bank(), out.c_str(), 1, SF_SAVE_VERSION_204); },
+      [&](bool hit, SFErr err) {
+        SavedBank &s = *saved;
+        SCOPED_TRACE("result " + std::to_string(err));
+        if (!hit || err == SF_OK) {
+          EXPECT_TRUE(!hit || op == FileOp::Remove);
+          EXPECT_EQ(parseRiff(readFile(out)).type, "sfbk");
+          EXPECT_STREQ(s.bank()->srcPath, out.c_str());
+          return;
+        }
+        if (err == SF_ERR_OPEN && fileExists(out)) {
+          // The new file was in place and only opening it afterwards failed: the bank is bound
+          // to it by its path.
+          EXPECT_EQ(parseRiff(readFile(out)).type, "sfbk");
+          EXPECT_STREQ(s.bank()->srcPath, out.c_str());
+          EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
+          return;
+        }
+        EXPECT_FALSE(fileExists(out));
+        EXPECT_TRUE(s.tmp().entries().empty() || op == FileOp::Remove);
+        EXPECT_EQ(s.dir().entries(), s.expectedEntries()) << "no temporary save file is left";
+        EXPECT_EQ(readFile(s.path()), s.original());
+        EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
+        EXPECT_EQ(pointsOf(s.bank(), s.fresh()), as24(s.freshPoints(), 24));
+      });
 }
 
 INSTANTIATE_TEST_SUITE_P(Ops, OtherPathFaults,
@@ -596,26 +602,30 @@ class ExistingTargetFaults : public ::testing::TestWithParam<FileOp> {};
 TEST_P(ExistingTargetFaults, LeaveTheExistingFileWhole) {
   const FileOp op = GetParam();
   const Bytes theirs = {'t', 'h', 'e', 'i', 'r', 's', ' ', 'f', 'i', 'l', 'e'};
-  for (std::uint64_t n = 1;; ++n) {
-    SavedBank s;
-    const std::string out = s.dir().file("other.sf2");
-    writeFile(out, theirs);
-    const std::uint64_t before = platform::fileOpCalls(op);
-    platform::fileFailAt(op, n);
-    const SFErr err = sfSaveAsToOrg(s.bank(), out.c_str(), 1, SF_SAVE_VERSION_204);
-    const bool hit = platform::fileOpCalls(op) - before >= n;
-    platform::fileFaultsClear();
-    SCOPED_TRACE("call " + std::to_string(n) + " result " + std::to_string(err));
-    if (!hit) {
-      EXPECT_EQ(err, SF_OK);
-      EXPECT_EQ(parseRiff(readFile(out)).type, "sfbk");
-      break;
-    }
-    if (err == SF_OK || (err == SF_ERR_OPEN && readFile(out) != theirs)) continue;
-    EXPECT_EQ(readFile(out), theirs);
-    EXPECT_EQ(s.dir().entries(), (std::vector<std::string>{"Fresh.dat", "bank.sf2", "other.sf2"}));
-    EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
-  }
+  std::optional<SavedBank> saved;
+  std::string out;
+  fileFaultLoop(
+      op,
+      [&] {
+        saved.emplace();
+        out = saved->dir().file("other.sf2");
+        writeFile(out, theirs);
+      },
+      [&] { return sfSaveAsToOrg(saved->bank(), out.c_str(), 1, SF_SAVE_VERSION_204); },
+      [&](bool hit, SFErr err) {
+        SavedBank &s = *saved;
+        SCOPED_TRACE("result " + std::to_string(err));
+        if (!hit) {
+          EXPECT_EQ(err, SF_OK);
+          EXPECT_EQ(parseRiff(readFile(out)).type, "sfbk");
+          return;
+        }
+        if (err == SF_OK || (err == SF_ERR_OPEN && readFile(out) != theirs)) return;
+        EXPECT_EQ(readFile(out), theirs);
+        EXPECT_EQ(s.dir().entries(),
+                  (std::vector<std::string>{"Fresh.dat", "bank.sf2", "other.sf2"}));
+        EXPECT_STREQ(s.bank()->srcPath, s.path().c_str());
+      });
 }
 
 INSTANTIATE_TEST_SUITE_P(Ops, ExistingTargetFaults,

@@ -262,28 +262,33 @@ class SdtaSplitFaults : public SdtaSplit {
   std::map<SFErr, int> saveFaultLoop(platform::FileOp op, std::uint32_t version) {
     std::map<SFErr, int> codes;
     const std::string out = dir_.file("out.sf2");
-    for (std::uint64_t n = 1;; ++n) {
-      ::unlink(out.c_str());  // a failed save leaves an earlier one's file alone
-      SFBankHandle bank = nullptr;
-      EXPECT_EQ(sfOpen(dir_.file("src.sf2").c_str(), &bank), SF_OK);
-      EXPECT_EQ(sfLoadFile(bank), SF_OK);
-      const std::uint64_t before = platform::fileOpCalls(op);
-      platform::fileFailAt(op, n);
-      platform::fileSystemCopyLimit(systemCopyLimit_);
-      const SFErr err = sfSaveAsToOrg(bank, out.c_str(), 0, version);
-      const bool hit = platform::fileOpCalls(op) - before >= n;
-      platform::fileFaultsClear();
-      (void)sfRelease(bank);
-      if (!hit) break;
-      SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " call " + std::to_string(n));
-      ++codes[err];
-      // A failing seek of the output (closing a chunk) gives 4; reads made while finishing the
-      // save give its own code.
-      if (err == SF_OK || err == SF_ERR_SAVE_FINISH) continue;
-      EXPECT_TRUE(err == SF_ERR_READ || err == SF_ERR_WRITE || err == SF_ERR_CREATE) << err;
-      EXPECT_EQ(dir_.entries(), std::vector<std::string>{"src.sf2"});
-      EXPECT_TRUE(tmp_.entries().empty());
-    }
+    SFBankHandle bank = nullptr;
+    fileFaultLoop(
+        op,
+        [&] {
+          ::unlink(out.c_str());  // a failed save leaves an earlier one's file alone
+          bank = nullptr;
+          EXPECT_EQ(sfOpen(dir_.file("src.sf2").c_str(), &bank), SF_OK);
+          EXPECT_EQ(sfLoadFile(bank), SF_OK);
+        },
+        [&] {
+          platform::fileSystemCopyLimit(systemCopyLimit_);
+          return sfSaveAsToOrg(bank, out.c_str(), 0, version);
+        },
+        [&](bool hit, SFErr err) {
+          (void)sfRelease(bank);
+          if (!hit) {
+            EXPECT_EQ(err, SF_OK);
+            return;
+          }
+          ++codes[err];
+          // A failing seek of the output (closing a chunk) gives 4; reads made while finishing
+          // the save give its own code.
+          if (err == SF_OK || err == SF_ERR_SAVE_FINISH) return;
+          EXPECT_TRUE(err == SF_ERR_READ || err == SF_ERR_WRITE || err == SF_ERR_CREATE) << err;
+          EXPECT_EQ(dir_.entries(), std::vector<std::string>{"src.sf2"});
+          EXPECT_TRUE(tmp_.entries().empty());
+        });
     return codes;
   }
 

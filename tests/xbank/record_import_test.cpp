@@ -420,24 +420,25 @@ TEST_P(RecordImportFaults, FileFaultsLeaveTheDestinationAsItWas) {
   using platform::FileOp;
   for (const FileOp op :
        {FileOp::Create, FileOp::Seek, FileOp::Read, FileOp::Write, FileOp::Close}) {
-    for (std::uint64_t n = 1;; ++n) {
-      build();
-      ASSERT_EQ(sfCheckDuplicateSmpl(dst, GetParam().label[0] == 'D' ? 1 : 0), SF_OK);
-      const std::string before = bankState(dst);
-      const std::uint64_t calls = platform::fileOpCalls(op);
-      platform::fileFailAt(op, n);
-      const SFErr err = GetParam().run(src, dst);
-      const bool hit = platform::fileOpCalls(op) - calls >= n;
-      platform::fileFaultsClear();
-      if (!hit) {
-        EXPECT_EQ(err, SF_OK);
-        break;
-      }
-      if (err == SF_OK) continue;  // a probe of the duplicate test failed: no duplicate, no harm
-      EXPECT_TRUE(err == SF_ERR_OPEN || err == SF_ERR_READ || err == SF_ERR_WRITE) << err;
-      EXPECT_EQ(bankState(dst), before) << int(op) << " call " << n;
-      EXPECT_EQ(tempCount(), 0u) << int(op) << " call " << n;
-    }
+    std::string before;
+    fileFaultLoop(
+        op,
+        [&] {
+          build();
+          ASSERT_EQ(sfCheckDuplicateSmpl(dst, GetParam().label[0] == 'D' ? 1 : 0), SF_OK);
+          before = bankState(dst);
+        },
+        [&] { return GetParam().run(src, dst); },
+        [&](bool failed, SFErr err) {
+          if (!failed) {
+            EXPECT_EQ(err, SF_OK);
+            return;
+          }
+          if (err == SF_OK) return;  // a probe of the duplicate test failed: no duplicate, no harm
+          EXPECT_TRUE(err == SF_ERR_OPEN || err == SF_ERR_READ || err == SF_ERR_WRITE) << err;
+          EXPECT_EQ(bankState(dst), before);
+          EXPECT_EQ(tempCount(), 0u);
+        });
   }
 }
 

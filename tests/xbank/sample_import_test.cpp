@@ -304,26 +304,29 @@ TEST_P(ImportFaults, FileFaultsLeaveTheBankAndTheDiskAsTheyWere) {
   for (const Fault f : {Fault{FileOp::Open, SF_ERR_OPEN}, Fault{FileOp::Create, SF_ERR_OPEN},
                         Fault{FileOp::Seek, SF_ERR_READ}, Fault{FileOp::Read, SF_ERR_READ},
                         Fault{FileOp::Write, SF_ERR_WRITE}, Fault{FileOp::Close, SF_ERR_WRITE}}) {
-    for (std::uint64_t n = 1;; ++n) {
-      build();
-      const std::string before = bankState(dst);
-      const std::size_t files = tempCount();
-      const std::uint64_t calls = platform::fileOpCalls(f.op);
-      platform::fileFailAt(f.op, n);
-      SFSmplHandle out = nullptr;
-      const SFErr err = GetParam().run(src, dst, &out);
-      const bool hit = platform::fileOpCalls(f.op) - calls >= n;
-      platform::fileFaultsClear();
-      if (!hit) {
-        EXPECT_EQ(err, SF_OK);
-        break;
-      }
-      EXPECT_EQ(err, f.code) << int(f.op) << " call " << n;
-      if (err == SF_OK) continue;
-      EXPECT_EQ(out, nullptr);
-      EXPECT_EQ(bankState(dst), before) << int(f.op) << " call " << n;
-      EXPECT_EQ(tempCount(), files) << int(f.op) << " call " << n;
-    }
+    std::string before;
+    std::size_t files = 0;
+    SFSmplHandle out = nullptr;
+    fileFaultLoop(
+        f.op,
+        [&] {
+          build();
+          before = bankState(dst);
+          files = tempCount();
+          out = nullptr;
+        },
+        [&] { return GetParam().run(src, dst, &out); },
+        [&](bool failed, SFErr err) {
+          if (!failed) {
+            EXPECT_EQ(err, SF_OK);
+            return;
+          }
+          EXPECT_EQ(err, f.code);
+          if (err == SF_OK) return;
+          EXPECT_EQ(out, nullptr);
+          EXPECT_EQ(bankState(dst), before);
+          EXPECT_EQ(tempCount(), files);
+        });
   }
 }
 

@@ -42,13 +42,40 @@ class Checker {
       notePlayedSamples(splits);
       if (i.uses == 0) add(record, "", "no preset plays it");
     }
-    for (const SampleRow &s : listSamples(bank_)) sample(s);
+    const std::vector<SampleRow> samples = listSamples(bank_);
+    for (const SampleRow &s : samples) sample(s);
+    repeatedNames(presets, "presets", [](const PresetRow &p) {
+      return "preset " + presetId(p.bank, p.preset) + " " + quotedName(p.name);
+    });
+    repeatedNames(instruments, "instruments",
+                  [](const InstrRow &i) { return "instrument " + quotedName(i.name); });
+    repeatedNames(samples, "samples",
+                  [](const SampleRow &s) { return "sample " + quotedName(s.name); });
     return std::move(out_);
   }
 
  private:
   void add(const std::string &record, const std::string &field, const std::string &text) {
     out_.push_back({record, field, text});
+  }
+
+  // One warning for each name that several records of a list hold, on the first of them: a
+  // command that takes the name chooses the first, the others only by position.
+  template <class Row, class Record>
+  void repeatedNames(const std::vector<Row> &rows, const char *kinds, Record record) {
+    std::map<std::string, std::vector<const Row *>> byName;
+    for (const Row &r : rows) byName[r.name].push_back(&r);
+    for (const Row &r : rows) {
+      const std::vector<const Row *> &same = byName[r.name];
+      if (same.size() < 2 || same.front() != &r) continue;
+      std::string positions;
+      for (const Row *s : same) {
+        positions += (positions.empty() ? "#" : ", #") + std::to_string(s->position);
+      }
+      add(record(r), "name",
+          format("%zu %s have this name (%s); choose one as \"#N\" or \"NAME#K\"", same.size(),
+                 kinds, positions.c_str()));
+    }
   }
 
   void info() {
@@ -160,6 +187,50 @@ std::string warningLine(const Warning &w) {
   return w.record + ": " + (w.field.empty() ? std::string() : w.field + ": ") + w.text + "\n";
 }
 
+// The --json document. A bank that does not load (`failure`) is not clean, says "loads": false
+// and the engine's refusal, and its warnings are what its bytes show.
+void writeJson(const std::string &path, const std::vector<Warning> &warnings,
+               const EngineError *failure) {
+  JsonWriter j;
+  j.beginObject();
+  j.field("file", path);
+  j.field("clean", failure == nullptr && warnings.empty());
+  if (failure != nullptr) {
+    j.field("loads", false);
+    j.key("error").beginObject();
+    j.field("code", failure->code());
+    j.key("name");
+    if (const char *name = errorName(failure->code()); name != nullptr) {
+      j.value(name);
+    } else {
+      j.null();
+    }
+    j.field("text", failure->line());
+    j.endObject();
+  }
+  j.key("warnings").beginArray();
+  for (const Warning &w : warnings) {
+    j.beginObject();
+    j.field("record", w.record);
+    j.key("field");
+    if (w.field.empty()) {
+      j.null();
+    } else {
+      j.value(w.field);
+    }
+    j.field("text", w.text);
+    j.endObject();
+  }
+  j.endArray().endObject();
+  writeOut(j.finish());
+}
+
+void writeText(const std::vector<Warning> &warnings) {
+  std::string text;
+  for (const Warning &w : warnings) text += warningLine(w);
+  writeOut(text);
+}
+
 int runCheck(const ParsedArgs &args) {
   expectOperands(args, 1, 1, "check");
   const std::string &path = args.operands()[0];
@@ -169,38 +240,21 @@ int runCheck(const ParsedArgs &args) {
     const Bank bank = Bank::open(path);
     warnings = Checker(bank).run();
   } catch (const EngineError &e) {
-    // A bank that does not load: what its bytes show, then the engine's refusal.
-    if (!json) {
-      std::string text;
-      for (const FileFinding &f : probeBankFile(path)) text += f.record + ": " + f.text + "\n";
-      writeOut(text);
+    // A bank that does not load: what its bytes show, then the engine's refusal (on standard
+    // error, as for any failure).
+    std::vector<Warning> found;
+    for (const FileFinding &f : probeBankFile(path)) found.push_back({f.record, "", f.text});
+    if (json) {
+      writeJson(path, found, &e);
+    } else {
+      writeText(found);
     }
     throw;
   }
   if (json) {
-    JsonWriter j;
-    j.beginObject();
-    j.field("file", path);
-    j.field("clean", warnings.empty());
-    j.key("warnings").beginArray();
-    for (const Warning &w : warnings) {
-      j.beginObject();
-      j.field("record", w.record);
-      j.key("field");
-      if (w.field.empty()) {
-        j.null();
-      } else {
-        j.value(w.field);
-      }
-      j.field("text", w.text);
-      j.endObject();
-    }
-    j.endArray().endObject();
-    writeOut(j.finish());
+    writeJson(path, warnings, nullptr);
   } else {
-    std::string text;
-    for (const Warning &w : warnings) text += warningLine(w);
-    writeOut(text);
+    writeText(warnings);
   }
   return warnings.empty() ? kExitOk : kExitFailure;
 }
@@ -220,12 +274,15 @@ const Command kCheckCommand = {
     "    are no generator\n"
     "  - samples no instrument plays, instruments no preset plays\n"
     "  - a missing isng (sound engine) item\n"
+    "  - names that several presets, instruments or samples share\n"
     "Exits with status 0 when there is nothing to report, 1 when there are warnings or the\n"
     "bank does not load.\n"
     "\n"
     "options:\n"
     "  --json   print one JSON document: {\"clean\": ..., \"warnings\": [{\"record\", \"field\",\n"
-    "           \"text\"}, ...]}\n",
+    "           \"text\"}, ...]}; for a bank that does not load also \"loads\": false and\n"
+    "           \"error\": {\"code\", \"name\", \"text\"}, the warnings saying what its bytes "
+    "show\n",
     {{"json", nullptr}},
     runCheck,
 };

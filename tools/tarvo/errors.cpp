@@ -51,6 +51,12 @@ std::string describeError(SFErr code) {
   return text;
 }
 
+std::string EngineError::line() const {
+  std::string text = std::string(what()) + ": " + describeError(code_);
+  if (!detail_.empty()) text += " " + detail_ + ".";
+  return text;
+}
+
 void check(SFErr code, const std::string &what) {
   if (code != SF_OK) throw EngineError(code, what);
 }
@@ -61,9 +67,7 @@ int reportFailure(const std::string &prefix) {
   try {
     throw;
   } catch (const EngineError &e) {
-    std::string line = describeError(e.code());
-    if (!e.detail().empty()) line += " " + e.detail() + ".";
-    std::fprintf(stderr, "%s: %s: %s\n", prefix.c_str(), e.what(), line.c_str());
+    std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.line().c_str());
     return kExitFailure;
   } catch (const UsageError &e) {
     std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.what());

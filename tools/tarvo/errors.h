@@ -29,6 +29,9 @@ class EngineError : public std::runtime_error {
   // What the tool could tell beyond the code ("SoundFont 3 (compressed samples) is not
   // supported"); printed after the code's sentence.
   const std::string &detail() const { return detail_; }
+  // "cannot read bank.sf2: error 4096 SF_ERR_FORMAT: The file is not ... DETAIL.": the line a
+  // failure prints after its prefix.
+  std::string line() const;
 
  private:
   SFErr code_;

@@ -164,7 +164,7 @@ int main(int argc, char **argv) {
   const double loaded = bench::median(loadKiB);
   std::printf(
       "peak memory: a process loading the bank %.2f MiB; loading and saving it as 2.01 %.2f "
-      "MiB (+%.2f), as 2.04 %.2f MiB (+%.2f)\n",
+      "MiB (%+.2f), as 2.04 %.2f MiB (%+.2f)\n",
       loaded / 1024, bench::median(save201KiB) / 1024, (bench::median(save201KiB) - loaded) / 1024,
       bench::median(save204KiB) / 1024, (bench::median(save204KiB) - loaded) / 1024);
   return 0;

@@ -1,18 +1,25 @@
 // Edits at scale: appending splits to one instrument, creating instruments and presets (a batch
-// on a list of n, and every call of a run from empty), deleting
-// presets from the tail end, and the preset sample walk of many layers on one big instrument.
+// on a list of n, and every call of a run from empty), deleting presets from the tail end,
+// bringing samples into one bank (WAV files, samples and stereo pairs of another bank: every call
+// of a run from empty) and renaming samples, and the preset sample walk of many layers on one
+// big instrument.
 // Each row runs at two list sizes side by side and prints the time per call (per zone walked for
 // the sample walk) and the ratio of the larger size to the smaller: about 1 when the time per
 // call does not grow with the list. The edit rows time a batch of kBatch calls made on a list
 // that already holds n records, so that the allocator's page faults weigh alike at both sizes.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tarvo.h"
+#include "wav_builder.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -27,6 +34,13 @@ double msSince(Clock::time_point start) {
 std::vector<char> name20(const std::string &text) {
   std::vector<char> name(20, '\0');
   std::copy_n(text.begin(), std::min<std::size_t>(text.size(), 20), name.begin());
+  return name;
+}
+
+// `prefix` followed by the number, as a 20-byte name.
+std::vector<char> numbered(const char *prefix, int i) {
+  std::vector<char> name(20, '\0');
+  (void)std::snprintf(name.data(), name.size(), "%s%d", prefix, i);
   return name;
 }
 
@@ -135,6 +149,95 @@ double deletePresetsFromTail(SFBankHandle bank, SFSmplHandle, int n) {
   return msSince(start);
 }
 
+// A short 16-bit WAV file (mono or stereo) in the benchmark's own directory; the sample data
+// files of the imports go there too (TMP).
+struct WavFiles {
+  std::filesystem::path dir;
+  std::string mono;
+  std::string stereo;
+  WavFiles() {
+    dir =
+        std::filesystem::temp_directory_path() / ("tarvo_edit_bench_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ::setenv("TMP", dir.c_str(), 1);
+    std::vector<std::int32_t> points;
+    for (int i = 0; i < 64; ++i) points.push_back((i * 997) % 2000 - 1000);
+    mono = (dir / "mono.wav").string();
+    stereo = (dir / "stereo.wav").string();
+    tarvo::test::WavBuilder()
+        .format(1, 1, 44100, 16)
+        .data(tarvo::test::pcmBytes(points, 2))
+        .write(mono);
+    tarvo::test::WavBuilder()
+        .format(1, 2, 44100, 16)
+        .data(tarvo::test::pcmBytes(points, 2))
+        .write(stereo);
+  }
+  ~WavFiles() { std::filesystem::remove_all(dir); }
+};
+
+const WavFiles &wavFiles() {
+  static const WavFiles files;
+  return files;
+}
+
+// Every call of importing n WAV files (mono, or n/2 stereo ones), each under a new name, into a
+// bank: a mono sample looks for a free copy number among the bank's sample names, a pair for a
+// free stereo base name.
+double importWavs(SFBankHandle bank, int n, bool stereo) {
+  const std::string &path = stereo ? wavFiles().stereo : wavFiles().mono;
+  const auto start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    SFSmplHandle s = nullptr;
+    check(sfImportSmplWave(path.c_str(), bank, numbered("W", i).data(), &s), "sfImportSmplWave");
+  }
+  return msSince(start);
+}
+
+double importMonoWavs(SFBankHandle bank, SFSmplHandle, int n) { return importWavs(bank, n, false); }
+double importStereoWavs(SFBankHandle bank, SFSmplHandle, int n) {
+  return importWavs(bank, n / 2, true);
+}
+
+// Every call of importing n times the one sample of another bank under new names: each call
+// checks its name among the bank's samples.
+double importSamples(SFBankHandle bank, SFSmplHandle, int n) {
+  SFBankHandle src = nullptr;
+  check(sfNew(&src), "sfNew");
+  SFSmplHandle from = nullptr;
+  check(sfImportSmplWave(wavFiles().mono.c_str(), src, name20("Src").data(), &from),
+        "sfImportSmplWave");
+  const auto start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    SFSmplHandle s = nullptr;
+    check(sfImportSmplSF2(src, from, bank, numbered("B", i).data(), &s), "sfImportSmplSF2");
+  }
+  const double ms = msSince(start);
+  check(sfRelease(src), "sfRelease");
+  return ms;
+}
+
+// kBatch renames (sfSmplSetData item 1) in a bank of n ROM samples, each checked against every
+// sample's name.
+double renameSamples(SFBankHandle bank, SFSmplHandle, int n) {
+  std::vector<SFSmplHandle> samples;
+  for (int i = 0; i < n; ++i) {
+    SFSmplHandle s = nullptr;
+    const auto at = static_cast<uint32_t>(1000 + 100 * i);
+    check(sfSmplNewROM(bank, numbered("R", i).data(), at, at + 10, at + 40, at + 50, &s),
+          "sfSmplNewROM");
+    samples.push_back(s);
+  }
+  const auto start = Clock::now();
+  for (int i = 0; i < kBatch; ++i) {
+    check(
+        sfSmplSetData(bank, samples[static_cast<std::size_t>(i)], 1, numbered("Renamed", i).data()),
+        "sfSmplSetData");
+  }
+  return msSince(start);
+}
+
 // n layers on one instrument of n splits, each split its own sample; the walk visits n * n zones.
 // Timed once over the whole walk.
 double presetSampleWalk(SFBankHandle bank, SFSmplHandle, int n) {
@@ -184,6 +287,13 @@ int main() {
   row("create n instruments in an empty bank", "call", 4000, 16000, all, createInstrsFromEmpty);
   row("create n presets in an empty bank", "call", 3750, 15000, all, createPresetsFromEmpty);
   row("delete presets from the tail end", "call", 3750, 15000, batch, deletePresetsFromTail);
+  // Imports make a sample data file each: the file system's cost is in every call alike.
+  row("import n mono WAV files into an empty bank", "call", 1000, 4000, all, importMonoWavs);
+  const auto pairs = [](int n) { return double(n / 2); };
+  row("import n/2 stereo WAV files into an empty bank", "call", 1000, 4000, pairs,
+      importStereoWavs);
+  row("import n samples of another bank", "call", 1000, 4000, all, importSamples);
+  row("rename samples (name-in-use check)", "call", 4000, 16000, batch, renameSamples);
   // The walk visits n layers of n splits: per zone walked, a ratio near 1 is linear in the
   // zones walked and near 4 is quadratic (the bound); 16 would be n^4.
   std::printf("preset sample walk, n layers on one n-split instrument (n*n zones walked)\n");

@@ -11,9 +11,8 @@
 namespace tarvo {
 namespace {
 
-// What differs between the three kinds of named record: their list, their name field, the code
-// for a record the bank does not hold, and the bank's name index (presets and instruments keep
-// one, samples none).
+// What differs between the three kinds of named record: their list, their name field and the
+// code for a record the bank does not hold.
 template <class Record>
 struct StoredNameKind;
 
@@ -21,8 +20,6 @@ template <>
 struct StoredNameKind<SFPreset> {
   static const SFPreset *list(const SFBank *bank) { return bank->presets; }
   static char *name(SFPreset *p) { return p->phdr.name; }
-  static void keysChanging(SFPreset *p) { indexKeysChanging<LayerTraits>(p); }
-  static void keysChanged(SFPreset *p) { indexKeysChanged<LayerTraits>(p); }
   static constexpr SFErr kNotFound = SF_ERR_PRESET_NOT_FOUND;
 };
 
@@ -30,8 +27,6 @@ template <>
 struct StoredNameKind<SFInstr> {
   static const SFInstr *list(const SFBank *bank) { return bank->instrs; }
   static char *name(SFInstr *i) { return i->inst.name; }
-  static void keysChanging(SFInstr *i) { indexKeysChanging<SplitTraits>(i); }
-  static void keysChanged(SFInstr *i) { indexKeysChanged<SplitTraits>(i); }
   static constexpr SFErr kNotFound = SF_ERR_INSTR_NOT_FOUND;
 };
 
@@ -39,23 +34,22 @@ template <>
 struct StoredNameKind<SFSmpl> {
   static const SFSmpl *list(const SFBank *bank) { return bank->smpls; }
   static char *name(SFSmpl *s) { return s->shdr.name; }
-  static void keysChanging(SFSmpl * /*s*/) {}
-  static void keysChanged(SFSmpl * /*s*/) {}
   static constexpr SFErr kNotFound = SF_ERR_SMPL_NOT_FOUND;
 };
 
 // The record must be one of the bank's: the list is walked (a record just made is at or near
 // its head). Then the 20 bytes are stored and the copy number cleared, with the record taken
-// out of the name index and put back under its new name.
+// out of the bank's name indexes and put back under its new name (a name two records may now
+// share: the tables hold each record under its own key).
 template <class Record>
 [[nodiscard]] SFErr storeNameAsGiven(SFBank *bank, Record *record, const char name[kNameSize]) {
   using Kind = StoredNameKind<Record>;
   if (bank == nullptr || record == nullptr) return Kind::kNotFound;
   if (!listHolds(Kind::list(bank), record)) return Kind::kNotFound;
-  Kind::keysChanging(record);
+  recordKeysChanging(bank, record);
   memCopy(Kind::name(record), name, kNameSize);
   record->copyNum = 0;
-  Kind::keysChanged(record);
+  recordKeysChanged(bank, record);
   return SF_OK;
 }
 

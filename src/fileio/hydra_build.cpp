@@ -79,6 +79,7 @@ const char *instrName(const SFInstr *i) { return i->inst.name; }
     SFSmpl *s = list->take();
     *tail = s;
     tail = &s->next;
+    s->inBank = bank;
     s->copyNum = 0;
     s->useCount = 0;
     s->dataFile = nullptr;

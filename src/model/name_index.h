@@ -1,16 +1,17 @@
-// The indexes a bank keeps of its long preset and instrument lists: the presets by display name
-// and by bank and preset number, the instruments by display name. With them the name-in-use and
-// number-in-use checks of creates, copies and renames look at one probe run of a table instead
-// of every record, so that making n records takes time linear in n.
+// The indexes a bank keeps of its long lists: the presets by display name and by bank and preset
+// number, the instruments by display name, the samples by the name they show and by stored
+// name. With them the name-in-use and number-in-use checks of creates, copies, imports and
+// renames look at one probe run of a table instead of every record, so that making n records
+// takes time linear in n.
 //
 // A table is a cache of its list and never decides on its own: a list without a table, or whose
 // table no longer agrees with it (its head is not the one the table last saw), is walked as
-// before. Tables are made only by the creates and copies of presets and instruments, which may
-// fail with 11 anyway (indexReserve), and only once a list holds kIndexFrom records; linking,
-// unlinking and renaming keep them up to date without allocating, and drop a table (freeing
-// it) rather than fail. model/owner_list.h calls the link and unlink steps; code that changes a
-// linked record's name, copy number or numbers calls indexKeysChanging before and
-// indexKeysChanged after.
+// before. Tables are made by the creates, copies and imports of records, which may fail with 11
+// anyway (indexReserve), and only once a list holds kIndexFrom records; linking, unlinking and
+// renaming keep them up to date without allocating, and drop a table (freeing it) rather than
+// fail. model/owner_list.h and model/sample_links.h call the link and unlink steps; code that
+// changes a linked record's name, copy number or numbers calls indexKeysChanging before and
+// indexKeysChanged after (sampleKeysChanging and sampleKeysChanged for samples).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,13 @@ inline constexpr std::uint32_t kIndexFrom = 64;
   return h;
 }
 
+// What a key gives (the five keys below):
+//   Record, Query; table(bank), list(bank);
+//   hashOf(record, &h): false when the record has no key and stays out of the table;
+//   hashOf(query); matches(record, query);
+//   clashesAll(record): the record clashes with every name, and is counted in the table's
+//   `keyless` (a display name that cannot be formed).
+
 // The display-name key of a side (presets or instruments). A record whose display name cannot
 // be formed has no key: it counts as clashing with every name (displayNameClashes).
 template <class Traits>
@@ -52,6 +60,7 @@ struct DisplayNameKey {
   static bool matches(const Record *r, Query name) {
     return displayNameClashes(Traits::name(r), Traits::copyNum(r), name);
   }
+  static bool clashesAll(const Record *r) { return Traits::copyNum(r) > kMaxCopyNum; }
 };
 
 struct PresetNameKey : DisplayNameKey<LayerTraits> {
@@ -85,6 +94,52 @@ struct PresetNumbersKey {
   static bool matches(const Record *r, Query q) {
     return r->phdr.bank == q.bankNum && r->phdr.preset == q.presetNum;
   }
+  static bool clashesAll(const Record * /*r*/) { return false; }
+};
+
+// The name a sample shows: its display name, or its stored name when that cannot be formed (a
+// copy number above 999), as the sample name searches compare it. Such a sample is in the table
+// under its stored name and also counted in `keyless`, for the renames, to which it clashes
+// with every name.
+struct SmplShownNameKey {
+  using Record = SFSmpl;
+  using Query = const char *;  // 20 bytes
+  static SFRecordIndex &table(SFBank *bank) { return bank->smplNames; }
+  static const SFRecordIndex &table(const SFBank *bank) { return bank->smplNames; }
+  static Record *list(const SFBank *bank) { return bank->smpls; }
+  static void shown(const Record *r, char out[kNameSize]) {
+    // formDisplayName leaves the stored name in `out` when the copy number is too large.
+    (void)formDisplayName(r->shdr.name, r->copyNum, out);
+  }
+  static bool hashOf(const Record *r, std::uint64_t *h) {
+    char name[kNameSize];
+    shown(r, name);
+    *h = nameHash(name);
+    return true;
+  }
+  static std::uint64_t hashOf(Query name) { return nameHash(name); }
+  static bool matches(const Record *r, Query name) {
+    char own[kNameSize];
+    shown(r, own);
+    return namesEqual(own, name);
+  }
+  static bool clashesAll(const Record *r) { return r->copyNum > kMaxCopyNum; }
+};
+
+// A sample's stored name, copy number aside (the stereo base name search).
+struct SmplStoredNameKey {
+  using Record = SFSmpl;
+  using Query = const char *;  // 20 bytes
+  static SFRecordIndex &table(SFBank *bank) { return bank->smplStoredNames; }
+  static const SFRecordIndex &table(const SFBank *bank) { return bank->smplStoredNames; }
+  static Record *list(const SFBank *bank) { return bank->smpls; }
+  static bool hashOf(const Record *r, std::uint64_t *h) {
+    *h = nameHash(r->shdr.name);
+    return true;
+  }
+  static std::uint64_t hashOf(Query name) { return nameHash(name); }
+  static bool matches(const Record *r, Query name) { return namesEqual(r->shdr.name, name); }
+  static bool clashesAll(const Record * /*r*/) { return false; }
 };
 
 namespace index_detail {
@@ -148,11 +203,9 @@ template <class Key>
 template <class Key>
 void indexPut(SFBank *bank, const typename Key::Record *r) {
   SFRecordIndex &t = Key::table(bank);
+  if (Key::clashesAll(r)) ++t.keyless;
   std::uint64_t h = 0;
-  if (!Key::hashOf(r, &h)) {
-    ++t.keyless;
-    return;
-  }
+  if (!Key::hashOf(r, &h)) return;
   // A probe run needs a free slot to end; past three quarters the runs grow long.
   if ((std::uint64_t{t.count} + 1) * 4 > std::uint64_t{t.capacity} * 3) {
     indexDrop<Key>(bank);
@@ -165,16 +218,15 @@ void indexPut(SFBank *bank, const typename Key::Record *r) {
 template <class Key>
 void indexTake(SFBank *bank, const typename Key::Record *r) {
   SFRecordIndex &t = Key::table(bank);
-  std::uint64_t h = 0;
-  if (!Key::hashOf(r, &h)) {
+  if (Key::clashesAll(r)) {
     if (t.keyless == 0) {
       indexDrop<Key>(bank);
-    } else {
-      --t.keyless;
+      return;
     }
-    return;
+    --t.keyless;
   }
-  if (!index_detail::erase(t, r, h)) indexDrop<Key>(bank);
+  std::uint64_t h = 0;
+  if (Key::hashOf(r, &h) && !index_detail::erase(t, r, h)) indexDrop<Key>(bank);
 }
 
 // `r` was linked at the head of the list (kLinked) or unlinked from it, whose head was
@@ -235,25 +287,27 @@ template <class Key>
   return true;
 }
 
-// The first record of a usable table (indexUsable) whose key matches; null when none does.
+// A record of a usable table (indexUsable) other than `ignore` whose key matches, the first of
+// its probe run (not necessarily the first in list order); null when none does.
 template <class Key>
-[[nodiscard]] const typename Key::Record *indexFind(const SFBank *bank, typename Key::Query q) {
+[[nodiscard]] const typename Key::Record *indexFind(const SFBank *bank, typename Key::Query q,
+                                                    const typename Key::Record *ignore = nullptr) {
   using Record = typename Key::Record;
   const SFRecordIndex &t = Key::table(bank);
   const std::uint64_t h = Key::hashOf(q);
   for (std::uint32_t at = index_detail::homeOf(h, t.capacity); t.slots[at].record != nullptr;
        at = (at + 1) & (t.capacity - 1)) {
     const auto *r = static_cast<const Record *>(t.slots[at].record);
-    if (t.slots[at].hash == h && Key::matches(r, q)) return r;
+    if (r != ignore && t.slots[at].hash == h && Key::matches(r, q)) return r;
   }
   return nullptr;
 }
 
-// The keys of each side's tables, in the order they are kept.
-template <class Traits>
-struct OwnerIndexes;
+// The tables a bank keeps of each kind of record, in the order they are kept.
+template <class Record>
+struct BankIndexes;
 template <>
-struct OwnerIndexes<LayerTraits> {
+struct BankIndexes<SFPreset> {
   template <class F>
   static void each(F f) {
     f(PresetNameKey{});
@@ -261,66 +315,129 @@ struct OwnerIndexes<LayerTraits> {
   }
 };
 template <>
-struct OwnerIndexes<SplitTraits> {
+struct BankIndexes<SFInstr> {
   template <class F>
   static void each(F f) {
     f(InstrNameKey{});
   }
 };
+template <>
+struct BankIndexes<SFSmpl> {
+  template <class F>
+  static void each(F f) {
+    f(SmplShownNameKey{});
+    f(SmplStoredNameKey{});
+  }
+};
 
-// Before a create links a new record: room in each of the side's tables. False (11 for the
+// Which of a kind's tables the bank has, one bit each: taken before a call that may make tables
+// and then fail, which drops the ones it made (indexDropMade) so that the heap is as it was.
+template <class Record>
+[[nodiscard]] std::uint32_t indexPresent(const SFBank *bank) {
+  std::uint32_t present = 0;
+  std::uint32_t bit = 1;
+  BankIndexes<Record>::each([&](auto key) {
+    if (decltype(key)::table(bank).slots != nullptr) present |= bit;
+    bit <<= 1;
+  });
+  return present;
+}
+
+template <class Record>
+void indexDropMade(SFBank *bank, std::uint32_t presentBefore) {
+  std::uint32_t bit = 1;
+  BankIndexes<Record>::each([&](auto key) {
+    using Key = decltype(key);
+    if ((presentBefore & bit) == 0 && Key::table(bank).slots != nullptr) indexDrop<Key>(bank);
+    bit <<= 1;
+  });
+}
+
+// Frees every table of a kind (its list was changed behind them).
+template <class Record>
+void indexDropAll(SFBank *bank) {
+  BankIndexes<Record>::each([&](auto key) { indexDrop<decltype(key)>(bank); });
+}
+
+// Before a create links a new record: room in each of the kind's tables. False (11 for the
 // caller) when memory runs out; the tables and the heap are then as they were.
-template <class Traits>
-[[nodiscard]] bool ownerIndexReserve(SFBank *bank);
-
-template <>
-[[nodiscard]] inline bool ownerIndexReserve<LayerTraits>(SFBank *bank) {
-  bool madeNames = false;
-  bool madeNumbers = false;
-  if (!indexReserve<PresetNameKey>(bank, &madeNames)) return false;
-  if (indexReserve<PresetNumbersKey>(bank, &madeNumbers)) return true;
-  if (madeNames) indexDrop<PresetNameKey>(bank);  // made for nothing
-  return false;
+template <class Record>
+[[nodiscard]] bool recordIndexReserve(SFBank *bank) {
+  const std::uint32_t present = indexPresent<Record>(bank);
+  bool ok = true;
+  BankIndexes<Record>::each([&](auto key) {
+    bool made = false;
+    if (ok) ok = indexReserve<decltype(key)>(bank, &made);
+  });
+  if (!ok) indexDropMade<Record>(bank, present);  // made for nothing
+  return ok;
 }
 
-template <>
-[[nodiscard]] inline bool ownerIndexReserve<SplitTraits>(SFBank *bank) {
-  bool made = false;
-  return indexReserve<InstrNameKey>(bank, &made);
+template <class Traits>
+[[nodiscard]] bool ownerIndexReserve(SFBank *bank) {
+  return recordIndexReserve<typename Traits::Owner>(bank);
 }
 
-// Before a linked record's name, copy number or numbers change: it leaves its bank's tables.
-template <class Traits>
-void indexKeysChanging(typename Traits::Owner *owner) {
-  auto *bank = const_cast<SFBank *>(owner->inBank);
+// For a check that cannot fail (a rename): the kind's tables are made where a long list has
+// none; when memory runs out they stay absent and the list is walked.
+template <class Record>
+void indexMakeIfAbsent(SFBank *bank) {
+  bool absent = false;
+  BankIndexes<Record>::each(
+      [&](auto key) { absent |= decltype(key)::table(bank).slots == nullptr; });
+  if (absent) (void)recordIndexReserve<Record>(bank);
+}
+
+// `r` was linked into the list of `bank` (kLinked) or unlinked from it, whose head was
+// `oldHead` before.
+template <class Record, bool kLinked>
+void recordListChanged(SFBank *bank, const Record *r, const void *oldHead) {
+  BankIndexes<Record>::each(
+      [&](auto key) { indexListChanged<decltype(key), kLinked>(bank, r, oldHead); });
+}
+
+// Before a name, copy number or numbers of `r`, a record of the list of `bank`, change: it
+// leaves the bank's tables.
+template <class Record>
+void recordKeysChanging(SFBank *bank, const Record *r) {
   if (bank == nullptr) return;
-  OwnerIndexes<Traits>::each([&](auto key) {
+  BankIndexes<Record>::each([&](auto key) {
     using Key = decltype(key);
     if (Key::table(bank).slots == nullptr) return;
     if (!indexUsable<Key>(bank)) {
       indexDrop<Key>(bank);
       return;
     }
-    indexTake<Key>(bank, owner);
+    indexTake<Key>(bank, r);
   });
 }
 
-// After the change: the record joins its bank's tables again under its new keys.
+// After the change: the record joins the bank's tables again under its new keys.
+template <class Record>
+void recordKeysChanged(SFBank *bank, const Record *r) {
+  if (bank == nullptr) return;
+  BankIndexes<Record>::each([&](auto key) {
+    using Key = decltype(key);
+    if (indexUsable<Key>(bank)) indexPut<Key>(bank, r);
+  });
+}
+
+// The same for a linked preset or instrument, in the bank it records.
+template <class Traits>
+void indexKeysChanging(typename Traits::Owner *owner) {
+  recordKeysChanging(const_cast<SFBank *>(owner->inBank), owner);
+}
+
 template <class Traits>
 void indexKeysChanged(typename Traits::Owner *owner) {
-  auto *bank = const_cast<SFBank *>(owner->inBank);
-  if (bank == nullptr) return;
-  OwnerIndexes<Traits>::each([&](auto key) {
-    using Key = decltype(key);
-    if (indexUsable<Key>(bank)) indexPut<Key>(bank, owner);
-  });
+  recordKeysChanged(const_cast<SFBank *>(owner->inBank), owner);
 }
 
 // Frees every table of the bank (its release).
 inline void indexFreeAll(SFBank *bank) {
-  indexDrop<PresetNameKey>(bank);
-  indexDrop<PresetNumbersKey>(bank);
-  indexDrop<InstrNameKey>(bank);
+  indexDropAll<SFPreset>(bank);
+  indexDropAll<SFInstr>(bank);
+  indexDropAll<SFSmpl>(bank);
 }
 
 }  // namespace tarvo

@@ -26,8 +26,7 @@ void ownerLinkHead(SFBank *bank, typename Traits::Owner *owner) {
   owner->inBank = bank;
   if (head != nullptr) head->prev = owner;
   head = owner;
-  OwnerIndexes<Traits>::each(
-      [&](auto key) { indexListChanged<decltype(key), true>(bank, owner, oldHead); });
+  recordListChanged<typename Traits::Owner, true>(bank, owner, oldHead);
 }
 
 // Sets every record's `prev` from the list order, after a pass that linked or unlinked records
@@ -41,7 +40,7 @@ void ownerRelink(SFBank *bank) {
     before = owner;
   }
   // The pass changed the list behind the tables' back.
-  OwnerIndexes<Traits>::each([&](auto key) { indexDrop<decltype(key)>(bank); });
+  indexDropAll<typename Traits::Owner>(bank);
 }
 
 // Unlinks `owner` from its bank list; false (nothing changed) when it is not in the list.
@@ -66,8 +65,7 @@ template <class Traits>
   owner->next = nullptr;
   owner->prev = nullptr;
   owner->inBank = nullptr;
-  OwnerIndexes<Traits>::each(
-      [&](auto key) { indexListChanged<decltype(key), false>(bank, owner, oldHead); });
+  recordListChanged<Owner, false>(bank, owner, oldHead);
   return true;
 }
 

@@ -106,8 +106,8 @@ struct SFInstr;
 struct SFSmpl;
 
 // An index of one list of a bank (model/name_index.h): an open-addressing table of the list's
-// records by a key (a display name, or a preset's numbers). Not part of the file; a bank starts
-// without one, and a table is made only for long lists.
+// records by a key (a display name, a sample's stored name, or a preset's numbers). Not part of
+// the file; a bank starts without one, and a table is made only for long lists.
 struct SFIndexSlot {
   const void *record;  // null: a free slot
   std::uint64_t hash;  // of the record's key
@@ -116,7 +116,7 @@ struct SFRecordIndex {
   SFIndexSlot *slots;      // `capacity` slots; null: no table
   std::uint32_t capacity;  // a power of two
   std::uint32_t count;     // records in the table
-  std::uint32_t keyless;   // records of the list without a key (a display name not formable)
+  std::uint32_t keyless;   // records of the list whose display name cannot be formed
   const void *head;        // the list head when the table last agreed with the list
 };
 
@@ -175,6 +175,7 @@ struct SFSmpl {
   std::uint32_t bitSize;       // 16 or 24
   std::uint32_t devMark;
   std::int32_t devHandle;  // -1 when not in the device
+  const SFBank *inBank;    // the bank whose list holds it; null while in none
 };
 
 // A chunk that the reader does not interpret and the writer copies back from the source file.
@@ -236,7 +237,9 @@ struct SFBank {
   SFSmpl ***importSmplMaps[2];  // source and destination sample arrays of a preset import
   std::uint32_t checkDupSmpl;
   std::uint32_t pairMode;
-  SFRecordIndex presetNames;    // the presets by display name
-  SFRecordIndex presetNumbers;  // the presets by bank and preset number
-  SFRecordIndex instrNames;     // the instruments by display name
+  SFRecordIndex presetNames;      // the presets by display name
+  SFRecordIndex presetNumbers;    // the presets by bank and preset number
+  SFRecordIndex instrNames;       // the instruments by display name
+  SFRecordIndex smplNames;        // the samples by the name they show
+  SFRecordIndex smplStoredNames;  // the samples by stored name
 };

@@ -1,7 +1,9 @@
 // sfSmplNewROM: a sample whose points lie in the synthesizer's ROM.
 #include <cstring>
 
+#include "model/name_index.h"
 #include "model/records.h"
+#include "model/sample_links.h"
 #include "platform/memory.h"
 #include "samples/sample_create.h"
 #include "tarvo/samples.h"
@@ -23,6 +25,10 @@ extern "C" SFErr sfSmplNewROM(SFBankHandle bank, const char name[20], uint32_t s
   if (romSampleAtStart(bank, start) != nullptr) return SF_ERR_SMPL_SAME;
   SFSmpl *sample = newRecord<SFSmpl>();
   if (sample == nullptr) return SF_ERR_NOMEM;
+  if (!recordIndexReserve<SFSmpl>(bank)) {
+    memFree(sample);
+    return SF_ERR_NOMEM;
+  }
   std::memcpy(sample->shdr.name, name, sizeof sample->shdr.name);
   sample->shdr.start = start;
   sample->shdr.end = end;
@@ -35,8 +41,7 @@ extern "C" SFErr sfSmplNewROM(SFBankHandle bank, const char name[20], uint32_t s
   sample->shdr.sampleType = kSampleRom | kSampleMono;
   sample->bitSize = 16;
   sample->devHandle = -1;
-  sample->next = bank->smpls;
-  bank->smpls = sample;
+  sampleLinkAt(bank, &bank->smpls, sample);
   if (bank->lastRomSmpl == nullptr) bank->lastRomSmpl = sample;
   *outSample = sample;
   return SF_OK;

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "model/bank.h"
+#include "model/name_index.h"
+#include "model/sample_links.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "samples/sample_extract.h"
@@ -47,9 +49,8 @@ SFSmpl *romSampleAtStart(const SFBank *bank, std::uint32_t start) {
 }
 
 void sampleLinkAfterRom(SFBank *bank, SFSmpl *sample) {
-  SFSmpl **link = bank->lastRomSmpl != nullptr ? &bank->lastRomSmpl->next : &bank->smpls;
-  sample->next = *link;
-  *link = sample;
+  sampleLinkAt(bank, bank->lastRomSmpl != nullptr ? &bank->lastRomSmpl->next : &bank->smpls,
+               sample);
 }
 
 SFErr bankTempFileAdd(SFBank *bank, const char *path) {
@@ -90,9 +91,12 @@ SFErr sampleCreate(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char n
       *outSample = shared;
       return SF_OK;
     }
+    if (!recordIndexReserve<SFSmpl>(dst)) {
+      memFree(copy);
+      return SF_ERR_NOMEM;
+    }
     fillCopy(copy, src);  // keeps the source's name: the ROM names its samples
-    copy->next = dst->smpls;
-    dst->smpls = copy;
+    sampleLinkAt(dst, &dst->smpls, copy);
     if (dst->lastRomSmpl == nullptr) dst->lastRomSmpl = copy;
     *outSample = copy;
     *outCreated = true;
@@ -104,7 +108,9 @@ SFErr sampleCreate(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char n
     memFree(copy);
     return err;
   }
-  if (bankTempFileAdd(dst, path) != SF_OK) {
+  if (bankTempFileAdd(dst, path) != SF_OK || !recordIndexReserve<SFSmpl>(dst)) {
+    // The node, when it was made, goes with the file; the file goes in any case.
+    bankTempFileDiscard(dst, path);
     (void)platform::fileRemove(path);
     std::free(path);  // made by the temporary-name service with malloc
     memFree(copy);

@@ -3,6 +3,7 @@
 
 #include "model/bank.h"
 #include "model/device_hooks.h"
+#include "model/sample_links.h"
 #include "samples/sample_list.h"
 #include "tarvo/samples.h"
 
@@ -25,7 +26,7 @@ SFErr sampleDelete(SFBank *bank, SFSmpl *sample) {
     link = &(*link)->next;
   }
   if (*link == nullptr) return SF_ERR_SMPL_NOT_FOUND;
-  *link = sample->next;
+  (void)sampleUnlinkAt(bank, link);
   // In a list that keeps its ROM samples first this is the predecessor; a loaded file may
   // place other samples between ROM samples, and those must not become lastRomSmpl.
   if (bank->lastRomSmpl == sample) bank->lastRomSmpl = romBefore;

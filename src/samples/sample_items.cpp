@@ -5,7 +5,9 @@
 
 #include "model/display_name.h"
 #include "model/lookup.h"
+#include "model/name_index.h"
 #include "model/records.h"
+#include "model/sample_links.h"
 #include "tarvo/samples.h"
 
 using namespace tarvo;
@@ -17,9 +19,18 @@ unsigned char *fieldOf(SFSmpl *sample, const SampleItemField &field) {
 }
 
 // 606 when `name` equals the display name of a sample of the bank, or when one of them cannot
-// be formed (the name could then clash with it unseen).
-[[nodiscard]] SFErr checkNameFree(const SFBank *bank, const char name[kNameSize]) {
-  return displayNameTaken(bank->smpls, name) ? SF_ERR_SMPL_NAME_USED : SF_OK;
+// be formed (the name could then clash with it unseen). A long list gets its name tables here
+// when it has none; without memory for them the list is walked.
+[[nodiscard]] SFErr checkNameFree(SFBank *bank, const char name[kNameSize]) {
+  indexMakeIfAbsent<SFSmpl>(bank);
+  bool used = false;
+  if (indexUsable<SmplShownNameKey>(bank)) {
+    used = SmplShownNameKey::table(bank).keyless != 0 ||
+           indexFind<SmplShownNameKey>(bank, name) != nullptr;
+  } else {
+    used = displayNameTaken(bank->smpls, name);
+  }
+  return used ? SF_ERR_SMPL_NAME_USED : SF_OK;
 }
 
 }  // namespace
@@ -52,8 +63,10 @@ extern "C" SFErr sfSmplSetData(SFBankHandle bank, SFSmplHandle sample, uint32_t 
   if (item == kItemName) {
     const char *name = static_cast<const char *>(value);
     if (SFErr err = checkNameFree(bank, name); err != SF_OK) return err;
+    sampleKeysChanging(bank, sample);
     std::memcpy(sample->shdr.name, name, kNameSize);
     sample->copyNum = 0;
+    sampleKeysChanged(bank, sample);
     return SF_OK;
   }
   std::memcpy(fieldOf(sample, field), value, field.size);

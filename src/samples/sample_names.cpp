@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "model/name_index.h"
+
 namespace tarvo {
 namespace {
 
@@ -17,6 +19,8 @@ void composeName(const char *base, int len, char marker, char out[kNameSize]) {
 }
 
 bool storedNameUsed(const SFBank *bank, const char name[kNameSize]) {
+  if (indexUsable<SmplStoredNameKey>(bank))
+    return indexFind<SmplStoredNameKey>(bank, name) != nullptr;
   for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     if (namesEqual(s->shdr.name, name)) return true;
   }
@@ -26,6 +30,9 @@ bool storedNameUsed(const SFBank *bank, const char name[kNameSize]) {
 }  // namespace
 
 bool sampleNameShown(const SFBank *bank, const char name[kNameSize], const SFSmpl *ignore) {
+  if (indexUsable<SmplShownNameKey>(bank)) {
+    return indexFind<SmplShownNameKey>(bank, name, ignore) != nullptr;
+  }
   for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     if (s == ignore) continue;
     char shown[kNameSize];

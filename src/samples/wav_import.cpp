@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "model/display_name.h"
+#include "model/name_index.h"
 #include "model/records.h"
 #include "platform/files.h"
 #include "samples/sample_create.h"
@@ -53,12 +54,19 @@ void setLoopAndPitch(SFSmpl *s, const WavDescription &desc) {
 }
 
 // Records the new files in the bank's tempFiles (for a pair the left file's node ends up
-// first) and places the records after the ROM samples, the left one before the right.
+// first), makes room in the bank's sample name tables (one reservation keeps a table below
+// three quarters full for both records of a pair) and places the records after the ROM
+// samples, the left one before the right.
 [[nodiscard]] SFErr adopt(SFBank *bank, WavSamples *made) {
   if (made->second != nullptr) {
     if (SFErr err = bankTempFileAdd(bank, made->second->dataFile); err != SF_OK) return err;
   }
-  if (SFErr err = bankTempFileAdd(bank, made->first->dataFile); err != SF_OK) {
+  SFErr err = bankTempFileAdd(bank, made->first->dataFile);
+  if (err == SF_OK && !recordIndexReserve<SFSmpl>(bank)) {
+    bankTempFileDiscard(bank, made->first->dataFile);
+    err = SF_ERR_NOMEM;
+  }
+  if (err != SF_OK) {
     if (made->second != nullptr) bankTempFileDiscard(bank, made->second->dataFile);
     return err;
   }

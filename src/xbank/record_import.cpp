@@ -15,6 +15,7 @@
 #include "model/list_holds.h"
 #include "model/name_index.h"
 #include "model/owner_list.h"
+#include "model/sample_links.h"
 #include "platform/memory.h"
 #include "samples/sample_create.h"
 #include "samples/sample_delete.h"
@@ -131,7 +132,9 @@ struct SampleStep {
     if (created && !isRom(copy)) {
       // The copy keeps its source's name with a free copy number; it must not collide with
       // itself. Past 999 the number stays where the search stopped.
+      sampleKeysChanging(dst, copy);
       (void)sampleUniqueCopyNum(dst, copy->shdr.name, &copy->copyNum, copy);
+      sampleKeysChanged(dst, copy);
     }
     step->sample = copy;
     step->created = created;
@@ -461,7 +464,11 @@ SFErr instrImportChecked(SFBank *srcBank, const SFInstr *src, SFBank *dst,
   }
   PairModeScope scope(dst, pairMode);
   ImportRun run{srcBank, dst, pairMode};
-  return instrImport(run, src, name, outInstr);
+  const std::uint32_t tables = indexPresent<SFSmpl>(dst);
+  const SFErr err = instrImport(run, src, name, outInstr);
+  // The sample name tables its sample copies made go too: the heap is as it was.
+  if (err != SF_OK) indexDropMade<SFSmpl>(dst, tables);
+  return err;
 }
 
 SFErr presetImportChecked(SFBank *srcBank, const SFPreset *src, SFBank *dst, std::uint16_t bankNum,
@@ -474,7 +481,10 @@ SFErr presetImportChecked(SFBank *srcBank, const SFPreset *src, SFBank *dst, std
   }
   PairModeScope scope(dst, pairMode);
   ImportRun run{srcBank, dst, pairMode};
-  return presetImport(run, src, bankNum, presetNum, name, outPreset);
+  const std::uint32_t tables = indexPresent<SFSmpl>(dst);
+  const SFErr err = presetImport(run, src, bankNum, presetNum, name, outPreset);
+  if (err != SF_OK) indexDropMade<SFSmpl>(dst, tables);
+  return err;
 }
 
 }  // namespace tarvo

@@ -2,6 +2,7 @@
 // from one bank into another, or within one bank.
 #include "xbank/sample_import.h"
 
+#include "model/name_index.h"
 #include "samples/sample_create.h"
 #include "samples/sample_delete.h"
 #include "samples/sample_duplicate.h"
@@ -72,6 +73,7 @@ SFErr samplePairImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const ch
   }
   StereoNames names;
   sampleStereoNames(dst, left->shdr.name, &names);
+  const std::uint32_t tables = indexPresent<SFSmpl>(dst);
   SFSmpl *newRight = nullptr;
   bool rightCreated = false;
   if (const SFErr err = sampleCreate(srcBank, right, dst, names.right, &newRight, &rightCreated);
@@ -88,6 +90,7 @@ SFErr samplePairImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const ch
       if (newRight->dataFile != nullptr) bankTempFileDiscard(dst, newRight->dataFile);
       (void)sampleDelete(dst, newRight);
     }
+    indexDropMade<SFSmpl>(dst, tables);  // made for the right sample only
     return err;
   }
   newLeft->linked = newRight;

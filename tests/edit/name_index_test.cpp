@@ -4,7 +4,6 @@
 // heap as they were; the tables go with the bank.
 #include "model/name_index.h"
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "edit/preset_edit.h"
 #include "edit_fixture.h"
 #include "model/lookup.h"
+#include "name_index_checks.h"
 #include "tarvo/extensions.h"
 #include "tarvo/queries.h"
 #include "tarvo/xbank.h"
@@ -32,37 +32,6 @@ SFErr walkedPresetCheck(const SFBank *bank, const char name[20], std::uint16_t b
 
 SFErr walkedInstrCheck(const SFBank *bank, const char name[20]) {
   return displayNameTaken(bank->instrs, name) ? SF_ERR_INSTR_NAME_USED : SF_OK;
-}
-
-// A usable table holds each keyed record of its list once, under the hash of its present key,
-// and counts the others as keyless.
-template <class Key>
-void expectTableMatchesList(const SFBank *bank) {
-  if (!indexUsable<Key>(bank)) return;
-  const SFRecordIndex &t = Key::table(bank);
-  std::set<const void *> keyed;
-  std::uint32_t keyless = 0;
-  for (const auto *r = Key::list(bank); r != nullptr; r = r->next) {
-    std::uint64_t h = 0;
-    if (Key::hashOf(r, &h)) {
-      keyed.insert(r);
-    } else {
-      ++keyless;
-    }
-  }
-  EXPECT_EQ(t.keyless, keyless);
-  EXPECT_EQ(t.count, keyed.size());
-  std::set<const void *> seen;
-  for (std::uint32_t i = 0; i < t.capacity; ++i) {
-    const void *r = t.slots[i].record;
-    if (r == nullptr) continue;
-    EXPECT_TRUE(keyed.count(r) == 1 && seen.insert(r).second) << "slot " << i;
-    std::uint64_t h = 0;
-    if (keyed.count(r) == 1) {
-      EXPECT_TRUE(Key::hashOf(static_cast<const typename Key::Record *>(r), &h));
-      EXPECT_EQ(t.slots[i].hash, h) << "slot " << i;
-    }
-  }
 }
 
 class NameIndexTest : public EditTest {

@@ -119,7 +119,6 @@ std::int64_t copyRange(FileHandle, FileHandle, std::uint32_t) { return -1; }
 // SetEndOfFile leaves the bytes past the old end undefined: the caller writes the zeros.
 bool extendWithZeros(FileHandle, std::uint64_t) { return false; }
 
-// Copies are made through memory on Windows.
 bool remove(const char *path) { return ::DeleteFileA(path) != 0; }
 
 bool rename(const char *oldPath, const char *newPath) {

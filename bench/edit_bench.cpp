@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarvo.h"
@@ -238,6 +239,91 @@ double renameSamples(SFBankHandle bank, SFSmplHandle, int n) {
   return msSince(start);
 }
 
+// Every call of importing n times the one instrument (or preset) of another bank under new
+// names (and numbers) into an empty bank: each call checks its name (and numbers) among the
+// bank's instruments (presets). The source records have no zones, so that no sample or
+// instrument comes along and the naming rule of their copies stays out of the figures.
+double importInstrs(SFBankHandle bank, SFSmplHandle, int n) {
+  SFBankHandle src = nullptr;
+  check(sfNew(&src), "sfNew");
+  SFInstrHandle from = nullptr;
+  check(sfInstrNew(src, name20("Src").data(), nullptr, &from), "sfInstrNew");
+  const auto start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    SFInstrHandle instr = nullptr;
+    check(sfImportInstr(src, from, bank, numbered("I", i).data(), &instr), "sfImportInstr");
+  }
+  const double ms = msSince(start);
+  check(sfRelease(src), "sfRelease");
+  return ms;
+}
+
+double importPresets(SFBankHandle bank, SFSmplHandle, int n) {
+  SFBankHandle src = nullptr;
+  check(sfNew(&src), "sfNew");
+  SFPresetHandle from = nullptr;
+  check(sfPresetNew(src, name20("Src").data(), 0, 0, nullptr, &from), "sfPresetNew");
+  const auto start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    SFPresetHandle preset = nullptr;
+    check(sfImportPreset(src, from, bank, static_cast<uint16_t>(i / 128 % 129),
+                         static_cast<uint16_t>(i % 128), numbered("P", i).data(), &preset),
+          "sfImportPreset");
+  }
+  const double ms = msSince(start);
+  check(sfRelease(src), "sfRelease");
+  return ms;
+}
+
+// A bank file of n presets and n instruments (no zones), written once per size in the
+// benchmark's directory: a bank read from a file starts without name tables.
+const std::string &namedBankFile(int n) {
+  static std::vector<std::pair<int, std::string>> made;
+  for (const auto &[size, path] : made) {
+    if (size == n) return path;
+  }
+  SFBankHandle bank = nullptr;
+  check(sfNew(&bank), "sfNew");
+  for (int i = 0; i < n; ++i) {
+    SFInstrHandle instr = nullptr;
+    check(sfInstrNew(bank, numbered("I", i).data(), nullptr, &instr), "sfInstrNew");
+  }
+  makePresets(bank, 0, n, nullptr);
+  const std::string path = (wavFiles().dir / ("names_" + std::to_string(n) + ".sf2")).string();
+  check(sfSave(bank, path.c_str()), "sfSave");
+  check(sfRelease(bank), "sfRelease");
+  made.emplace_back(n, path);
+  return made.back().second;
+}
+
+// kBatch renames of the presets (or instruments) of a bank of n of each read from a file, each
+// checked against every preset's (instrument's) display name.
+template <class Handle, class First, class Next, class Rename>
+double renameLoaded(int n, First first, Next next, Rename rename) {
+  SFBankHandle bank = nullptr;
+  check(sfOpen(namedBankFile(n).c_str(), &bank), "sfOpen");
+  check(sfLoadFile(bank), "sfLoadFile");
+  std::vector<Handle> records;
+  Handle h = nullptr;
+  for (SFErr err = first(bank, &h); err == SF_OK; err = next(h, &h)) records.push_back(h);
+  const auto start = Clock::now();
+  for (int i = 0; i < kBatch; ++i) {
+    check(rename(bank, records[static_cast<std::size_t>(i)], numbered("Renamed", i).data()),
+          "rename");
+  }
+  const double ms = msSince(start);
+  check(sfRelease(bank), "sfRelease");
+  return ms;
+}
+
+double renamePresets(SFBankHandle, SFSmplHandle, int n) {
+  return renameLoaded<SFPresetHandle>(n, sfPresetGetFirst, sfPresetGetNext, sfPresetSetName);
+}
+
+double renameInstrs(SFBankHandle, SFSmplHandle, int n) {
+  return renameLoaded<SFInstrHandle>(n, sfInstrGetFirst, sfInstrGetNext, sfInstrSetName);
+}
+
 // n layers on one instrument of n splits, each split its own sample; the walk visits n * n zones.
 // Timed once over the whole walk.
 double presetSampleWalk(SFBankHandle bank, SFSmplHandle, int n) {
@@ -294,6 +380,11 @@ int main() {
       importStereoWavs);
   row("import n samples of another bank", "call", 1000, 4000, all, importSamples);
   row("rename samples (name-in-use check)", "call", 4000, 16000, batch, renameSamples);
+  row("import n instruments of another bank", "call", 4000, 16000, all, importInstrs);
+  row("import n presets of another bank", "call", 3750, 15000, all, importPresets);
+  row("rename presets of a bank read from a file", "call", 3750, 15000, batch, renamePresets);
+  row("rename instruments of a bank read from a file", "call", 3750, 15000, batch,
+      renameInstrs);
   // The walk visits n layers of n splits: per zone walked, a ratio near 1 is linear in the
   // zones walked and near 4 is quadratic (the bound); 16 would be n^4.
   std::printf("preset sample walk, n layers on one n-split instrument (n*n zones walked)\n");

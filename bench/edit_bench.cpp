@@ -1,8 +1,9 @@
 // Edits at scale: appending splits to one instrument, creating instruments and presets (a batch
-// on a list of n, and every call of a run from empty), deleting presets from the tail end,
-// bringing samples into one bank (WAV files, samples and stereo pairs of another bank: every call
-// of a run from empty) and renaming samples, and the preset sample walk of many layers on one
-// big instrument.
+// on a list of n, and every call of a run from empty), deleting presets, instruments and samples
+// from the tail end, bringing samples into one bank (WAV files, samples and stereo pairs of
+// another bank: every call of a run from empty), importing instruments and presets of another
+// bank, renaming samples, and presets and instruments of a bank read from a file, and the
+// preset sample walk of many layers on one big instrument.
 // Each row runs at two list sizes side by side and prints the time per call (per zone walked for
 // the sample walk) and the ratio of the larger size to the smaller: about 1 when the time per
 // call does not grow with the list. The edit rows time a batch of kBatch calls made on a list
@@ -147,6 +148,37 @@ double deletePresetsFromTail(SFBankHandle bank, SFSmplHandle, int n) {
   // New presets go to the head: the first made is the tail.
   const auto start = Clock::now();
   for (int i = 0; i < kBatch; ++i) check(sfPresetDelete(bank, presets[i]), "sfPresetDelete");
+  return msSince(start);
+}
+
+double deleteInstrsFromTail(SFBankHandle bank, SFSmplHandle, int n) {
+  std::vector<SFInstrHandle> instrs;
+  for (int i = 0; i < n + kBatch; ++i) {
+    SFInstrHandle instr = nullptr;
+    check(sfInstrNew(bank, numbered("I", i).data(), nullptr, &instr), "sfInstrNew");
+    instrs.push_back(instr);
+  }
+  const auto start = Clock::now();
+  for (int i = 0; i < kBatch; ++i) {
+    check(sfInstrDelete(bank, instrs[static_cast<std::size_t>(i)]), "sfInstrDelete");
+  }
+  return msSince(start);
+}
+
+// New ROM samples go to the head too: the first made is the last but the bank's own one.
+double deleteSamplesFromTail(SFBankHandle bank, SFSmplHandle, int n) {
+  std::vector<SFSmplHandle> samples;
+  for (int i = 0; i < n + kBatch; ++i) {
+    SFSmplHandle s = nullptr;
+    const auto at = static_cast<uint32_t>(1000 + 100 * i);
+    check(sfSmplNewROM(bank, numbered("R", i).data(), at, at + 10, at + 40, at + 50, &s),
+          "sfSmplNewROM");
+    samples.push_back(s);
+  }
+  const auto start = Clock::now();
+  for (int i = 0; i < kBatch; ++i) {
+    check(sfSmplDelete(bank, samples[static_cast<std::size_t>(i)]), "sfSmplDelete");
+  }
   return msSince(start);
 }
 
@@ -373,6 +405,8 @@ int main() {
   row("create n instruments in an empty bank", "call", 4000, 16000, all, createInstrsFromEmpty);
   row("create n presets in an empty bank", "call", 3750, 15000, all, createPresetsFromEmpty);
   row("delete presets from the tail end", "call", 3750, 15000, batch, deletePresetsFromTail);
+  row("delete instruments from the tail end", "call", 3750, 15000, batch, deleteInstrsFromTail);
+  row("delete samples from the tail end", "call", 3750, 15000, batch, deleteSamplesFromTail);
   // Imports make a sample data file each: the file system's cost is in every call alike.
   row("import n mono WAV files into an empty bank", "call", 1000, 4000, all, importMonoWavs);
   const auto pairs = [](int n) { return double(n / 2); };

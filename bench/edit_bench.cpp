@@ -417,8 +417,7 @@ int main() {
   row("import n instruments of another bank", "call", 4000, 16000, all, importInstrs);
   row("import n presets of another bank", "call", 3750, 15000, all, importPresets);
   row("rename presets of a bank read from a file", "call", 3750, 15000, batch, renamePresets);
-  row("rename instruments of a bank read from a file", "call", 3750, 15000, batch,
-      renameInstrs);
+  row("rename instruments of a bank read from a file", "call", 3750, 15000, batch, renameInstrs);
   // The walk visits n layers of n splits: per zone walked, a ratio near 1 is linear in the
   // zones walked and near 4 is quadratic (the bound); 16 would be n^4.
   std::printf("preset sample walk, n layers on one n-split instrument (n*n zones walked)\n");

@@ -254,8 +254,7 @@ TEST_F(NameIndexTest, ABankFilledByImportsGetsItsTables) {
 
   SFInstr *instr = nullptr;
   SFPreset *preset = nullptr;
-  EXPECT_EQ(sfImportInstr(src_, srcInstr_, bank_, nm("I7").data(), &instr),
-            SF_ERR_INSTR_NAME_USED);
+  EXPECT_EQ(sfImportInstr(src_, srcInstr_, bank_, nm("I7").data(), &instr), SF_ERR_INSTR_NAME_USED);
   EXPECT_EQ(sfImportInstr(src_, srcInstr_, bank_, nm("Lead12").data(), &instr),
             SF_ERR_INSTR_NAME_USED);
   EXPECT_EQ(sfImportPreset(src_, srcPreset_, bank_, 0, 7, nm("New").data(), &preset),
@@ -283,9 +282,9 @@ TEST_F(NameIndexTest, RenamesAnswerAsTheWalkAndMakeTheTables) {
   EXPECT_TRUE(indexUsable<InstrNameKey>(bank_));
   expectChecksAsWalked("after the first renames");
 
-  std::vector<std::string> probes = {"P0",    "P49",  "P50",   "P51",  "P149", "P150",
-                                     "Fresh", "I0",   "I50",   "I149", "I150", "Fresh1",
-                                     "Lead",  "P1 ",  "p1",    "I1",   "",     "TwentyCharactersLong"};
+  std::vector<std::string> probes = {"P0",    "P49", "P50", "P51",  "P149", "P150",
+                                     "Fresh", "I0",  "I50", "I149", "I150", "Fresh1",
+                                     "Lead",  "P1 ", "p1",  "I1",   "",     "TwentyCharactersLong"};
   for (const std::string &text : probes) {
     const Name n = nm(text.c_str());
     SCOPED_TRACE(text);
@@ -359,26 +358,28 @@ SFPreset *presetAt(SFBank *bank, int position) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RenameFaults,
-    ::testing::Values(
-        RenameCase{"PresetRename",
-                   [](SFBank *bank, int round) {
-                     const std::string n = "Round" + std::to_string(round);
-                     return sfPresetSetName(bank, presetAt(bank, 40), nm(n.c_str()).data());
-                   },
-                   true},
-        RenameCase{"InstrRename",
-                   [](SFBank *bank, int round) {
-                     const std::string n = "Round" + std::to_string(round);
-                     return sfInstrSetName(bank, bank->instrs->next, nm(n.c_str()).data());
-                   },
-                   false},
-        // Banks 2 and 3 are empty: their preset numbers are free.
-        RenameCase{"PresetRenumber",
-                   [](SFBank *bank, int round) {
-                     return sfPresetSetBankID(bank, presetAt(bank, 40),
-                                              static_cast<std::uint16_t>(round % 2 == 0 ? 2 : 3));
-                   },
-                   true}),
+    ::testing::Values(RenameCase{"PresetRename",
+                                 [](SFBank *bank, int round) {
+                                   const std::string n = "Round" + std::to_string(round);
+                                   return sfPresetSetName(bank, presetAt(bank, 40),
+                                                          nm(n.c_str()).data());
+                                 },
+                                 true},
+                      RenameCase{"InstrRename",
+                                 [](SFBank *bank, int round) {
+                                   const std::string n = "Round" + std::to_string(round);
+                                   return sfInstrSetName(bank, bank->instrs->next,
+                                                         nm(n.c_str()).data());
+                                 },
+                                 false},
+                      // Banks 2 and 3 are empty: their preset numbers are free.
+                      RenameCase{"PresetRenumber",
+                                 [](SFBank *bank, int round) {
+                                   return sfPresetSetBankID(
+                                       bank, presetAt(bank, 40),
+                                       static_cast<std::uint16_t>(round % 2 == 0 ? 2 : 3));
+                                 },
+                                 true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Names stored as given may repeat a name the tables hold: the tables keep every record under
@@ -449,20 +450,24 @@ TEST_P(IndexFaults, AFailedTableAllocationGivesElevenAndChangesNothing) {
     if (c.instruments) {
       SFInstr *made = nullptr;
       switch (c.how) {
-        case Make::kNew: return sfInstrNew(bank_, n.data(), nullptr, &made);
-        case Make::kCopy: return sfInstrCopy(bank_, bank_->instrs, n.data(), &made);
-        default: return (pair ? sfSPImportInstr : sfImportInstr)(src_, srcInstr_, bank_, n.data(),
-                                                                 &made);
+        case Make::kNew:
+          return sfInstrNew(bank_, n.data(), nullptr, &made);
+        case Make::kCopy:
+          return sfInstrCopy(bank_, bank_->instrs, n.data(), &made);
+        default:
+          return (pair ? sfSPImportInstr : sfImportInstr)(src_, srcInstr_, bank_, n.data(), &made);
       }
     }
     SFPreset *made = nullptr;
     switch (c.how) {
-      case Make::kNew: return sfPresetNew(bank_, n.data(), 127, 127, nullptr, &made);
-      case Make::kCopy: return sfPresetCopy(bank_, bank_->presets, 127, 127, n.data(), &made);
+      case Make::kNew:
+        return sfPresetNew(bank_, n.data(), 127, 127, nullptr, &made);
+      case Make::kCopy:
+        return sfPresetCopy(bank_, bank_->presets, 127, 127, n.data(), &made);
       default:
         // Brings a copy of Lead along: the instrument list grows too.
         return (pair ? sfSPImportPreset : sfImportPreset)(src_, srcPreset_, bank_, 127, 127,
-                                                           n.data(), &made);
+                                                          n.data(), &made);
     }
   };
   heapFaultLoop(op, [&](bool failed, SFErr result) {

@@ -19,7 +19,8 @@ namespace {
 
 std::vector<std::string> names(const SFBank *bank) {
   std::vector<std::string> out;
-  for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) out.push_back(nameText(s->shdr.name));
+  for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next)
+    out.push_back(nameText(s->shdr.name));
   return out;
 }
 

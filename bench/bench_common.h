@@ -53,27 +53,56 @@ inline void copyThrough(int in, int out, std::uint64_t bytes, std::vector<char> 
   }
 }
 
-// The reference of every file benchmark: the first `bytes` bytes of `from` (all of it when
-// `bytes` is UINT64_MAX) copied into a new file `to` by read and write through a 1 MiB buffer.
-// The target is removed and everything written back before the clock starts. With `durable`
-// the copy ends with an fsync of the target, as a save does before it renames its file into
-// place; `writeBackEvery` (see copyThrough) starts its write-back on the way, as a save does:
-// the least this disk takes to get the bytes to stable storage. Milliseconds.
-inline double plainCopyMs(const std::string &from, const std::string &to,
-                          std::uint64_t bytes = UINT64_MAX, bool durable = false,
-                          std::uint64_t writeBackEvery = 0) {
+// A copy of `from` into a new file `to` by `copy(in, out)`: the target is removed and everything
+// written back before the clock starts; with `durable` the copy ends with an fsync of the target,
+// as a save does before it renames its file into place. Milliseconds, or a negative value when
+// `copy` returns false (nothing is timed then).
+template <class Copy>
+double timedCopyMs(const std::string &from, const std::string &to, bool durable, Copy copy) {
   std::filesystem::remove(to);
   ::sync();
   const auto start = Clock::now();
   const int in = ::open(from.c_str(), O_RDONLY);
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0) std::abort();
-  std::vector<char> buffer(1 << 20);
-  copyThrough(in, out, bytes, &buffer, writeBackEvery);
-  if (durable && ::fsync(out) != 0) std::abort();
+  const bool copied = copy(in, out);
+  if (copied && durable && ::fsync(out) != 0) std::abort();
   ::close(in);
   ::close(out);
-  return msSince(start);
+  return copied ? msSince(start) : -1;
+}
+
+// The reference of every file benchmark: the first `bytes` bytes of `from` (all of it when
+// `bytes` is UINT64_MAX) copied into a new file `to` by read and write through a 1 MiB buffer,
+// as timedCopyMs times it. `writeBackEvery` (see copyThrough) starts its write-back on the way,
+// as a save does: with `durable`, the least this disk takes to get the bytes to stable storage.
+inline double plainCopyMs(const std::string &from, const std::string &to,
+                          std::uint64_t bytes = UINT64_MAX, bool durable = false,
+                          std::uint64_t writeBackEvery = 0) {
+  return timedCopyMs(from, to, durable, [&](int in, int out) {
+    std::vector<char> buffer(1 << 20);
+    copyThrough(in, out, bytes, &buffer, writeBackEvery);
+    return true;
+  });
+}
+
+// The least a copy of `from` into a new file `to` takes on this machine: the system copies the
+// bytes itself (copy_file_range in 8 MiB pieces, on Linux), without passing them through this
+// process, as `cp` does; with `durable`, the write-back started after every piece and an fsync
+// at the end, as a save does. The plain copy where the system has no such copy. Milliseconds.
+inline double systemCopyMs(const std::string &from, const std::string &to, bool durable) {
+#if defined(__linux__)
+  const double ms = timedCopyMs(from, to, durable, [&](int in, int out) {
+    for (;;) {
+      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 8u << 20, 0);
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (durable) (void)::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+  });
+  if (ms >= 0) return ms;
+#endif
+  return plainCopyMs(from, to, UINT64_MAX, durable, durable ? 8u << 20 : 0);
 }
 
 // The same copy cut into consecutive pieces of `from`, one new file of `dir` per entry of

@@ -102,7 +102,7 @@ double createInstrs(SFBankHandle bank, SFSmplHandle, int n) {
   for (int i = 0; i < n + kBatch; ++i) {
     if (i == n) start = Clock::now();
     SFInstrHandle instr = nullptr;
-    check(sfInstrNew(bank, name20("I" + std::to_string(i)).data(), nullptr, &instr), "sfInstrNew");
+    check(sfInstrNew(bank, numbered("I", i).data(), nullptr, &instr), "sfInstrNew");
   }
   return msSince(start);
 }
@@ -113,7 +113,7 @@ double createInstrsFromEmpty(SFBankHandle bank, SFSmplHandle, int n) {
   const auto start = Clock::now();
   for (int i = 0; i < n; ++i) {
     SFInstrHandle instr = nullptr;
-    check(sfInstrNew(bank, name20("I" + std::to_string(i)).data(), nullptr, &instr), "sfInstrNew");
+    check(sfInstrNew(bank, numbered("I", i).data(), nullptr, &instr), "sfInstrNew");
   }
   return msSince(start);
 }
@@ -121,9 +121,8 @@ double createInstrsFromEmpty(SFBankHandle bank, SFSmplHandle, int n) {
 void makePresets(SFBankHandle bank, int from, int to, std::vector<SFPresetHandle> *made) {
   for (int i = from; i < to; ++i) {
     SFPresetHandle preset = nullptr;
-    check(sfPresetNew(bank, name20("P" + std::to_string(i)).data(),
-                      static_cast<uint16_t>(i / 128 % 129), static_cast<uint16_t>(i % 128), nullptr,
-                      &preset),
+    check(sfPresetNew(bank, numbered("P", i).data(), static_cast<uint16_t>(i / 128 % 129),
+                      static_cast<uint16_t>(i % 128), nullptr, &preset),
           "sfPresetNew");
     if (made != nullptr) made->push_back(preset);
   }
@@ -364,8 +363,7 @@ double presetSampleWalk(SFBankHandle bank, SFSmplHandle, int n) {
   for (int i = 0; i < n; ++i) {
     SFSmplHandle s = nullptr;
     const auto at = static_cast<uint32_t>(1000 + 100 * i);
-    check(sfSmplNewROM(bank, name20("S" + std::to_string(i)).data(), at, at + 10, at + 40, at + 50,
-                       &s),
+    check(sfSmplNewROM(bank, numbered("S", i).data(), at, at + 10, at + 40, at + 50, &s),
           "sfSmplNewROM");
     SFSplitHandle split = nullptr;
     check(sfSplitNew(instr, s, &split), "sfSplitNew");

@@ -8,6 +8,11 @@
 //   are also timed with an fsync of their target at the end: the like-for-like figures; and the
 //   plain copy once more as a save writes: its write-back started every 8 MiB on the way, then
 //   the fsync (the least this disk takes to get the bytes to stable storage);
+// - the floor: the copy made by the system itself (copy_file_range, as `cp` makes it) in this
+//   process, without and with the save's write-back and fsync; a save copies the sample data so
+//   and cannot take less;
+// - all of it twice: in the temporary directory (on disk) and in /dev/shm (in memory, where
+//   fsync costs nothing and the references compare with the save's own work alone);
 // - the peak memory of a save: a new process that loads and saves (probe_save) against one that
 //   only loads (probe_load).
 //
@@ -63,9 +68,12 @@ void measure(const std::string &bankPath, const std::filesystem::path &dir, cons
   const std::string b = (dir / "b.sf2").string();
   const std::string c = (dir / "c.sf2").string();
   // Every kind takes its turn in each round, so that all see the same state of the machine.
-  std::vector<double> copyMs, cpTimes, copySyncMs, cpSyncMs, earlyMs, v201, v204, deep204;
+  std::vector<double> copyMs, cpTimes, copySyncMs, cpSyncMs, earlyMs, floorMs, floorSyncMs, v201,
+      v204, deep204;
   for (int run = 0; run < kRuns; ++run) {
     copyMs.push_back(bench::plainCopyMs(bankPath, copy));
+    floorMs.push_back(bench::systemCopyMs(bankPath, copy, false));
+    floorSyncMs.push_back(bench::systemCopyMs(bankPath, copy, true));
     cpTimes.push_back(cpMs(bankPath, copy, false));
     copySyncMs.push_back(bench::plainCopyMs(bankPath, copy, UINT64_MAX, true));
     earlyMs.push_back(bench::plainCopyMs(bankPath, copy, UINT64_MAX, true, 8u << 20));
@@ -80,27 +88,33 @@ void measure(const std::string &bankPath, const std::filesystem::path &dir, cons
   const double copySync = bench::median(copySyncMs);
   const double cpSync = bench::median(cpSyncMs);
   const double early = bench::median(earlyMs);
+  const double floor = bench::median(floorMs);
+  const double floorSync = bench::median(floorSyncMs);
   std::printf("%s: bank %s, %.1f MB; medians of %d interleaved rounds\n", where, bankPath.c_str(),
               double(std::filesystem::file_size(bankPath)) / 1e6, kRuns);
-  std::printf("%-34s %9.1f ms\n", "plain copy (1 MiB buffer)", copyMedian);
-  std::printf("%-34s %9.1f ms\n", "cp (a new process)", cpMedian);
-  std::printf("%-34s %9.1f ms\n", "plain copy, then fsync", copySync);
-  std::printf("%-34s %9.1f ms\n", "cp, then fsync", cpSync);
-  std::printf("%-34s %9.1f ms\n", "copy, early write-back, fsync", early);
+  std::printf("  %-44s %9.1f ms\n", "plain copy (1 MiB buffer)", copyMedian);
+  std::printf("  %-44s %9.1f ms\n", "cp (a new process)", cpMedian);
+  std::printf("  %-44s %9.1f ms\n", "copy by the system (the floor)", floor);
+  std::printf("  %-44s %9.1f ms\n", "plain copy, then fsync", copySync);
+  std::printf("  %-44s %9.1f ms\n", "cp, then fsync", cpSync);
+  std::printf("  %-44s %9.1f ms\n", "plain copy, early write-back, fsync", early);
+  std::printf("  %-44s %9.1f ms\n", "copy by the system, early write-back, fsync", floorSync);
   auto row = [&](const char *what, const std::vector<double> &ms) {
     const double m = bench::median(ms);
     std::printf(
-        "%-34s %9.1f ms   %.2fx the copy, %.2fx cp; with fsync: %.2fx the copy, %.2fx cp; "
-        "%.2fx the copy with early write-back\n",
-        what, m, m / copyMedian, m / cpMedian, m / copySync, m / cpSync, m / early);
+        "  %-26s %9.1f ms: %.2fx the copy, %.2fx cp, %.2fx the floor; like for like (the "
+        "references with fsync): %.2fx the copy, %.2fx cp, %.2fx the copy with early "
+        "write-back, %.2fx the floor\n",
+        what, m, m / copyMedian, m / cpMedian, m / floor, m / copySync, m / cpSync, m / early,
+        m / floorSync);
     return m;
   };
   const double s201 = row("save as 2.01", v201);
   const double s204 = row("save as 2.04", v204);
   row("2.04 bank saved as 2.04", deep204);
   std::printf(
-      "goals: 2.01 at most the copy and cp: %s (like for like, with fsync: %s); 2.04 at most "
-      "1.5x the copy: %s (with fsync: %s)\n",
+      "  goals: 2.01 at most the copy and cp: %s (like for like: %s); 2.04 at most 1.5x the "
+      "copy: %s (like for like: %s)\n",
       s201 <= copyMedian && s201 <= cpMedian ? "met" : "NOT met",
       s201 <= copySync && s201 <= cpSync ? "met" : "NOT met",
       s204 <= 1.5 * copyMedian ? "met" : "NOT met", s204 <= 1.5 * copySync ? "met" : "NOT met");
@@ -133,7 +147,7 @@ int main(int argc, char **argv) {
         static_cast<double>(bench::runChild({save, bankPath, b, "204"}).maxRssKiB));
   }
 
-  measure(bankPath, dir, "on disk (the temporary directory)");
+  measure(bankPath, dir, ("on disk (the temporary directory " + dir.string() + ")").c_str());
   // On a file system in memory nothing is written to a disk and fsync costs nothing: what is
   // left is the cost of moving the bytes, the engine's own work against the copies'.
   const std::filesystem::path shm = "/dev/shm";
@@ -142,7 +156,7 @@ int main(int argc, char **argv) {
     std::filesystem::create_directories(memDir);
     const std::string memBank = (memDir / "source.sf2").string();
     std::filesystem::copy_file(bankPath, memBank);
-    measure(memBank, memDir, "in memory (/dev/shm)");
+    measure(memBank, memDir, ("in memory (" + memDir.string() + ")").c_str());
     std::filesystem::remove_all(memDir);
   }
   std::filesystem::remove_all(dir);
@@ -150,7 +164,7 @@ int main(int argc, char **argv) {
   const double loaded = bench::median(loadKiB);
   std::printf(
       "peak memory: a process loading the bank %.2f MiB; loading and saving it as 2.01 %.2f "
-      "MiB (+%.2f), as 2.04 %.2f MiB (+%.2f)\n",
+      "MiB (%+.2f), as 2.04 %.2f MiB (%+.2f)\n",
       loaded / 1024, bench::median(save201KiB) / 1024, (bench::median(save201KiB) - loaded) / 1024,
       bench::median(save204KiB) / 1024, (bench::median(save204KiB) - loaded) / 1024);
   return 0;

@@ -11,6 +11,25 @@ namespace {
 std::uint64_t g_calls[static_cast<int>(FileOp::Count)];
 std::uint64_t g_failAt[static_cast<int>(FileOp::Count)];
 std::uint64_t g_failRun[static_cast<int>(FileOp::Count)];  // calls from g_failAt on that fail
+// Bytes the copies inside the system may still move (the test hook fileSystemCopyLimit).
+std::uint64_t g_systemCopyLeft = UINT64_MAX;
+
+// A copy at least this long goes inside the system where it can: the bytes are not carried
+// through this process's memory (one pass over them instead of two). Shorter ones are read into
+// the write buffer with the bytes around them.
+constexpr std::uint32_t kSystemCopyMin = 128u << 10;
+// The system copies a page of the source into the target's page cache as a whole only where
+// both lie at the same place within their pages; otherwise each page is split over two of the
+// target's, which makes the copy slower than one through memory (about 1.5x on tmpfs, 2x on
+// ext4 here). The copy is left to memory unless the positions agree modulo this page size.
+constexpr std::uint64_t kSystemCopyAlign = 4096;
+// A copy inside the system goes in pieces of this size, so that a file being written back early
+// starts each piece on its way to storage as the next is copied.
+constexpr std::uint32_t kSystemCopyPiece = 8u << 20;
+// Zeros written at the end of a file: from this many on the file is extended over them rather
+// than written; fewer go through the write buffer from a block of zeros of this size.
+constexpr std::uint32_t kZeroExtendMin = 64u << 10;
+constexpr std::uint32_t kZeroBlock = 64u << 10;
 
 // Counts the call and tells whether the fault hook makes it fail.
 bool injectedFault(FileOp op) {
@@ -25,6 +44,26 @@ bool injectedFault(FileOp op) {
     return true;
   }
   return false;
+}
+
+// Copies up to `count` bytes from `from` to `to` inside the system, which writes them at the
+// target's position (its buffer must be empty); returns the bytes copied. Stops at the first
+// refusal (no such call, a file system that cannot, a failure, the end of the source): the
+// caller copies the rest through memory, which reports a failure as a read's or a write's.
+std::uint32_t copyInSystem(FileHandle from, FileHandle to, std::uint32_t count) {
+  std::uint32_t done = 0;
+  while (done < count) {
+    std::uint32_t n = count - done < kSystemCopyPiece ? count - done : kSystemCopyPiece;
+    if (g_systemCopyLeft < n) n = static_cast<std::uint32_t>(g_systemCopyLeft);
+    if (n == 0) break;
+    const std::int64_t copied = os::copyRange(from, to, n);
+    if (copied <= 0) break;
+    const auto moved = static_cast<std::uint32_t>(copied);
+    if (g_systemCopyLeft != UINT64_MAX) g_systemCopyLeft -= moved;
+    writeBufferSent(to, moved);
+    done += moved;
+  }
+  return done;
 }
 
 }  // namespace
@@ -97,6 +136,12 @@ int fileRead(FileHandle h, void *buffer, std::uint32_t count) {
   return os::readAll(h, buffer, count) ? 0 : 1;
 }
 
+int fileReadAt(FileHandle h, std::uint32_t offset, void *buffer, std::uint32_t count) {
+  if (injectedFault(FileOp::Read)) return 1;
+  if (!writeBufferFlush(h)) return 1;
+  return os::readAt(h, offset, buffer, count) ? 0 : 1;
+}
+
 int fileReadWords(FileHandle h, void *buffer, std::uint32_t wordCount) {
   if (wordCount > UINT32_MAX / 2) return 1;
   return fileRead(h, buffer, wordCount * 2);
@@ -126,6 +171,15 @@ int fileCopy(FileHandle from, FileHandle to, std::uint32_t count, void *buffer,
              std::uint32_t bufferSize) {
   if (injectedFault(FileOp::Read) || !writeBufferFlush(from)) return kCopyReadFailed;
   if (injectedFault(FileOp::Write)) return 1;
+  std::uint64_t fromAt = 0;
+  std::uint64_t toAt = 0;
+  if (count >= kSystemCopyMin && os::tell(from, &fromAt) && os::tell(to, &toAt) &&
+      fromAt % kSystemCopyAlign == (toAt + writeBufferHeld(to)) % kSystemCopyAlign) {
+    // What the target's buffer holds goes first, then the system copies; whatever it leaves
+    // goes the way of a short copy.
+    if (!writeBufferFlush(to)) return 1;
+    count -= copyInSystem(from, to, count);
+  }
   // Straight into the target's write buffer, so that the copy reaches the system in the same
   // large writes as the bytes around it.
   switch (writeBufferCopyIn(to, from, count)) {
@@ -145,6 +199,28 @@ int fileCopy(FileHandle from, FileHandle to, std::uint32_t count, void *buffer,
     if (!os::readAll(from, buffer, n)) return kCopyReadFailed;
     if (!writeAll(to, buffer, n)) return 1;
     left -= n;
+  }
+  return 0;
+}
+
+int fileWriteZeros(FileHandle h, std::uint32_t count) {
+  if (injectedFault(FileOp::Write)) return 1;
+  if (count >= kZeroExtendMin) {
+    // Zeros past the end of the file are not written: the file is extended over them, and
+    // they take no space where the system leaves a hole.
+    std::uint64_t at = 0;
+    std::uint64_t length = 0;
+    if (!writeBufferFlush(h) || !os::tell(h, &at)) return 1;
+    if (at + count <= UINT32_MAX && os::length(h, &length) && at >= length &&
+        os::extendWithZeros(h, at + count)) {
+      return os::seek(h, static_cast<std::uint32_t>(at + count)) ? 0 : 1;
+    }
+  }
+  static const unsigned char kZeros[kZeroBlock] = {};
+  while (count > 0) {
+    const std::uint32_t n = count < kZeroBlock ? count : kZeroBlock;
+    if (!writeBuffered(h, kZeros, n)) return 1;
+    count -= n;
   }
   return 0;
 }
@@ -214,7 +290,10 @@ void fileFailRun(FileOp op, std::uint64_t nth, std::uint64_t count) {
 
 void fileFaultsClear() {
   for (auto &at : g_failAt) at = 0;
+  g_systemCopyLeft = UINT64_MAX;
 }
+
+void fileSystemCopyLimit(std::uint64_t bytes) { g_systemCopyLeft = bytes; }
 
 std::uint64_t fileOpCalls(FileOp op) { return g_calls[static_cast<int>(op)]; }
 

@@ -46,11 +46,20 @@ inline constexpr int kFileTaken = 2;
 [[nodiscard]] int fileLength(FileHandle h, std::uint64_t *length);
 
 [[nodiscard]] int fileRead(FileHandle h, void *buffer, std::uint32_t count);
+// Reads `count` bytes at `offset` (a read for the fault hooks); the position afterwards is
+// unspecified, so the caller seeks before its next read or write. One system call where the
+// system has one.
+[[nodiscard]] int fileReadAt(FileHandle h, std::uint32_t offset, void *buffer, std::uint32_t count);
 [[nodiscard]] int fileReadWords(FileHandle h, void *buffer, std::uint32_t wordCount);
 [[nodiscard]] int fileReadChunkHeader(FileHandle h, ChunkHeader *header);
 [[nodiscard]] int fileReadId(FileHandle h, std::uint32_t *id);
 
 [[nodiscard]] int fileWrite(FileHandle h, const void *buffer, std::uint32_t count);
+// Writes `count` zero bytes at the position, as fileWrite of a block of zeros would (one write for
+// the fault hooks). Many zeros past the end of the file are not written: the file is extended
+// over them (a hole where the file system makes one), where the system guarantees that such
+// bytes read as zeros.
+[[nodiscard]] int fileWriteZeros(FileHandle h, std::uint32_t count);
 // Writes count bytes and, when count is odd, one zero byte (whose failure is not noticed).
 [[nodiscard]] int fileWritePadded(FileHandle h, const void *buffer, std::uint32_t count);
 [[nodiscard]] int fileWriteWords(FileHandle h, const void *buffer, std::uint32_t wordCount);
@@ -60,11 +69,14 @@ inline constexpr int kFileTaken = 2;
 inline constexpr int kCopyReadFailed = 2;
 // Copies `count` bytes from the position of `from` to the position of `to`, moving both on, as
 // a fileRead of `from` followed by a fileWrite to `to` would do (and as those two calls for the
-// fault hooks). The bytes are read straight into the target's write buffer, so they reach the
-// system in the same large writes as the bytes written around them (many small or unaligned
-// writes make the system's write-back slower); a target without a write buffer gets them
-// through `buffer` (`bufferSize` bytes, at least 1). 0, kCopyReadFailed, or 1 when writing
-// failed.
+// fault hooks). A long copy between positions at the same place within a page is made inside
+// the system where it can (copy_file_range), after what the target's buffer holds: the bytes do
+// not pass through this process. Other copies,
+// and what the system leaves (a system or file system without the call, a refusal part-way),
+// are read straight into the target's write buffer, so they reach the system in the same large
+// writes as the bytes written around them (many small or unaligned writes make the system's
+// write-back slower); a target without a write buffer gets them through `buffer` (`bufferSize`
+// bytes, at least 1). 0, kCopyReadFailed, or 1 when writing failed.
 [[nodiscard]] int fileCopy(FileHandle from, FileHandle to, std::uint32_t count, void *buffer,
                            std::uint32_t bufferSize);
 // Declares that the file being written will be synced when it is complete: from now on its bytes
@@ -144,7 +156,12 @@ enum class FileOp {
 void fileFailAt(FileOp op, std::uint64_t nth);
 // Makes `count` calls of op in a row fail, from the n-th call from now on.
 void fileFailRun(FileOp op, std::uint64_t nth, std::uint64_t count);
+// Clears every armed fault hook and the limit below.
 void fileFaultsClear();
+// Test hook: the copies fileCopy makes inside the system stop, as a system that refuses them
+// part-way does, once they have moved `bytes` bytes in all from now on (0: every one is refused
+// at once, as on a system without the call; UINT64_MAX lifts the limit).
+void fileSystemCopyLimit(std::uint64_t bytes);
 std::uint64_t fileOpCalls(FileOp op);
 
 }  // namespace tarvo::platform

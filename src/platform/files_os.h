@@ -21,7 +21,17 @@ namespace tarvo::platform::os {
 [[nodiscard]] bool length(FileHandle h, std::uint64_t *length);
 // Reads exactly `count` bytes; a short read is a failure.
 [[nodiscard]] bool readAll(FileHandle h, void *buffer, std::uint32_t count);
+// Reads exactly `count` bytes at `offset`; the position afterwards is unspecified.
+[[nodiscard]] bool readAt(FileHandle h, std::uint32_t offset, void *buffer, std::uint32_t count);
 [[nodiscard]] bool sync(FileHandle h);
+// Copies up to `count` bytes from the position of `from` to the position of `to` inside the
+// system, without passing them through this process, and moves both positions on: the bytes
+// copied (possibly fewer than asked), 0 at the end of `from`, -1 when the system refuses the
+// copy or has no such call.
+[[nodiscard]] std::int64_t copyRange(FileHandle from, FileHandle to, std::uint32_t count);
+// Makes the file `length` bytes long, the bytes past its old end reading as zeros, where the
+// system guarantees that (they then take no space); false where it does not or the call fails.
+[[nodiscard]] bool extendWithZeros(FileHandle h, std::uint64_t length);
 // Starts writing the file's changed data to storage without waiting for it (a later sync then
 // waits for less). Only a hint: where the system has no such call it does nothing, and a failure
 // is left for the sync to report.

@@ -40,6 +40,19 @@ bool readAll(FileHandle h, void *buffer, std::uint32_t count) {
   return true;
 }
 
+bool readAt(FileHandle h, std::uint32_t offset, void *buffer, std::uint32_t count) {
+  // One call where a seek and a read would be two; the position is left alone.
+  auto *p = static_cast<unsigned char *>(buffer);
+  std::uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(h, p + done, count - done, static_cast<off_t>(offset) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::uint32_t>(n);
+  }
+  return true;
+}
+
 bool openRead(const char *path, FileHandle *out) {
   // Only plain files are read. A directory, a device or a FIFO is refused at once: opening
   // without blocking keeps a FIFO that has no writer from holding the open.
@@ -91,6 +104,27 @@ bool length(FileHandle h, std::uint64_t *length) {
 }
 
 bool sync(FileHandle h) { return ::fsync(h) == 0; }
+
+std::int64_t copyRange(FileHandle from, FileHandle to, std::uint32_t count) {
+#if defined(__linux__)
+  for (;;) {
+    const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, count, 0);
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 ? -1 : static_cast<std::int64_t>(n);
+  }
+#else
+  (void)from;
+  (void)to;
+  (void)count;
+  return -1;
+#endif
+}
+
+bool extendWithZeros(FileHandle h, std::uint64_t length) {
+  // A file grown by ftruncate reads as zeros past its old end.
+  return length <= static_cast<std::uint64_t>(INT64_MAX) &&
+         ::ftruncate(h, static_cast<off_t>(length)) == 0;
+}
 
 void startWriteBack(FileHandle h) {
 #if defined(__linux__)

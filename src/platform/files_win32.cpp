@@ -53,6 +53,10 @@ bool readAll(FileHandle h, void *buffer, std::uint32_t count) {
   return true;
 }
 
+bool readAt(FileHandle h, std::uint32_t offset, void *buffer, std::uint32_t count) {
+  return seek(h, offset) && readAll(h, buffer, count);
+}
+
 bool openRead(const char *path, FileHandle *out) {
   if (!openWith(path, GENERIC_READ, OPEN_EXISTING, out)) return false;
   // Only files on disk are read: a device, a pipe or a console is refused at once.
@@ -107,6 +111,13 @@ bool length(FileHandle h, std::uint64_t *length) {
 bool sync(FileHandle h) { return ::FlushFileBuffers(toWin(h)) != 0; }
 // Windows has no call that starts the write-back of a file without waiting for it.
 void startWriteBack(FileHandle) {}
+
+// Win32 has no copy between two open files inside the system; the caller copies through its
+// buffer.
+std::int64_t copyRange(FileHandle, FileHandle, std::uint32_t) { return -1; }
+
+// SetEndOfFile leaves the bytes past the old end undefined: the caller writes the zeros.
+bool extendWithZeros(FileHandle, std::uint64_t) { return false; }
 
 // Copies are made through memory on Windows.
 bool remove(const char *path) { return ::DeleteFileA(path) != 0; }

@@ -106,6 +106,10 @@ CopyInResult writeBufferCopyIn(FileHandle to, FileHandle from, std::uint32_t cou
   return CopyInResult::Done;
 }
 
+void writeBufferSent(FileHandle h, std::uint32_t count) {
+  if (WriteBuffer *b = bufferOf(h); b != nullptr) sent(b, count);
+}
+
 std::uint32_t writeBufferHeld(FileHandle h) {
   const WriteBuffer *b = bufferOf(h);
   return b != nullptr ? b->used : 0;

@@ -30,6 +30,9 @@ enum class CopyInResult { Done, ReadFailed, WriteFailed, NoBuffer };
 // buffer, writing the buffer out whenever it is full: the copy goes to the system in the same
 // large writes as the handle's other bytes. NoBuffer (nothing done) for a handle without one.
 [[nodiscard]] CopyInResult writeBufferCopyIn(FileHandle to, FileHandle from, std::uint32_t count);
+// Counts `count` bytes that reached the handle's file by another way than its buffer (a copy
+// made inside the system) for the early write-back. No effect on a handle without a buffer.
+void writeBufferSent(FileHandle h, std::uint32_t count);
 // The bytes the handle holds that have not reached the system yet.
 std::uint32_t writeBufferHeld(FileHandle h);
 // Writes through the handle's buffer, or directly for a handle without one or a large block.

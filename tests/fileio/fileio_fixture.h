@@ -47,6 +47,22 @@ class FileioTest : public testing::Test {
   int files_ = 0;
 };
 
+// fileFaultLoop with a bank opened from `path` for each run: `read(bank)` runs with the fault
+// armed, and the bank is released before `check(failed, err)`.
+template <class Read, class Check>
+int openBankFaultLoop(const std::string &path, platform::FileOp op, Read read, Check check,
+                      int limit) {
+  SFBankHandle bank = nullptr;
+  return fileFaultLoop(
+      op, [&] { ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK); }, [&] { return read(bank); },
+      [&](bool failed, SFErr err) {
+        sfRelease(bank);
+        bank = nullptr;
+        check(failed, err);
+      },
+      limit);
+}
+
 template <class Node>
 int countOf(const Node *head) {
   int n = 0;

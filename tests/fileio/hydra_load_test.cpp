@@ -849,13 +849,9 @@ TEST_F(Load, EveryReadOrSeekFailureIs2AndReleaseLeavesNothing) {
   const std::string path = put(b.build());
   for (auto op : {platform::FileOp::Read, platform::FileOp::Seek, platform::FileOp::Length}) {
     const std::size_t blocks = liveBlocks();
-    SFBankHandle bank = nullptr;
-    const int faults = fileFaultLoop(
-        op, [&] { ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK); },
-        [&] { return sfLoadFile(bank); },
+    const int faults = openBankFaultLoop(
+        path, op, sfLoadFile,
         [&](bool failed, SFErr err) {
-          sfRelease(bank);
-          bank = nullptr;
           EXPECT_EQ(liveBlocks(), blocks);
           EXPECT_EQ(err, failed ? SF_ERR_READ : SF_OK);
         },

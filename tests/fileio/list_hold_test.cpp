@@ -117,13 +117,9 @@ TEST_P(ListHold, EveryFailureLeavesNothingEitherWay) {
     listHoldLimitSet(limit);
     for (auto op : {platform::FileOp::Read, platform::FileOp::Seek}) {
       const std::size_t blocks = liveBlocks();
-      SFBankHandle bank = nullptr;
-      const int faults = fileFaultLoop(
-          op, [&] { ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK); },
-          [&] { return sfLoadFile(bank); },
+      const int faults = openBankFaultLoop(
+          path, op, sfLoadFile,
           [&](bool failed, SFErr err) {
-            sfRelease(bank);
-            bank = nullptr;
             EXPECT_EQ(liveBlocks(), blocks) << "limit " << limit;
             if (failed) {
               EXPECT_EQ(err, SF_ERR_READ) << "limit " << limit;

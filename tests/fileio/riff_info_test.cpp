@@ -324,16 +324,9 @@ TEST_F(LoadInfo, ReadAndSeekFailuresAre2) {
   const std::string path =
       put(Sf2Builder().name("N").riffChunk("junk", {0, 0}).listOrder({"extra", "INFO"}).build());
   for (auto op : {platform::FileOp::Read, platform::FileOp::Seek}) {
-    SFBankHandle bank = nullptr;
-    const int faults = fileFaultLoop(
-        op, [&] { ASSERT_EQ(sfOpen(path.c_str(), &bank), SF_OK); },
-        [&] { return sfLoadInfo(bank); },
-        [&](bool failed, SFErr err) {
-          sfRelease(bank);
-          bank = nullptr;
-          EXPECT_EQ(err, failed ? SF_ERR_READ : SF_OK);
-        },
-        50);
+    const int faults = openBankFaultLoop(
+        path, op, sfLoadInfo,
+        [&](bool failed, SFErr err) { EXPECT_EQ(err, failed ? SF_ERR_READ : SF_OK); }, 50);
     EXPECT_GE(faults, 1);
     EXPECT_LT(faults, 50);
   }

@@ -126,6 +126,105 @@ TEST_F(Files, CopyIsAReadAndAWriteForTheFaultHooks) {
       << "the failed copies wrote nothing";
 }
 
+// A long copy between positions at the same place within their pages goes through the system
+// where it can; a system that refuses it at once (no such call) or part-way leaves the rest to
+// the copy through memory: the same bytes and positions, and a source that ends early is a
+// failed read either way.
+struct SystemCopyCase {
+  const char *name;
+  std::uint64_t limit;  // bytes the system copies before it refuses
+  friend void PrintTo(const SystemCopyCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class SystemCopy : public ::testing::TestWithParam<SystemCopyCase> {
+ protected:
+  void SetUp() override { fileSystemCopyLimit(GetParam().limit); }
+  void TearDown() override { fileFaultsClear(); }
+  TempDir dir;
+};
+
+TEST_P(SystemCopy, GivesTheBytesAndPositionsOfACopyThroughMemory) {
+  std::vector<unsigned char> source(3u << 20);
+  for (std::size_t i = 0; i < source.size(); ++i)
+    source[i] = static_cast<unsigned char>(i * 13 + i / 4093);
+  tarvo::test::writeFile(dir.file("src"), source);
+  FileHandle in, out;
+  ASSERT_EQ(fileOpenRead(dir.file("src").c_str(), &in), 0);
+  ASSERT_EQ(fileCreate(dir.file("dst").c_str(), &out), 0);
+  ASSERT_EQ(fileWrite(out, "abc", 3), 0);  // buffered: goes before the copied bytes
+  // Both positions 3 bytes into a page: a copy the system makes.
+  ASSERT_EQ(fileSeek(in, 4099), 0);
+  unsigned char buffer[4096];
+  ASSERT_EQ(fileCopy(in, out, 2500001, buffer, sizeof buffer), 0);
+  std::uint32_t at = 0;
+  ASSERT_EQ(fileTell(in, &at), 0);
+  EXPECT_EQ(at, 2504100u);
+  ASSERT_EQ(fileTell(out, &at), 0);
+  EXPECT_EQ(at, 2500004u);
+  ASSERT_EQ(fileWrite(out, "z", 1), 0);
+  ASSERT_EQ(fileClose(&out), 0);
+  // Past the source's end: the copy fails as a read, however far the system got.
+  ASSERT_EQ(fileCreate(dir.file("short").c_str(), &out), 0);
+  ASSERT_EQ(fileSeek(in, (1u << 20) + 4096), 0);
+  EXPECT_EQ(fileCopy(in, out, 2u << 20, buffer, sizeof buffer), kCopyReadFailed);
+  (void)fileClose(&out);
+  ASSERT_EQ(fileClose(&in), 0);
+  std::vector<unsigned char> expected = {'a', 'b', 'c'};
+  expected.insert(expected.end(), source.begin() + 4099, source.begin() + 2504100);
+  expected.push_back('z');
+  EXPECT_EQ(tarvo::test::readFile(dir.file("dst")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SystemCopy,
+                         ::testing::Values(SystemCopyCase{"Unlimited", UINT64_MAX},
+                                           SystemCopyCase{"RefusedAtOnce", 0},
+                                           SystemCopyCase{"RefusedPartWay", 1234567}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Zeros at the end of a file extend it; zeros inside it overwrite what is there; either way one
+// write for the fault hooks, and the position is after them.
+TEST_F(Files, WriteZerosExtendsAtTheEndAndOverwritesInside) {
+  FileHandle h;
+  ASSERT_EQ(fileCreate(dir.file("z").c_str(), &h), 0);
+  const std::vector<unsigned char> ones(1000, 1);
+  ASSERT_EQ(fileWrite(h, ones.data(), 1000), 0);
+  const std::uint64_t writes = fileOpCalls(FileOp::Write);
+  ASSERT_EQ(fileWriteZeros(h, 200000), 0);  // past the end
+  EXPECT_EQ(fileOpCalls(FileOp::Write), writes + 1);
+  ASSERT_EQ(fileWrite(h, ones.data(), 10), 0);
+  ASSERT_EQ(fileWriteZeros(h, 33), 0);  // few: through the buffer
+  ASSERT_EQ(fileSeek(h, 100), 0);
+  ASSERT_EQ(fileWrite(h, ones.data(), 300), 0);
+  ASSERT_EQ(fileSeek(h, 50), 0);
+  ASSERT_EQ(fileWriteZeros(h, 100000), 0);  // inside the file: written over the ones
+  std::uint32_t at = 0;
+  ASSERT_EQ(fileTell(h, &at), 0);
+  EXPECT_EQ(at, 100050u);
+  fileFailAt(FileOp::Write, 1);
+  EXPECT_EQ(fileWriteZeros(h, 100000), 1);
+  ASSERT_EQ(fileClose(&h), 0);
+  // Ones before 50 and the ten after the extension; zeros everywhere else.
+  std::vector<unsigned char> expected(201043, 0);
+  std::fill(expected.begin(), expected.begin() + 50, 1);
+  std::fill(expected.begin() + 201000, expected.begin() + 201010, 1);
+  EXPECT_EQ(tarvo::test::readFile(dir.file("z")), expected);
+}
+
+TEST_F(Files, ReadAtReadsThereAndIsOneReadForTheFaultHook) {
+  tarvo::test::writeFile(dir.file("a"), {1, 2, 3, 4, 5, 6, 7, 8});
+  FileHandle h;
+  ASSERT_EQ(fileOpenRead(dir.file("a").c_str(), &h), 0);
+  unsigned char three[3];
+  const std::uint64_t reads = fileOpCalls(FileOp::Read);
+  ASSERT_EQ(fileReadAt(h, 4, three, 3), 0);
+  EXPECT_EQ(fileOpCalls(FileOp::Read), reads + 1);
+  EXPECT_EQ(std::vector<unsigned char>(three, three + 3), (std::vector<unsigned char>{5, 6, 7}));
+  EXPECT_EQ(fileReadAt(h, 6, three, 3), 1) << "only two bytes are left";
+  fileFailAt(FileOp::Read, 1);
+  EXPECT_EQ(fileReadAt(h, 0, three, 3), 1);
+  ASSERT_EQ(fileClose(&h), 0);
+}
+
 TEST_F(Files, WritesPaddedWordsAndRecords) {
   FileHandle h;
   ASSERT_EQ(fileCreate(dir.file("out").c_str(), &h), 0);

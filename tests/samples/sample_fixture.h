@@ -17,6 +17,7 @@
 #include "model_fixture.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "samples/sample_reader.h"
 #include "tarvo.h"
 #include "test_support.h"
 
@@ -132,6 +133,24 @@ inline std::vector<std::uint32_t> signal(std::uint32_t seed, std::uint32_t count
   std::vector<std::uint32_t> points(count);
   for (std::uint32_t i = 0; i < count; ++i) points[i] = point24(seed, i);
   return points;
+}
+
+// fileFaultLoop with a reader of `s` opened for each run: `read(&reader)` runs with the fault
+// armed, and the reader is closed before `check(failed, err)`.
+template <class Read, class Check>
+int readerFaultLoop(SFBank *bank, SFSmpl *s, platform::FileOp op, Read read, Check check) {
+  SampleReader r;
+  return fileFaultLoop(
+      op,
+      [&] {
+        r = SampleReader{};
+        ASSERT_EQ(sampleReaderOpen(bank, s, &r), SF_OK);
+      },
+      [&] { return read(&r); },
+      [&](bool failed, SFErr err) {
+        sampleReaderClose(&r);
+        check(failed, err);
+      });
 }
 
 }  // namespace tarvo::test

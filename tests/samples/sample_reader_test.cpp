@@ -364,18 +364,9 @@ TEST_F(SampleReaderTest, EveryFailingReadOrSeekGivesTwo) {
   SFSmpl *s = bank.sample("s", 0, 40000, kSampleMono, 24);
   std::vector<unsigned char> buf(40000 * 3);
   for (platform::FileOp op : {platform::FileOp::Read, platform::FileOp::Seek}) {
-    SampleReader r;
-    const int faults = fileFaultLoop(
-        op,
-        [&] {
-          r = SampleReader{};
-          ASSERT_EQ(sampleReaderOpen(bank.get(), s, &r), SF_OK);
-        },
-        [&] { return sampleReaderRead(&r, 40000, buf.data()); },
-        [&](bool failed, SFErr err) {
-          sampleReaderClose(&r);
-          EXPECT_EQ(err, failed ? SF_ERR_READ : SF_OK);
-        });
+    const int faults = readerFaultLoop(
+        bank.get(), s, op, [&](SampleReader *r) { return sampleReaderRead(r, 40000, buf.data()); },
+        [&](bool failed, SFErr err) { EXPECT_EQ(err, failed ? SF_ERR_READ : SF_OK); });
     EXPECT_GE(faults, 4) << "two pieces, each a words and a low-byte read";
   }
 }

@@ -148,23 +148,15 @@ TEST_F(SampleSplitTest, EveryFailingReadOrSeekGivesTwo) {
   SFSmpl *s = sourceSample(signal(6, 40000), true, 0, 40000);
   Bytes words(40000 * 2), lows(40000);
   for (platform::FileOp op : {platform::FileOp::Read, platform::FileOp::Seek}) {
-    SampleReader r;
-    const int faults = fileFaultLoop(
-        op,
-        [&] {
-          r = SampleReader{};
-          ASSERT_EQ(sampleReaderOpen(bank.get(), s, &r), SF_OK);
-        },
-        [&] {
+    const int faults = readerFaultLoop(
+        bank.get(), s, op,
+        [&](SampleReader *r) {
           // Two calls: the second starts from the positions the first left.
-          SFErr err = sampleReaderReadSplit(&r, 25000, words.data(), lows.data());
-          if (err == SF_OK) err = sampleReaderReadSplit(&r, 15000, words.data(), lows.data());
+          SFErr err = sampleReaderReadSplit(r, 25000, words.data(), lows.data());
+          if (err == SF_OK) err = sampleReaderReadSplit(r, 15000, words.data(), lows.data());
           return err;
         },
-        [&](bool failed, SFErr err) {
-          sampleReaderClose(&r);
-          EXPECT_EQ(err, failed ? SF_ERR_READ : SF_OK);
-        });
+        [&](bool failed, SFErr err) { EXPECT_EQ(err, failed ? SF_ERR_READ : SF_OK); });
     EXPECT_EQ(faults, 4) << "two calls, each a words and a low-byte part";
   }
 }

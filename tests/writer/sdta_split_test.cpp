@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/info_items.h"
 #include "platform/files.h"
 #include "sf2_builder.h"
 #include "tarvo.h"
@@ -19,6 +20,23 @@ using namespace tarvo;
 using namespace tarvo::test;
 
 constexpr std::uint32_t kGuard = 46;
+
+// Gives the source a name and the ISFT a save keeps as it is, so that the saved INFO list is as
+// long as the source's and the sample data of both lie at the same offsets: the runs are then
+// copied by the system (see fileCopy).
+void stampLikeASave(Sf2Builder &b) {
+  b.name("Samples");
+  Bytes text = textBytes(kSoftwareStamp);
+  text.push_back(0);
+  if (text.size() % 2 != 0) text.push_back(0);
+  b.infoChunk("ISFT", text);
+}
+
+// The offset of the smpl data in a file.
+std::size_t smplData(const std::string &path) {
+  const Bytes bytes = readFile(path);
+  return parseRiff(bytes).at("sdta/smpl")->data;
+}
 
 struct SampleData {
   std::vector<std::int32_t> points;
@@ -56,6 +74,7 @@ class SdtaSplit : public ::testing::TestWithParam<SplitSaveCase> {
       data.push_back({points, bits});
     }
     if (any24) b.version(2, 4);
+    stampLikeASave(b);
     b.write(dir_.file("src.sf2"));
     return data;
   }
@@ -68,12 +87,26 @@ class SdtaSplit : public ::testing::TestWithParam<SplitSaveCase> {
 TEST_P(SdtaSplit, WritesTheWordsAndLowBytesOfEverySample) {
   const SplitSaveCase &c = GetParam();
   const std::vector<SampleData> data = buildSource(c);
-  SFBankHandle bank = nullptr;
-  ASSERT_EQ(sfOpen(dir_.file("src.sf2").c_str(), &bank), SF_OK);
-  ASSERT_EQ(sfLoadFile(bank), SF_OK);
+  auto save = [&](const std::string &path) {
+    SFBankHandle bank = nullptr;
+    ASSERT_EQ(sfOpen(dir_.file("src.sf2").c_str(), &bank), SF_OK);
+    ASSERT_EQ(sfLoadFile(bank), SF_OK);
+    ASSERT_EQ(sfSaveAsToOrg(bank, path.c_str(), 0, c.version), SF_OK);
+    (void)sfRelease(bank);
+  };
   const std::string out = dir_.file("out.sf2");
-  ASSERT_EQ(sfSaveAsToOrg(bank, out.c_str(), 0, c.version), SF_OK);
-  (void)sfRelease(bank);
+  save(out);
+  ASSERT_EQ(smplData(out), smplData(dir_.file("src.sf2")));
+  // The same bytes where the system copies nothing, or stops part-way (as an unaligned piece of
+  // a run), and the rest is copied through memory.
+  for (const std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{300001}}) {
+    platform::fileSystemCopyLimit(limit);
+    const std::string other = dir_.file("limited.sf2");
+    save(other);
+    EXPECT_EQ(readFile(other), readFile(out)) << "system copies limited to " << limit;
+    ::unlink(other.c_str());
+    platform::fileFaultsClear();
+  }
 
   Bytes smpl, sm24;
   for (const SampleData &d : data) {
@@ -128,12 +161,98 @@ INSTANTIATE_TEST_SUITE_P(
         SplitSaveCase{"LargerThanTwoBlocks24", {{1100001, 24}, {9, 16}}, SF_SAVE_VERSION_204},
         SplitSaveCase{"LargerThanTwoBlocks16", {{1100001, 16}, {9, 16}}, SF_SAVE_VERSION_204},
         SplitSaveCase{"LargerThanTwoBlocksAs201", {{1100001, 24}}, SF_SAVE_VERSION_201},
+        // Blocks whose low bytes are all zero (16-bit points of a 24-bit bank) are not written
+        // until the next block that has others, then as zeros before it.
+        SplitSaveCase{"ZeroLowBlocksBetween24",
+                      {{300000, 24}, {1100001, 16}, {300000, 24}, {600000, 16}},
+                      SF_SAVE_VERSION_204},
         // A 2.01 save copies the words of samples of 8192 points and more file to file and
         // stages the shorter ones: both kinds next to each other, on both sides of the bound.
         SplitSaveCase{"CopiedAndStagedAs201",
                       {{20000, 16}, {100, 16}, {8192, 16}, {8191, 24}, {50001, 24}, {3, 16}},
                       SF_SAVE_VERSION_201}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Samples whose words follow each other in the source are copied as one run only where the
+// source holds the output's bytes between them: 46 guard points, all zero. The source's smpl
+// is laid by hand: A's guard points are not zero, C is followed by 100 zero points, E is short
+// and continues D's run, G is long and H follows it 10 points apart.
+struct Laid {
+  const char *name;
+  std::uint32_t start, end;
+};
+
+class SdtaRuns : public ::testing::TestWithParam<std::uint32_t> {
+ protected:
+  void TearDown() override { platform::fileFaultsClear(); }
+  TempDir dir_;
+  TempDir tmp_;
+  ScopedEnv tmpEnv_{"TMP", tmp_.path().c_str()};
+};
+
+TEST_P(SdtaRuns, CopyOnlyWhatTheSourceHoldsAsTheOutputDoes) {
+  const std::vector<Laid> laid = {{"A", 0, 20000},      {"B", 20046, 40046}, {"C", 40092, 49092},
+                                  {"D", 49192, 59192},  {"E", 59238, 59338}, {"G", 59384, 159384},
+                                  {"H", 159394, 169394}};
+  const std::uint32_t total = 169394 + kGuard;
+  std::vector<std::int32_t> points = signal(total, 5, 16);
+  for (auto &p : points) p |= 1;  // no zero word by chance
+  // Zero guard points everywhere but after A.
+  for (std::uint32_t end : {40046u, 59192u, 59338u, 169394u}) {
+    std::fill(points.begin() + end, points.begin() + end + kGuard, 0);
+  }
+  std::fill(points.begin() + 49092, points.begin() + 49192, 0);
+  const Bytes smpl = upperWords(points, 16);
+  Sf2Builder b;
+  for (const Laid &l : laid) {
+    b.sample(l.name, std::vector<std::int16_t>(1, 1))
+        .positions(l.start, l.end, l.start + 1, l.end - 1);
+  }
+  b.replaceChunk("smpl", smpl);
+  stampLikeASave(b);
+  b.write(dir_.file("src.sf2"));
+
+  Bytes expected;
+  for (const Laid &l : laid) {
+    expected.insert(expected.end(), smpl.begin() + l.start * 2, smpl.begin() + l.end * 2);
+    expected.insert(expected.end(), kGuard * 2, 0);
+  }
+  const std::uint32_t version = GetParam();
+  for (const std::uint64_t limit : {UINT64_MAX, std::uint64_t{0}, std::uint64_t{70001}}) {
+    SCOPED_TRACE("system copies limited to " + std::to_string(limit));
+    platform::fileSystemCopyLimit(limit);
+    SFBankHandle bank = nullptr;
+    ASSERT_EQ(sfOpen(dir_.file("src.sf2").c_str(), &bank), SF_OK);
+    ASSERT_EQ(sfLoadFile(bank), SF_OK);
+    const std::string out = dir_.file("out.sf2");
+    ::unlink(out.c_str());
+    ASSERT_EQ(sfSaveAsToOrg(bank, out.c_str(), 0, version), SF_OK);
+    (void)sfRelease(bank);
+    ASSERT_EQ(smplData(out), smplData(dir_.file("src.sf2")));
+    const Bytes bytes = readFile(out);
+    const RiffChunk riff = parseRiff(bytes);
+    EXPECT_EQ(chunkData(bytes, riff.at("sdta/smpl")), expected);
+    if (version == SF_SAVE_VERSION_204) {
+      const std::size_t lows = expected.size() / 2;
+      EXPECT_EQ(chunkData(bytes, riff.at("sdta/sm24")), Bytes(lows + lows % 2, 0));
+    }
+    const std::vector<ShdrRecord> headers = shdrs(bytes, riff);
+    ASSERT_EQ(headers.size(), laid.size() + 1);
+    std::uint32_t start = 0;
+    for (std::size_t i = 0; i < laid.size(); ++i) {
+      EXPECT_EQ(std::uint32_t{headers[i].start}, start) << laid[i].name;
+      EXPECT_EQ(std::uint32_t{headers[i].end}, start + laid[i].end - laid[i].start) << laid[i].name;
+      start += laid[i].end - laid[i].start + kGuard;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SdtaRuns,
+                         ::testing::Values(SF_SAVE_VERSION_201, SF_SAVE_VERSION_204),
+                         [](const auto &info) {
+                           return std::string(info.param == SF_SAVE_VERSION_201 ? "As201"
+                                                                                : "As204");
+                         });
 
 class SdtaSplitFaults : public SdtaSplit {
  protected:
@@ -152,7 +271,10 @@ class SdtaSplitFaults : public SdtaSplit {
           EXPECT_EQ(sfOpen(dir_.file("src.sf2").c_str(), &bank), SF_OK);
           EXPECT_EQ(sfLoadFile(bank), SF_OK);
         },
-        [&] { return sfSaveAsToOrg(bank, out.c_str(), 0, version); },
+        [&] {
+          platform::fileSystemCopyLimit(systemCopyLimit_);
+          return sfSaveAsToOrg(bank, out.c_str(), 0, version);
+        },
         [&](bool hit, SFErr err) {
           (void)sfRelease(bank);
           if (!hit) {
@@ -169,6 +291,9 @@ class SdtaSplitFaults : public SdtaSplit {
         });
     return codes;
   }
+
+  // What the system copies in each save of the loop before it refuses (see fileSystemCopyLimit).
+  std::uint64_t systemCopyLimit_ = UINT64_MAX;
 };
 
 TEST_F(SdtaSplitFaults, FailingSourceReadGivesTwoAndLeavesNoFile) {
@@ -180,15 +305,33 @@ TEST_F(SdtaSplitFaults, FailingSourceReadGivesTwoAndLeavesNoFile) {
   }
 }
 
-// A 2.01 save copies a long sample's words file to file: a failing read, write or seek on the
-// way gives its code and leaves no file.
+// A 2.01 save copies a long sample's words file to file, here with the two samples after it as
+// one run: a failing read, write or seek on the way gives its code and leaves no file.
 TEST_F(SdtaSplitFaults, FailingCopyAs201GivesItsCodeAndLeavesNoFile) {
   (void)buildSource({"", {{600000, 16}, {5, 16}, {70000, 24}}, SF_SAVE_VERSION_201});
   EXPECT_GE(saveFaultLoop(platform::FileOp::Read, SF_SAVE_VERSION_201)[SF_ERR_READ], 3)
-      << "the two copies and the staged sample";
+      << "the guard points read before each of the two samples that continue the run, and its "
+         "copy";
   EXPECT_GE(saveFaultLoop(platform::FileOp::Write, SF_SAVE_VERSION_201)[SF_ERR_WRITE], 2)
-      << "the two copies";
-  EXPECT_GE(saveFaultLoop(platform::FileOp::Seek, SF_SAVE_VERSION_201)[SF_ERR_READ], 3);
+      << "the copy and the guard points after it";
+  EXPECT_GE(saveFaultLoop(platform::FileOp::Seek, SF_SAVE_VERSION_201)[SF_ERR_READ], 1)
+      << "the source before the copy";
+}
+
+// The same where the system refuses its copies part-way: the copy through memory that takes
+// over fails with the same codes, and no file is left.
+TEST_F(SdtaSplitFaults, FailingCopyAfterARefusedSystemCopyGivesItsCode) {
+  (void)buildSource({"", {{600000, 16}, {5, 16}, {70000, 16}}, SF_SAVE_VERSION_201});
+  for (const std::uint32_t version : {SF_SAVE_VERSION_201, SF_SAVE_VERSION_204}) {
+    for (platform::FileOp op :
+         {platform::FileOp::Read, platform::FileOp::Write, platform::FileOp::Seek}) {
+      systemCopyLimit_ = 250001;
+      const std::map<SFErr, int> codes = saveFaultLoop(op, version);
+      const SFErr expected = op == platform::FileOp::Write ? SF_ERR_WRITE : SF_ERR_READ;
+      EXPECT_GE(codes.count(expected) != 0 ? codes.at(expected) : 0, 1)
+          << static_cast<int>(op) << " as " << std::hex << version;
+    }
+  }
 }
 
 }  // namespace

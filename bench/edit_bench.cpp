@@ -1,8 +1,9 @@
 // Edits at scale: appending splits to one instrument, creating instruments and presets (a batch
-// on a list of n, and every call of a run from empty), deleting presets from the tail end,
-// bringing samples into one bank (WAV files, samples and stereo pairs of another bank: every call
-// of a run from empty) and renaming samples, and the preset sample walk of many layers on one
-// big instrument.
+// on a list of n, and every call of a run from empty), deleting presets, instruments and samples
+// from the tail end, bringing samples into one bank (WAV files, samples and stereo pairs of
+// another bank: every call of a run from empty), importing instruments and presets of another
+// bank, renaming samples, and presets and instruments of a bank read from a file, and the
+// preset sample walk of many layers on one big instrument.
 // Each row runs at two list sizes side by side and prints the time per call (per zone walked for
 // the sample walk) and the ratio of the larger size to the smaller: about 1 when the time per
 // call does not grow with the list. The edit rows time a batch of kBatch calls made on a list
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarvo.h"
@@ -148,6 +150,37 @@ double deletePresetsFromTail(SFBankHandle bank, SFSmplHandle, int n) {
   return msSince(start);
 }
 
+double deleteInstrsFromTail(SFBankHandle bank, SFSmplHandle, int n) {
+  std::vector<SFInstrHandle> instrs;
+  for (int i = 0; i < n + kBatch; ++i) {
+    SFInstrHandle instr = nullptr;
+    check(sfInstrNew(bank, numbered("I", i).data(), nullptr, &instr), "sfInstrNew");
+    instrs.push_back(instr);
+  }
+  const auto start = Clock::now();
+  for (int i = 0; i < kBatch; ++i) {
+    check(sfInstrDelete(bank, instrs[static_cast<std::size_t>(i)]), "sfInstrDelete");
+  }
+  return msSince(start);
+}
+
+// New ROM samples go to the head too: the first made is the last but the bank's own one.
+double deleteSamplesFromTail(SFBankHandle bank, SFSmplHandle, int n) {
+  std::vector<SFSmplHandle> samples;
+  for (int i = 0; i < n + kBatch; ++i) {
+    SFSmplHandle s = nullptr;
+    const auto at = static_cast<uint32_t>(1000 + 100 * i);
+    check(sfSmplNewROM(bank, numbered("R", i).data(), at, at + 10, at + 40, at + 50, &s),
+          "sfSmplNewROM");
+    samples.push_back(s);
+  }
+  const auto start = Clock::now();
+  for (int i = 0; i < kBatch; ++i) {
+    check(sfSmplDelete(bank, samples[static_cast<std::size_t>(i)]), "sfSmplDelete");
+  }
+  return msSince(start);
+}
+
 // A short 16-bit WAV file (mono or stereo) in the benchmark's own directory; the sample data
 // files of the imports go there too (TMP).
 struct WavFiles {
@@ -237,6 +270,91 @@ double renameSamples(SFBankHandle bank, SFSmplHandle, int n) {
   return msSince(start);
 }
 
+// Every call of importing n times the one instrument (or preset) of another bank under new
+// names (and numbers) into an empty bank: each call checks its name (and numbers) among the
+// bank's instruments (presets). The source records have no zones, so that no sample or
+// instrument comes along and the naming rule of their copies stays out of the figures.
+double importInstrs(SFBankHandle bank, SFSmplHandle, int n) {
+  SFBankHandle src = nullptr;
+  check(sfNew(&src), "sfNew");
+  SFInstrHandle from = nullptr;
+  check(sfInstrNew(src, name20("Src").data(), nullptr, &from), "sfInstrNew");
+  const auto start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    SFInstrHandle instr = nullptr;
+    check(sfImportInstr(src, from, bank, numbered("I", i).data(), &instr), "sfImportInstr");
+  }
+  const double ms = msSince(start);
+  check(sfRelease(src), "sfRelease");
+  return ms;
+}
+
+double importPresets(SFBankHandle bank, SFSmplHandle, int n) {
+  SFBankHandle src = nullptr;
+  check(sfNew(&src), "sfNew");
+  SFPresetHandle from = nullptr;
+  check(sfPresetNew(src, name20("Src").data(), 0, 0, nullptr, &from), "sfPresetNew");
+  const auto start = Clock::now();
+  for (int i = 0; i < n; ++i) {
+    SFPresetHandle preset = nullptr;
+    check(sfImportPreset(src, from, bank, static_cast<uint16_t>(i / 128 % 129),
+                         static_cast<uint16_t>(i % 128), numbered("P", i).data(), &preset),
+          "sfImportPreset");
+  }
+  const double ms = msSince(start);
+  check(sfRelease(src), "sfRelease");
+  return ms;
+}
+
+// A bank file of n presets and n instruments (no zones), written once per size in the
+// benchmark's directory: a bank read from a file starts without name tables.
+const std::string &namedBankFile(int n) {
+  static std::vector<std::pair<int, std::string>> made;
+  for (const auto &[size, path] : made) {
+    if (size == n) return path;
+  }
+  SFBankHandle bank = nullptr;
+  check(sfNew(&bank), "sfNew");
+  for (int i = 0; i < n; ++i) {
+    SFInstrHandle instr = nullptr;
+    check(sfInstrNew(bank, numbered("I", i).data(), nullptr, &instr), "sfInstrNew");
+  }
+  makePresets(bank, 0, n, nullptr);
+  const std::string path = (wavFiles().dir / ("names_" + std::to_string(n) + ".sf2")).string();
+  check(sfSave(bank, path.c_str()), "sfSave");
+  check(sfRelease(bank), "sfRelease");
+  made.emplace_back(n, path);
+  return made.back().second;
+}
+
+// kBatch renames of the presets (or instruments) of a bank of n of each read from a file, each
+// checked against every preset's (instrument's) display name.
+template <class Handle, class First, class Next, class Rename>
+double renameLoaded(int n, First first, Next next, Rename rename) {
+  SFBankHandle bank = nullptr;
+  check(sfOpen(namedBankFile(n).c_str(), &bank), "sfOpen");
+  check(sfLoadFile(bank), "sfLoadFile");
+  std::vector<Handle> records;
+  Handle h = nullptr;
+  for (SFErr err = first(bank, &h); err == SF_OK; err = next(h, &h)) records.push_back(h);
+  const auto start = Clock::now();
+  for (int i = 0; i < kBatch; ++i) {
+    check(rename(bank, records[static_cast<std::size_t>(i)], numbered("Renamed", i).data()),
+          "rename");
+  }
+  const double ms = msSince(start);
+  check(sfRelease(bank), "sfRelease");
+  return ms;
+}
+
+double renamePresets(SFBankHandle, SFSmplHandle, int n) {
+  return renameLoaded<SFPresetHandle>(n, sfPresetGetFirst, sfPresetGetNext, sfPresetSetName);
+}
+
+double renameInstrs(SFBankHandle, SFSmplHandle, int n) {
+  return renameLoaded<SFInstrHandle>(n, sfInstrGetFirst, sfInstrGetNext, sfInstrSetName);
+}
+
 // n layers on one instrument of n splits, each split its own sample; the walk visits n * n zones.
 // Timed once over the whole walk.
 double presetSampleWalk(SFBankHandle bank, SFSmplHandle, int n) {
@@ -285,6 +403,8 @@ int main() {
   row("create n instruments in an empty bank", "call", 4000, 16000, all, createInstrsFromEmpty);
   row("create n presets in an empty bank", "call", 3750, 15000, all, createPresetsFromEmpty);
   row("delete presets from the tail end", "call", 3750, 15000, batch, deletePresetsFromTail);
+  row("delete instruments from the tail end", "call", 3750, 15000, batch, deleteInstrsFromTail);
+  row("delete samples from the tail end", "call", 3750, 15000, batch, deleteSamplesFromTail);
   // Imports make a sample data file each: the file system's cost is in every call alike.
   row("import n mono WAV files into an empty bank", "call", 1000, 4000, all, importMonoWavs);
   const auto pairs = [](int n) { return double(n / 2); };
@@ -292,6 +412,10 @@ int main() {
       importStereoWavs);
   row("import n samples of another bank", "call", 1000, 4000, all, importSamples);
   row("rename samples (name-in-use check)", "call", 4000, 16000, batch, renameSamples);
+  row("import n instruments of another bank", "call", 4000, 16000, all, importInstrs);
+  row("import n presets of another bank", "call", 3750, 15000, all, importPresets);
+  row("rename presets of a bank read from a file", "call", 3750, 15000, batch, renamePresets);
+  row("rename instruments of a bank read from a file", "call", 3750, 15000, batch, renameInstrs);
   // The walk visits n layers of n splits: per zone walked, a ratio near 1 is linear in the
   // zones walked and near 4 is quadratic (the bound); 16 would be n^4.
   std::printf("preset sample walk, n layers on one n-split instrument (n*n zones walked)\n");

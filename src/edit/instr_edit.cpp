@@ -66,7 +66,8 @@ namespace {
 }
 
 [[nodiscard]] SFErr instrSetName(SFBank *bank, SFInstr *instr, const char name[kNameSize]) {
-  if (const SFErr err = instrNameFree(bank, name); err != SF_OK) return err;
+  // The renamed instrument is tested too: renaming to its own display name is refused.
+  if (renameNameInUse<InstrNameKey>(bank, name)) return SF_ERR_INSTR_NAME_USED;
   indexKeysChanging<SplitTraits>(instr);
   memCopy(instr->inst.name, name, kNameSize);
   instr->copyNum = 0;
@@ -77,13 +78,7 @@ namespace {
 }  // namespace
 
 SFErr instrNameFree(const SFBank *bank, const char name[kNameSize]) {
-  bool used = false;
-  if (indexUsable<InstrNameKey>(bank)) {
-    used = InstrNameKey::table(bank).keyless != 0 || indexFind<InstrNameKey>(bank, name) != nullptr;
-  } else {
-    used = displayNameTaken(bank->instrs, name);
-  }
-  return used ? SF_ERR_INSTR_NAME_USED : SF_OK;
+  return displayNameInUse<InstrNameKey>(bank, name) ? SF_ERR_INSTR_NAME_USED : SF_OK;
 }
 
 }  // namespace tarvo

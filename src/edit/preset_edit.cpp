@@ -16,30 +16,28 @@ namespace {
 
 // The first preset in list order that conflicts decides the code. A preset conflicts by its
 // numbers (253) before its name (252); a display name that cannot be formed counts as a name in
-// use. `checkNumbers` false tests only the names. The bank's indexes answer when only one kind
-// of conflict exists, or none; when both do, the list is walked to find the first.
+// use. The bank's indexes answer when only one kind of conflict exists, or none; when both do,
+// the list is walked to find the first.
 [[nodiscard]] SFErr presetIdentityFree(const SFBank *bank, const char name[kNameSize],
-                                       bool checkNumbers, std::uint16_t bankNum,
-                                       std::uint16_t presetNum) {
-  if (indexUsable<PresetNameKey>(bank) && (!checkNumbers || indexUsable<PresetNumbersKey>(bank))) {
-    const bool nameUsed =
-        PresetNameKey::table(bank).keyless != 0 || indexFind<PresetNameKey>(bank, name) != nullptr;
-    const bool numbersUsed =
-        checkNumbers && indexFind<PresetNumbersKey>(bank, {bankNum, presetNum}) != nullptr;
+                                       std::uint16_t bankNum, std::uint16_t presetNum) {
+  if (indexUsable<PresetNameKey>(bank) && indexUsable<PresetNumbersKey>(bank)) {
+    const bool nameUsed = displayNameInUse<PresetNameKey>(bank, name);
+    const bool numbersUsed = indexFind<PresetNumbersKey>(bank, {bankNum, presetNum}) != nullptr;
     if (!nameUsed && !numbersUsed) return SF_OK;
     if (!nameUsed) return SF_ERR_PRESET_ID_USED;
     if (!numbersUsed) return SF_ERR_PRESET_NAME_USED;
   }
   for (const SFPreset *p = bank->presets; p != nullptr; p = p->next) {
-    if (checkNumbers && p->phdr.preset == presetNum && p->phdr.bank == bankNum) {
-      return SF_ERR_PRESET_ID_USED;
-    }
+    if (p->phdr.preset == presetNum && p->phdr.bank == bankNum) return SF_ERR_PRESET_ID_USED;
     if (displayNameClashes(p->phdr.name, p->copyNum, name)) return SF_ERR_PRESET_NAME_USED;
   }
   return SF_OK;
 }
 
-[[nodiscard]] bool numbersUsed(const SFBank *bank, std::uint16_t bankNum, std::uint16_t presetNum) {
+// For the renumbering, which cannot fail for want of memory: a long list gets its tables first
+// (indexMakeIfAbsent).
+[[nodiscard]] bool numbersUsed(SFBank *bank, std::uint16_t bankNum, std::uint16_t presetNum) {
+  indexMakeIfAbsent<SFPreset>(bank);
   if (indexUsable<PresetNumbersKey>(bank)) {
     return indexFind<PresetNumbersKey>(bank, {bankNum, presetNum}) != nullptr;
   }
@@ -70,7 +68,7 @@ namespace {
 [[nodiscard]] SFErr presetNew(SFBank *bank, const char name[kNameSize], std::uint16_t bankNum,
                               std::uint16_t presetNum, SFInstr *instr, SFPreset **outPreset) {
   SFErr err = checkNewNumbers(bankNum, presetNum);
-  if (err == SF_OK) err = presetIdentityFree(bank, name, true, bankNum, presetNum);
+  if (err == SF_OK) err = presetIdentityFree(bank, name, bankNum, presetNum);
   if (err != SF_OK) return err;
   SFPreset *preset = presetMake(bankNum, presetNum, name);
   if (preset == nullptr) return SF_ERR_NOMEM;
@@ -98,8 +96,7 @@ namespace {
 
 [[nodiscard]] SFErr presetSetName(SFBank *bank, SFPreset *preset, const char name[kNameSize]) {
   // The renamed preset is tested too: renaming to its own display name is refused.
-  const SFErr err = presetIdentityFree(bank, name, false, 0, 0);
-  if (err != SF_OK) return err;
+  if (renameNameInUse<PresetNameKey>(bank, name)) return SF_ERR_PRESET_NAME_USED;
   indexKeysChanging<LayerTraits>(preset);
   memCopy(preset->phdr.name, name, kNameSize);
   preset->copyNum = 0;
@@ -130,14 +127,14 @@ namespace {
 SFErr presetNewCheck(const SFBank *bank, const char name[kNameSize], std::uint16_t bankNum,
                      std::uint16_t presetNum) {
   const SFErr err = checkNewNumbers(bankNum, presetNum);
-  return err != SF_OK ? err : presetIdentityFree(bank, name, true, bankNum, presetNum);
+  return err != SF_OK ? err : presetIdentityFree(bank, name, bankNum, presetNum);
 }
 
 SFErr presetCopy(SFBank *bank, const SFPreset *src, std::uint16_t bankNum, std::uint16_t presetNum,
                  const char name[kNameSize], SFPreset **outPreset) {
   *outPreset = nullptr;
   SFErr err = checkNewNumbers(bankNum, presetNum);
-  if (err == SF_OK) err = presetIdentityFree(bank, name, true, bankNum, presetNum);
+  if (err == SF_OK) err = presetIdentityFree(bank, name, bankNum, presetNum);
   if (err != SF_OK) return err;
   SFPreset *preset = presetMake(bankNum, presetNum, name);
   if (preset == nullptr) return SF_ERR_NOMEM;

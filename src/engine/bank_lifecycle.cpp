@@ -16,6 +16,7 @@ extern "C" SFErr sfNew(SFBankHandle *outBank) {
   SFBank *bank = bankAlloc();
   if (bank == nullptr) return SF_ERR_NOMEM;
   bank->ifil = {2, 1};
+  bank->linksMutual = 1;  // no samples, no links
   // Both texts are stored with their terminating zero: lengths 10 and 13.
   SFErr err = infoSetBlock(bank, kInfoINAM, kNewBankName, sizeof kNewBankName);
   if (err == SF_OK) err = infoSetBlock(bank, kInfoISFT, kSoftwareStamp, sizeof kSoftwareStamp);

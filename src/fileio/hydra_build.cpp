@@ -73,6 +73,7 @@ const char *instrName(const SFInstr *i) { return i->inst.name; }
   // Only a 2.04 file with an sm24 chunk holds 24-bit data; every other sample is read as 16-bit.
   const bool is24 = bank->ifil.major == 2 && bank->ifil.minor == 4 && bank->sm24Offset != 0;
   SFSmpl **tail = &bank->smpls;
+  SFSmpl *before = nullptr;
   bool haveRam = false;
   std::uint64_t previousEnd = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -80,6 +81,8 @@ const char *instrName(const SFInstr *i) { return i->inst.name; }
     *tail = s;
     tail = &s->next;
     s->inBank = bank;
+    s->prev = before;
+    before = s;
     s->copyNum = 0;
     s->useCount = 0;
     s->dataFile = nullptr;
@@ -101,6 +104,10 @@ const char *instrName(const SFInstr *i) { return i->inst.name; }
   // to a record that is freed with the temporary lists.
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     s->linked = (s->shdr.sampleType & kSampleMono) == 0 ? index.find(s->shdr.sampleLink) : nullptr;
+  }
+  bank->linksMutual = 1;
+  for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
+    if (s->linked != nullptr && s->linked->linked != s) bank->linksMutual = 0;
   }
   return SF_OK;
 }

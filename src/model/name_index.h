@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "model/display_name.h"
+#include "model/lookup.h"
 #include "model/records.h"
 #include "model/zone_traits.h"
 #include "platform/memory.h"
@@ -353,6 +354,24 @@ void indexDropMade(SFBank *bank, std::uint32_t presentBefore) {
   });
 }
 
+// The same for every kind at once: a call that makes records of several kinds (an instrument or
+// preset import brings samples and instruments along).
+struct BankIndexesPresent {
+  std::uint32_t presets;
+  std::uint32_t instrs;
+  std::uint32_t smpls;
+};
+
+[[nodiscard]] inline BankIndexesPresent bankIndexesPresent(const SFBank *bank) {
+  return {indexPresent<SFPreset>(bank), indexPresent<SFInstr>(bank), indexPresent<SFSmpl>(bank)};
+}
+
+inline void bankIndexesDropMade(SFBank *bank, const BankIndexesPresent &before) {
+  indexDropMade<SFPreset>(bank, before.presets);
+  indexDropMade<SFInstr>(bank, before.instrs);
+  indexDropMade<SFSmpl>(bank, before.smpls);
+}
+
 // Frees every table of a kind (its list was changed behind them).
 template <class Record>
 void indexDropAll(SFBank *bank) {
@@ -379,13 +398,32 @@ template <class Traits>
 }
 
 // For a check that cannot fail (a rename): the kind's tables are made where a long list has
-// none; when memory runs out they stay absent and the list is walked.
+// none (or one that no longer agrees with it); when memory runs out they stay absent and the
+// list is walked.
 template <class Record>
 void indexMakeIfAbsent(SFBank *bank) {
   bool absent = false;
-  BankIndexes<Record>::each(
-      [&](auto key) { absent |= decltype(key)::table(bank).slots == nullptr; });
+  BankIndexes<Record>::each([&](auto key) { absent |= !indexUsable<decltype(key)>(bank); });
   if (absent) (void)recordIndexReserve<Record>(bank);
+}
+
+// Whether a record of the list clashes with `name` by its display name (displayNameTaken),
+// through the display-name table `Key` when the bank has a usable one: a record whose display
+// name cannot be formed clashes with every name.
+template <class Key>
+[[nodiscard]] bool displayNameInUse(const SFBank *bank, const char name[kNameSize]) {
+  if (indexUsable<Key>(bank)) {
+    return Key::table(bank).keyless != 0 || indexFind<Key>(bank, name) != nullptr;
+  }
+  return displayNameTaken(Key::list(bank), name);
+}
+
+// The same for a rename, which cannot fail for want of memory: a long list gets the tables of
+// its kind first (indexMakeIfAbsent).
+template <class Key>
+[[nodiscard]] bool renameNameInUse(SFBank *bank, const char name[kNameSize]) {
+  indexMakeIfAbsent<typename Key::Record>(bank);
+  return displayNameInUse<Key>(bank, name);
 }
 
 // `r` was linked into the list of `bank` (kLinked) or unlinked from it, whose head was

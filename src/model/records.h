@@ -176,6 +176,7 @@ struct SFSmpl {
   std::uint32_t devMark;
   std::int32_t devHandle;  // -1 when not in the device
   const SFBank *inBank;    // the bank whose list holds it; null while in none
+  SFSmpl *prev;            // the sample before it in that list (a hint, model/sample_links.h)
 };
 
 // A chunk that the reader does not interpret and the writer copies back from the source file.
@@ -230,6 +231,10 @@ struct SFBank {
   SFInstr *instrs;
   SFSmpl *smpls;
   SFSmpl *lastRomSmpl;
+  // Nonzero while every sample's `linked` links back to it (or it links to itself), so that no
+  // sample but its partner can link to a sample: set for a new bank and by the loader when the
+  // file's links are so; the edits keep it true. Zero: a deletion looks at every sample.
+  std::uint32_t linksMutual;
   std::uint32_t chunkDepth;  // the writer's stack of open chunks
   SFChunkHead chunkHeads[4];
   std::uint32_t chunkStarts[4];

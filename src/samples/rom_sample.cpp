@@ -41,7 +41,7 @@ extern "C" SFErr sfSmplNewROM(SFBankHandle bank, const char name[20], uint32_t s
   sample->shdr.sampleType = kSampleRom | kSampleMono;
   sample->bitSize = 16;
   sample->devHandle = -1;
-  sampleLinkAt(bank, &bank->smpls, sample);
+  sampleLinkAfter(bank, nullptr, sample);
   if (bank->lastRomSmpl == nullptr) bank->lastRomSmpl = sample;
   *outSample = sample;
   return SF_OK;

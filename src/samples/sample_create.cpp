@@ -49,8 +49,7 @@ SFSmpl *romSampleAtStart(const SFBank *bank, std::uint32_t start) {
 }
 
 void sampleLinkAfterRom(SFBank *bank, SFSmpl *sample) {
-  sampleLinkAt(bank, bank->lastRomSmpl != nullptr ? &bank->lastRomSmpl->next : &bank->smpls,
-               sample);
+  sampleLinkAfter(bank, bank->lastRomSmpl, sample);
 }
 
 SFErr bankTempFileAdd(SFBank *bank, const char *path) {
@@ -96,7 +95,7 @@ SFErr sampleCreate(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char n
       return SF_ERR_NOMEM;
     }
     fillCopy(copy, src);  // keeps the source's name: the ROM names its samples
-    sampleLinkAt(dst, &dst->smpls, copy);
+    sampleLinkAfter(dst, nullptr, copy);
     if (dst->lastRomSmpl == nullptr) dst->lastRomSmpl = copy;
     *outSample = copy;
     *outCreated = true;

@@ -19,21 +19,29 @@ void dropPartner(SFSmpl *partner) {
 
 SFErr sampleDelete(SFBank *bank, SFSmpl *sample) {
   if (sample->useCount > 0) return SF_ERR_SMPL_IN_USE;
-  SFSmpl **link = &bank->smpls;
-  SFSmpl *romBefore = nullptr;  // the last ROM sample ahead of it
-  while (*link != nullptr && *link != sample) {
-    if (((*link)->shdr.sampleType & kSampleRom) != 0) romBefore = *link;
-    link = &(*link)->next;
+  SFSmpl *before = nullptr;
+  if (!sampleFindBefore(bank, sample, &before)) return SF_ERR_SMPL_NOT_FOUND;
+  if (bank->lastRomSmpl == sample) {
+    // The last ROM sample ahead of it: in a list that keeps its ROM samples first this is the
+    // predecessor; a loaded file may place other samples between ROM samples, and those must
+    // not become lastRomSmpl.
+    SFSmpl *rom = before;
+    while (rom != nullptr && (rom->shdr.sampleType & kSampleRom) == 0) {
+      SFSmpl *ahead = nullptr;
+      (void)sampleFindBefore(bank, rom, &ahead);
+      rom = ahead;
+    }
+    bank->lastRomSmpl = rom;
   }
-  if (*link == nullptr) return SF_ERR_SMPL_NOT_FOUND;
-  (void)sampleUnlinkAt(bank, link);
-  // In a list that keeps its ROM samples first this is the predecessor; a loaded file may
-  // place other samples between ROM samples, and those must not become lastRomSmpl.
-  if (bank->lastRomSmpl == sample) bank->lastRomSmpl = romBefore;
+  sampleUnlinkAfter(bank, before, sample);
 
   if (sample->linked != nullptr && sample->linked != sample) dropPartner(sample->linked);
-  for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
-    if (s->linked == sample) dropPartner(s);
+  // With links that all point back, only the partner can link to it; else every sample is
+  // looked at.
+  if (bank->linksMutual == 0) {
+    for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
+      if (s->linked == sample) dropPartner(s);
+    }
   }
   // A RAM sample downloaded to the bound device gives its device memory back; the outcome is
   // not examined (the record goes either way).

@@ -19,18 +19,9 @@ unsigned char *fieldOf(SFSmpl *sample, const SampleItemField &field) {
 }
 
 // 606 when `name` equals the display name of a sample of the bank, or when one of them cannot
-// be formed (the name could then clash with it unseen). A long list gets its name tables here
-// when it has none; without memory for them the list is walked.
+// be formed (the name could then clash with it unseen).
 [[nodiscard]] SFErr checkNameFree(SFBank *bank, const char name[kNameSize]) {
-  indexMakeIfAbsent<SFSmpl>(bank);
-  bool used = false;
-  if (indexUsable<SmplShownNameKey>(bank)) {
-    used = SmplShownNameKey::table(bank).keyless != 0 ||
-           indexFind<SmplShownNameKey>(bank, name) != nullptr;
-  } else {
-    used = displayNameTaken(bank->smpls, name);
-  }
-  return used ? SF_ERR_SMPL_NAME_USED : SF_OK;
+  return renameNameInUse<SmplShownNameKey>(bank, name) ? SF_ERR_SMPL_NAME_USED : SF_OK;
 }
 
 }  // namespace

@@ -363,6 +363,10 @@ template <class Import>
     return err;
   }
   if (!run.pairMode) relinkStereo(instr, map);
+  if (!ownerIndexReserve<SplitTraits>(run.dst)) {
+    instrUndo(run.dst, instr, &map);
+    return SF_ERR_NOMEM;
+  }
   std::memcpy(instr->inst.name, name, kNameSize);
   ownerLinkHead<SplitTraits>(run.dst, instr);
   if (run.instrSampleMaps != nullptr) {
@@ -404,6 +408,9 @@ void presetUndo(ImportRun &run, SFPreset *preset, const RecordMap<SFInstr> &inst
     err = SF_ERR_NOMEM;
     if (preset != nullptr) memFree(preset);
   } else if (err = zonesImport<LayerImport>(run, src->layers, preset, &instrMap); err != SF_OK) {
+    presetUndo(run, preset, instrMap);
+  } else if (!ownerIndexReserve<LayerTraits>(run.dst)) {
+    err = SF_ERR_NOMEM;
     presetUndo(run, preset, instrMap);
   } else {
     std::memcpy(preset->phdr.name, name, kNameSize);
@@ -464,10 +471,10 @@ SFErr instrImportChecked(SFBank *srcBank, const SFInstr *src, SFBank *dst,
   }
   PairModeScope scope(dst, pairMode);
   ImportRun run{srcBank, dst, pairMode};
-  const std::uint32_t tables = indexPresent<SFSmpl>(dst);
+  const BankIndexesPresent tables = bankIndexesPresent(dst);
   const SFErr err = instrImport(run, src, name, outInstr);
-  // The sample name tables its sample copies made go too: the heap is as it was.
-  if (err != SF_OK) indexDropMade<SFSmpl>(dst, tables);
+  // The name tables its copies made go too: the heap is as it was.
+  if (err != SF_OK) bankIndexesDropMade(dst, tables);
   return err;
 }
 
@@ -481,9 +488,9 @@ SFErr presetImportChecked(SFBank *srcBank, const SFPreset *src, SFBank *dst, std
   }
   PairModeScope scope(dst, pairMode);
   ImportRun run{srcBank, dst, pairMode};
-  const std::uint32_t tables = indexPresent<SFSmpl>(dst);
+  const BankIndexesPresent tables = bankIndexesPresent(dst);
   const SFErr err = presetImport(run, src, bankNum, presetNum, name, outPreset);
-  if (err != SF_OK) indexDropMade<SFSmpl>(dst, tables);
+  if (err != SF_OK) bankIndexesDropMade(dst, tables);
   return err;
 }
 

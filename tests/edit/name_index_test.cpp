@@ -4,6 +4,7 @@
 // heap as they were; the tables go with the bank.
 #include "model/name_index.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,20 @@ class NameIndexTest : public EditTest {
     }
   }
 
+  // A bank to import from: the instrument "Lead" without zones and the preset "Src" (0:0) with
+  // one layer on it.
+  void makeSource() {
+    ASSERT_EQ(sfNew(&src_), SF_OK);
+    ASSERT_EQ(sfInstrNew(src_, nm("Lead").data(), nullptr, &srcInstr_), SF_OK);
+    ASSERT_EQ(sfPresetNew(src_, nm("Src").data(), 0, 0, srcInstr_, &srcPreset_), SF_OK);
+  }
+  void TearDown() override {
+    if (src_ != nullptr) {
+      EXPECT_EQ(sfRelease(src_), SF_OK);
+    }
+    EditTest::TearDown();
+  }
+
   SFPreset *presetNamed(const char *name) {
     for (SFPreset *p = bank_->presets; p != nullptr; p = p->next) {
       if (namesEqual(p->phdr.name, nm(name).data())) return p;
@@ -87,6 +102,10 @@ class NameIndexTest : public EditTest {
     }
     return nullptr;
   }
+
+  SFBank *src_ = nullptr;
+  SFInstr *srcInstr_ = nullptr;
+  SFPreset *srcPreset_ = nullptr;
 };
 
 TEST_F(NameIndexTest, ShortListsAreWalkedAndLongOnesIndexed) {
@@ -206,6 +225,163 @@ TEST_F(NameIndexTest, ImportsNameTheirInstrumentsAsBefore) {
   EXPECT_EQ(sfRelease(src), SF_OK);
 }
 
+// A bank filled by imports alone (plain and pair variants) gets its tables as one filled by
+// creates does, and keeps them in step.
+TEST_F(NameIndexTest, ABankFilledByImportsGetsItsTables) {
+  makeSource();
+  for (int i = 0; i < 150; ++i) {
+    const std::string n = std::to_string(i);
+    const auto b = static_cast<std::uint16_t>(i / 128), p = static_cast<std::uint16_t>(i % 128);
+    SFInstr *instr = nullptr;
+    SFPreset *preset = nullptr;
+    const bool pair = i % 2 == 1;
+    ASSERT_EQ((pair ? sfSPImportInstr : sfImportInstr)(src_, srcInstr_, bank_,
+                                                       nm(("I" + n).c_str()).data(), &instr),
+              SF_OK);
+    ASSERT_EQ((pair ? sfSPImportPreset : sfImportPreset)(src_, srcPreset_, bank_, b, p,
+                                                         nm(("P" + n).c_str()).data(), &preset),
+              SF_OK);
+  }
+  EXPECT_TRUE(indexUsable<PresetNameKey>(bank_));
+  EXPECT_TRUE(indexUsable<PresetNumbersKey>(bank_));
+  EXPECT_TRUE(indexUsable<InstrNameKey>(bank_));
+  // Each preset import brought a copy of Lead along: Lead, Lead1, ... Lead149.
+  EXPECT_NE(instrNamed("Lead"), nullptr);
+  char shown[20];
+  ASSERT_EQ(sfInstrGetName(bank_->instrs, shown), SF_OK);
+  EXPECT_EQ(std::string(shown), "Lead149");
+  expectChecksAsWalked("after the imports");
+
+  SFInstr *instr = nullptr;
+  SFPreset *preset = nullptr;
+  EXPECT_EQ(sfImportInstr(src_, srcInstr_, bank_, nm("I7").data(), &instr), SF_ERR_INSTR_NAME_USED);
+  EXPECT_EQ(sfImportInstr(src_, srcInstr_, bank_, nm("Lead12").data(), &instr),
+            SF_ERR_INSTR_NAME_USED);
+  EXPECT_EQ(sfImportPreset(src_, srcPreset_, bank_, 0, 7, nm("New").data(), &preset),
+            SF_ERR_PRESET_ID_USED);
+  EXPECT_EQ(sfSPImportPreset(src_, srcPreset_, bank_, 9, 9, nm("P7").data(), &preset),
+            SF_ERR_PRESET_NAME_USED);
+  ASSERT_EQ(sfPresetDelete(bank_, presetNamed("P3")), SF_OK);
+  ASSERT_EQ(sfImportPreset(src_, srcPreset_, bank_, 0, 3, nm("P3").data(), &preset), SF_OK);
+  expectChecksAsWalked("after a delete and an import in its place");
+}
+
+// Renames and renumbering of a long list without tables (as a bank read from a file has none)
+// make them, and every rename answers as the walk of the list does.
+TEST_F(NameIndexTest, RenamesAnswerAsTheWalkAndMakeTheTables) {
+  fill(150);
+  indexDropAll<SFPreset>(bank_);
+  indexDropAll<SFInstr>(bank_);
+  SFPreset *p = presetNamed("P50");
+  SFInstr *i = instrNamed("I50");
+  ASSERT_EQ(sfPresetSetName(bank_, p, nm("Fresh").data()), SF_OK);
+  EXPECT_TRUE(indexUsable<PresetNameKey>(bank_));
+  EXPECT_TRUE(indexUsable<PresetNumbersKey>(bank_));
+  EXPECT_FALSE(indexUsable<InstrNameKey>(bank_));
+  ASSERT_EQ(sfInstrSetName(bank_, i, nm("Fresh").data()), SF_OK);
+  EXPECT_TRUE(indexUsable<InstrNameKey>(bank_));
+  expectChecksAsWalked("after the first renames");
+
+  std::vector<std::string> probes = {"P0",    "P49", "P50", "P51",  "P149", "P150",
+                                     "Fresh", "I0",  "I50", "I149", "I150", "Fresh1",
+                                     "Lead",  "P1 ", "p1",  "I1",   "",     "TwentyCharactersLong"};
+  for (const std::string &text : probes) {
+    const Name n = nm(text.c_str());
+    SCOPED_TRACE(text);
+    const SFErr presetWalked =
+        displayNameTaken(bank_->presets, n.data()) ? SF_ERR_PRESET_NAME_USED : SF_OK;
+    const SFErr instrWalked = walkedInstrCheck(bank_, n.data());
+    const SFErr presetGot = sfPresetSetName(bank_, p, n.data());
+    EXPECT_EQ(presetGot, presetWalked);
+    if (presetGot == SF_OK) {
+      ASSERT_EQ(sfPresetSetName(bank_, p, nm("Fresh").data()), SF_OK);
+    }
+    const SFErr instrGot = sfInstrSetName(bank_, i, n.data());
+    EXPECT_EQ(instrGot, instrWalked);
+    if (instrGot == SF_OK) {
+      ASSERT_EQ(sfInstrSetName(bank_, i, nm("Fresh").data()), SF_OK);
+    }
+  }
+  expectChecksAsWalked("after the probe renames");
+
+  // Bank 0 holds P0 to P127 at presets 0 to 127, bank 1 P128 to P149 at presets 0 to 21.
+  indexDropAll<SFPreset>(bank_);
+  EXPECT_EQ(sfPresetSetBankID(bank_, presetNamed("P10"), 1), SF_ERR_PRESET_ID_USED);
+  EXPECT_TRUE(indexUsable<PresetNumbersKey>(bank_));
+  indexDropAll<SFPreset>(bank_);
+  EXPECT_EQ(sfPresetSetPresetID(bank_, p, 127), SF_ERR_PRESET_ID_USED);
+  EXPECT_TRUE(indexUsable<PresetNumbersKey>(bank_));
+  ASSERT_EQ(sfPresetSetBankID(bank_, p, 2), SF_OK);
+  ASSERT_EQ(sfPresetSetPresetID(bank_, presetNamed("P130"), 100), SF_OK);
+  EXPECT_EQ(sfPresetSetPresetID(bank_, presetNamed("P131"), 100), SF_ERR_PRESET_ID_USED);
+  expectChecksAsWalked("after renumbering");
+}
+
+// A rename or renumbering never fails for the tables: each allocation failing in turn leaves
+// the bank without them (the list is walked) and nothing on the heap.
+struct RenameCase {
+  const char *name;
+  std::function<SFErr(SFBank *bank, int round)> op;
+  bool presets;  // the tables it makes are the preset ones, else the instrument one
+  friend void PrintTo(const RenameCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class RenameFaults : public NameIndexTest, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenameFaults, ARenameNeverFailsForTheTables) {
+  const RenameCase &c = GetParam();
+  fill(150);
+  indexDropAll<SFPreset>(bank_);
+  indexDropAll<SFInstr>(bank_);
+  const std::size_t blocks = liveBlocks();
+  int round = 0;
+  const int allocations = heapFaultLoop([&] { return c.op(bank_, ++round); },
+                                        [&](bool failed, SFErr err) {
+                                          EXPECT_EQ(err, SF_OK);
+                                          if (!failed) return;
+                                          EXPECT_FALSE(indexUsable<PresetNameKey>(bank_));
+                                          EXPECT_FALSE(indexUsable<PresetNumbersKey>(bank_));
+                                          EXPECT_FALSE(indexUsable<InstrNameKey>(bank_));
+                                          EXPECT_EQ(liveBlocks(), blocks);
+                                        });
+  EXPECT_EQ(allocations, c.presets ? 2 : 1);  // the tables
+  EXPECT_EQ(indexUsable<PresetNameKey>(bank_), c.presets);
+  EXPECT_EQ(indexUsable<InstrNameKey>(bank_), !c.presets);
+  expectChecksAsWalked("after the renames");
+}
+
+SFPreset *presetAt(SFBank *bank, int position) {
+  SFPreset *p = bank->presets;
+  for (int i = 0; i < position; ++i) p = p->next;
+  return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenameFaults,
+    ::testing::Values(RenameCase{"PresetRename",
+                                 [](SFBank *bank, int round) {
+                                   const std::string n = "Round" + std::to_string(round);
+                                   return sfPresetSetName(bank, presetAt(bank, 40),
+                                                          nm(n.c_str()).data());
+                                 },
+                                 true},
+                      RenameCase{"InstrRename",
+                                 [](SFBank *bank, int round) {
+                                   const std::string n = "Round" + std::to_string(round);
+                                   return sfInstrSetName(bank, bank->instrs->next,
+                                                         nm(n.c_str()).data());
+                                 },
+                                 false},
+                      // Banks 2 and 3 are empty: their preset numbers are free.
+                      RenameCase{"PresetRenumber",
+                                 [](SFBank *bank, int round) {
+                                   return sfPresetSetBankID(
+                                       bank, presetAt(bank, 40),
+                                       static_cast<std::uint16_t>(round % 2 == 0 ? 2 : 3));
+                                 },
+                                 true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // Names stored as given may repeat a name the tables hold: the tables keep every record under
 // its key, and a name stays taken until no record shows it any more.
 TEST_F(NameIndexTest, StoredNamesThatRepeatKeepTheTablesInStep) {
@@ -249,10 +425,12 @@ TEST_F(NameIndexTest, StoredNamesThatRepeatKeepTheTablesInStep) {
 // A create at the size where a table is made, and one where it doubles, with each allocation
 // failing in turn: 11, the bank as it was, nothing left on the heap; then the same result as
 // without faults.
+enum class Make { kNew, kCopy, kImport, kPairImport };
+
 struct GrowCase {
   const char *name;
   int records;  // made before the create under test
-  bool copy;
+  Make how;
   bool instruments;
   friend void PrintTo(const GrowCase &c, std::ostream *os) { *os << c.name; }
 };
@@ -261,19 +439,36 @@ class IndexFaults : public NameIndexTest, public ::testing::WithParamInterface<G
 
 TEST_P(IndexFaults, AFailedTableAllocationGivesElevenAndChangesNothing) {
   const GrowCase &c = GetParam();
+  makeSource();
   fill(c.records);
   const std::string before = dump();
   const std::size_t blocks = liveBlocks();
   int failures = 0;
+  const bool pair = c.how == Make::kPairImport;
   const auto op = [&]() -> SFErr {
+    const Name n = nm("New");
     if (c.instruments) {
       SFInstr *made = nullptr;
-      return c.copy ? sfInstrCopy(bank_, bank_->instrs, nm("New").data(), &made)
-                    : sfInstrNew(bank_, nm("New").data(), nullptr, &made);
+      switch (c.how) {
+        case Make::kNew:
+          return sfInstrNew(bank_, n.data(), nullptr, &made);
+        case Make::kCopy:
+          return sfInstrCopy(bank_, bank_->instrs, n.data(), &made);
+        default:
+          return (pair ? sfSPImportInstr : sfImportInstr)(src_, srcInstr_, bank_, n.data(), &made);
+      }
     }
     SFPreset *made = nullptr;
-    return c.copy ? sfPresetCopy(bank_, bank_->presets, 127, 127, nm("New").data(), &made)
-                  : sfPresetNew(bank_, nm("New").data(), 127, 127, nullptr, &made);
+    switch (c.how) {
+      case Make::kNew:
+        return sfPresetNew(bank_, n.data(), 127, 127, nullptr, &made);
+      case Make::kCopy:
+        return sfPresetCopy(bank_, bank_->presets, 127, 127, n.data(), &made);
+      default:
+        // Brings a copy of Lead along: the instrument list grows too.
+        return (pair ? sfSPImportPreset : sfImportPreset)(src_, srcPreset_, bank_, 127, 127,
+                                                          n.data(), &made);
+    }
   };
   heapFaultLoop(op, [&](bool failed, SFErr result) {
     if (!failed) {
@@ -286,9 +481,11 @@ TEST_P(IndexFaults, AFailedTableAllocationGivesElevenAndChangesNothing) {
     EXPECT_EQ(liveBlocks(), blocks);
   });
   EXPECT_GE(failures, 2);  // the record and at least one table
-  if (c.instruments) {
+  const bool imported = c.how == Make::kImport || pair;
+  if (c.instruments || (imported && c.records >= static_cast<int>(kIndexFrom) - 1)) {
     EXPECT_TRUE(indexUsable<InstrNameKey>(bank_));
-  } else {
+  }
+  if (!c.instruments) {
     EXPECT_TRUE(indexUsable<PresetNameKey>(bank_));
     EXPECT_TRUE(indexUsable<PresetNumbersKey>(bank_));
   }
@@ -299,12 +496,18 @@ TEST_P(IndexFaults, AFailedTableAllocationGivesElevenAndChangesNothing) {
 // kIndexFrom records it is half full, so the next create doubles it.
 INSTANTIATE_TEST_SUITE_P(
     Table, IndexFaults,
-    ::testing::Values(GrowCase{"PresetNewMakesTheTables", kIndexFrom - 1, false, false},
-                      GrowCase{"PresetNewDoublesTheTables", kIndexFrom, false, false},
-                      GrowCase{"PresetCopyMakesTheTables", kIndexFrom - 1, true, false},
-                      GrowCase{"InstrNewMakesTheTable", kIndexFrom - 1, false, true},
-                      GrowCase{"InstrNewDoublesTheTable", kIndexFrom, false, true},
-                      GrowCase{"InstrCopyDoublesTheTable", kIndexFrom, true, true}),
+    ::testing::Values(
+        GrowCase{"PresetNewMakesTheTables", kIndexFrom - 1, Make::kNew, false},
+        GrowCase{"PresetNewDoublesTheTables", kIndexFrom, Make::kNew, false},
+        GrowCase{"PresetCopyMakesTheTables", kIndexFrom - 1, Make::kCopy, false},
+        GrowCase{"InstrNewMakesTheTable", kIndexFrom - 1, Make::kNew, true},
+        GrowCase{"InstrNewDoublesTheTable", kIndexFrom, Make::kNew, true},
+        GrowCase{"InstrCopyDoublesTheTable", kIndexFrom, Make::kCopy, true},
+        GrowCase{"InstrImportMakesTheTable", kIndexFrom - 1, Make::kImport, true},
+        GrowCase{"InstrPairImportDoublesTheTable", kIndexFrom, Make::kPairImport, true},
+        // The preset and the instrument it brings along make their tables in one call.
+        GrowCase{"PresetImportMakesEveryTable", kIndexFrom - 1, Make::kImport, false},
+        GrowCase{"PresetPairImportDoublesEveryTable", kIndexFrom, Make::kPairImport, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(NameIndexRelease, TheTablesGoWithTheBank) {

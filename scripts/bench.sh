@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench
+# Only the benchmarks and what they run: the tests are not built here.
+cmake --build build-bench --target tarvo_benchmarks
 shopt -s nullglob
 if [ $# -eq 0 ]; then
   set -- $(cd build-bench/bench && ls bench_* | sed 's/^bench_//')

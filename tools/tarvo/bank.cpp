@@ -374,8 +374,11 @@ Bank Bank::create() {
   return Bank(h, "");
 }
 
-Bank::Bank(Bank &&other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+Bank::Bank(Bank &&other) noexcept
+    : handle_(other.handle_), path_(std::move(other.path_)), lock_(std::move(other.lock_)) {
   other.handle_ = nullptr;
+  fileVersion_[0] = other.fileVersion_[0];
+  fileVersion_[1] = other.fileVersion_[1];
 }
 
 Bank::~Bank() {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "file_ops.h"
 #include "info_table.h"
 #include "tarvo.h"
 
@@ -34,11 +36,17 @@ class Bank {
   std::uint16_t fileMajor() const { return fileVersion_[0]; }
   std::uint16_t fileMinor() const { return fileVersion_[1]; }
 
+  // The lock held on the bank's file while it is edited (openForWriteBack takes it), released
+  // with the bank; nullptr when the bank is only read or written elsewhere.
+  void holdLock(std::unique_ptr<FileLock> lock) { lock_ = std::move(lock); }
+  const FileLock *lock() const { return lock_.get(); }
+
  private:
   Bank(SFBankHandle handle, std::string path) : handle_(handle), path_(std::move(path)) {}
   SFBankHandle handle_;
   std::string path_;
   std::uint16_t fileVersion_[2] = {0, 0};
+  std::unique_ptr<FileLock> lock_;  // released after the handle
 };
 
 struct InfoValue {

@@ -662,7 +662,7 @@ bool isWav(const std::string &path) {
 
 class TempFile {
  public:
-  explicit TempFile(const std::string &beside) : path_(makeTempBeside(beside)) {}
+  explicit TempFile(const std::string &forOutput) : path_(makeTempFor(forOutput)) {}
   ~TempFile() { removeQuietly(path_); }
   TempFile(const TempFile &) = delete;
   TempFile &operator=(const TempFile &) = delete;
@@ -937,7 +937,7 @@ int runPack(const ParsedArgs &args) {
     if (!version || *version == 0x20000)
       throw UsageError("--version takes 2.01 or 2.04, not '" + *v + "'");
   }
-  if (pathExists(out) && !args.has("force"))
+  if (outputWouldReplace(out) && !args.has("force"))
     throw ToolError("cannot write " + out + ": it exists already (--force replaces it)");
   Progress progress;
   progress.phase("reading " + dir);

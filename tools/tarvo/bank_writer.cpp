@@ -1,7 +1,6 @@
 // Saving banks: version codes, saving over the source or to a new file.
 #include "bank_writer.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "commands.h"
@@ -36,23 +35,10 @@ std::uint32_t keptVersionCode(const Bank &bank) {
 
 namespace {
 
-// A test hook: with TARVO_TEST_HOLD_BEFORE_RENAME naming a FIFO, a save onto a locked bank reads
-// the FIFO to its end before it checks the bank's stamp, so that a test can change the file
-// between the read and the rename.
-void testHoldBeforeRename() {
-  const char *hold = std::getenv("TARVO_TEST_HOLD_BEFORE_RENAME");
-  if (hold == nullptr || *hold == '\0') return;
-  if (std::FILE *f = std::fopen(hold, "rb")) {
-    while (std::fgetc(f) != EOF) {
-    }
-    std::fclose(f);
-  }
-}
-
 // Refuses to put a new bank in place of one that changed since it was read: another program
 // (one that takes no lock) wrote or replaced it, and its change would be lost.
 void checkUnchangedSinceRead(const FileLock &lock, const std::string &target) {
-  testHoldBeforeRename();
+  testHold("TARVO_TEST_HOLD_BEFORE_RENAME");
   const std::optional<FileStamp> now = fileStampOf(target);
   if (now && *now == lock.stamp()) return;
   throw ToolError("cannot write " + lock.path() +

@@ -42,6 +42,16 @@ void writeStdout(const void *bytes, std::size_t size) {
   }
 }
 
+void testHold(const char *variable) {
+  const char *hold = std::getenv(variable);
+  if (hold == nullptr || *hold == '\0') return;
+  if (std::FILE *f = std::fopen(hold, "rb")) {
+    while (std::fgetc(f) != EOF) {
+    }
+    std::fclose(f);
+  }
+}
+
 bool outputWouldReplace(const std::string &path) {
   return path != "-" && outputKindOf(path) == OutputKind::file;
 }

@@ -95,6 +95,12 @@ void giveNewFileMode(const std::string &file);
 // or a stream, else beside the output's target.
 std::string makeTempFor(const std::string &out);
 
+// A test hook: when the environment variable `variable` names a file (a FIFO), reads it to its
+// end, so that a test holds the tool at that point until it closes the FIFO. The points:
+// TARVO_TEST_HOLD_BEFORE_RENAME (a bank written back under its lock, before the check that it is
+// unchanged), TARVO_TEST_HOLD_AFTER_CHECK (pack, between checking the tree and building).
+void testHold(const char *variable);
+
 // ---- Read-modify-write of one file ----
 // What a file was when it was read: the file itself (device and inode, or volume and index),
 // its size and its modification time. A file written in place or replaced has another stamp.

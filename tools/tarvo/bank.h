@@ -39,7 +39,7 @@ class Bank {
   // The lock held on the bank's file while it is edited (openForWriteBack takes it), released
   // with the bank; nullptr when the bank is only read or written elsewhere.
   void holdLock(std::unique_ptr<FileLock> lock) { lock_ = std::move(lock); }
-  const FileLock *lock() const { return lock_.get(); }
+  FileLock *lock() const { return lock_.get(); }
 
  private:
   Bank(SFBankHandle handle, std::string path) : handle_(handle), path_(std::move(path)) {}

@@ -71,6 +71,7 @@ void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::ui
     if (replacing) copyOwnerAndMode(target, temp);
     if (bank.lock() != nullptr) checkUnchangedSinceRead(*bank.lock(), target);
     if (replacing && keepBackup) keepAsBackup(target, backupPathOf(target));
+    if (bank.lock() != nullptr) bank.lock()->releaseForReplace();
     moveFile(temp, target);
   } catch (...) {
     removeQuietly(temp);

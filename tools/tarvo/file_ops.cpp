@@ -419,5 +419,7 @@ std::unique_ptr<FileLock> FileLock::take(const std::string &path, bool wait,
 
 FileLock::~FileLock() { ::close(static_cast<int>(handle_)); }
 
+void FileLock::releaseForReplace() {}
+
 }  // namespace tarvo::cli
 #endif

@@ -132,6 +132,11 @@ class FileLock {
   const std::string &path() const { return path_; }
   // The file as it was when the lock was taken, before it was read.
   const FileStamp &stamp() const { return stamp_; }
+  // Called just before the new file is renamed over the locked one. Windows cannot replace a
+  // file this process holds open, so there the lock ends here: an edit that takes it in the
+  // moment before the rename reads the old file and is then refused by its own stamp check,
+  // never applied over this one. Elsewhere the lock stays until it is destroyed.
+  void releaseForReplace();
 
  private:
   FileLock(std::intptr_t handle, std::string path, FileStamp stamp)

@@ -204,7 +204,14 @@ std::unique_ptr<FileLock> FileLock::take(const std::string &path, bool wait,
   throw ToolError("cannot lock " + path + ": it is replaced again and again");
 }
 
-FileLock::~FileLock() { ::CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+FileLock::~FileLock() {
+  if (handle_ != 0) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+void FileLock::releaseForReplace() {
+  if (handle_ != 0) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = 0;
+}
 
 // Only "-" is a stream here (outputKindOf finds no devices).
 void copyToStream(const std::string &path, const std::string &) { copyToStdout(path); }

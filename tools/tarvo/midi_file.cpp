@@ -114,14 +114,15 @@ class TrackReader {
 };
 
 // Ticks to nanoseconds, one stretch of constant tempo at a time: a tick lasts num / den
-// nanoseconds.
+// nanoseconds, and each time is worked out from the start of its stretch (no rounding adds up).
 class TempoMap {
  public:
   explicit TempoMap(unsigned division) {
     if ((division & 0x8000u) == 0) {
       if (division == 0) throw MidiFileError("the header's division is 0 ticks a quarter note");
       ticksPerQuarter_ = division;
-      setTempo(kDefaultTempo);
+      num_ = static_cast<std::uint64_t>(kDefaultTempo) * 1000u;
+      den_ = division;
       return;
     }
     // Time code: frames a second (24, 25, 29 for 29.97, 30) and ticks a frame.
@@ -133,27 +134,31 @@ class TempoMap {
     num_ = fps == 29 ? 100100000u : 1000000000u;  // 29.97 frames a second: 1001/30000 s a frame
     den_ = fps == 29 ? 3ull * perFrame : static_cast<std::uint64_t>(fps) * perFrame;
   }
+  // A tempo change at the tick last asked for.
   void setTempo(std::uint32_t microsPerQuarter) {
     if (timeCode_) return;  // a time-code file keeps its fixed rate
+    fromTick_ = lastTick_;
+    fromNs_ = lastNs_;
     num_ = static_cast<std::uint64_t>(microsPerQuarter) * 1000u;
     den_ = ticksPerQuarter_;
   }
-  // The time of `tick` (not before the last one asked); the tempo set now applies after it.
+  // The time of `tick` (not before the last one asked).
   std::uint64_t at(std::uint64_t tick) {
     const std::uint64_t delta = tick - fromTick_;
     if (delta > (kMidiMaxNs - fromNs_) * den_ / num_ + 1)
       throw MidiFileError("the file plays for more than an hour");
-    fromNs_ += delta * num_ / den_;
-    fromTick_ = tick;
-    if (fromNs_ > kMidiMaxNs) throw MidiFileError("the file plays for more than an hour");
-    return fromNs_;
+    lastTick_ = tick;
+    lastNs_ = fromNs_ + delta * num_ / den_;
+    if (lastNs_ > kMidiMaxNs) throw MidiFileError("the file plays for more than an hour");
+    return lastNs_;
   }
 
  private:
   bool timeCode_ = false;
   unsigned ticksPerQuarter_ = 0;
   std::uint64_t num_ = 0, den_ = 1;
-  std::uint64_t fromTick_ = 0, fromNs_ = 0;
+  std::uint64_t fromTick_ = 0, fromNs_ = 0;  // where the stretch of the tempo began
+  std::uint64_t lastTick_ = 0, lastNs_ = 0;
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the library, the tool and the substitute device managers (nothing else; the tool run
-# from the build tree finds the managers built beside it) and runs the main job: the tarvo tool over a
-# real General MIDI bank, its summary and preset list, then a save to a temporary file and the
-# list of the copy.
+# from the build tree finds the managers built beside it) and runs the main job: the tarvo tool
+# over a real General MIDI bank, its summary and preset list, then a save to a temporary file and
+# the list of the copy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

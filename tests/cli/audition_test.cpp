@@ -220,8 +220,8 @@ TEST_P(OfflineNotes, ExactFramesAndFluidSynthsPcm) {
   if (!std::filesystem::exists(c.bank)) GTEST_SKIP() << c.bank << " is not installed";
   std::string notes;
   for (int n : c.notes) notes += (notes.empty() ? "" : ",") + std::to_string(n);
-  std::vector<std::string> args = {c.bank, "preset", "0:0", "--notes", notes, "--length",
-                                   std::to_string(c.length)};
+  std::vector<std::string> args = {
+      c.bank, "preset", "0:0", "--notes", notes, "--length", std::to_string(c.length)};
   if (c.chord) args.push_back("--chord");
   const ProcessResult r = playLogged(args);
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -288,9 +288,9 @@ struct SongMessage {
 struct SongCase {
   const char *name;
   unsigned format;
-  unsigned division;  // ticks a quarter note
+  unsigned division;                                            // ticks a quarter note
   std::vector<std::pair<std::uint32_t, std::uint32_t>> tempos;  // tick, microseconds a quarter
-  std::vector<SongMessage> messages;                             // in tick order per track
+  std::vector<SongMessage> messages;                            // in tick order per track
   std::uint32_t endTick;
   bool runningStatus;
 };
@@ -322,7 +322,8 @@ TEST_P(MidiSongs, EqualFluidSynthPlayingTheSameMessages) {
   for (const SongMessage &m : c.messages) tracks = std::max(tracks, m.track + 1);
   if (c.format == 1) tracks = std::max(tracks, 1u);
   std::vector<MidiTrack *> track;
-  for (unsigned i = 0; i < tracks; ++i) track.push_back(&midi.track().runningStatus(c.runningStatus));
+  for (unsigned i = 0; i < tracks; ++i)
+    track.push_back(&midi.track().runningStatus(c.runningStatus));
   // Tempo changes in the first track; in format 0 among the messages of the only one.
   std::vector<std::uint32_t> tempoDone(c.tempos.size(), 0);
   std::size_t nextTempo = 0;
@@ -598,9 +599,8 @@ TEST_F(Audition, NoManagerSaysWhereItLooked) {
     if (r.exitCode == 0) GTEST_SKIP() << "managers are installed on this machine";
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("SF_ERR_DRV_NOMANAGER"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(" in " + empty.path() + ", "), std::string::npos)
-        << empty.path() << "\n"
-        << r.err;
+    EXPECT_NE(r.err.find(" in " + empty.path() + ", "), std::string::npos) << empty.path() << "\n"
+                                                                           << r.err;
     EXPECT_NE(r.err.find("set TARVO_MANAGER_PATH"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }

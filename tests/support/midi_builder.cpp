@@ -7,7 +7,8 @@ namespace tarvo::test {
 
 std::vector<std::uint8_t> midiQuantity(std::uint32_t value) {
   std::vector<std::uint8_t> out{static_cast<std::uint8_t>(value & 0x7F)};
-  while ((value >>= 7) != 0) out.insert(out.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
+  while ((value >>= 7) != 0)
+    out.insert(out.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
   return out;
 }
 
@@ -90,8 +91,9 @@ std::vector<std::uint8_t> MidiBuilder::bytes() const {
   std::vector<std::uint8_t> b{'M', 'T', 'h', 'd'};
   be(b, 6, 4);
   be(b, format_, 2);
-  be(b, announced_ >= 0 ? static_cast<std::uint32_t>(announced_)
-                        : static_cast<std::uint32_t>(tracks_.size()),
+  be(b,
+     announced_ >= 0 ? static_cast<std::uint32_t>(announced_)
+                     : static_cast<std::uint32_t>(tracks_.size()),
      2);
   be(b, division_, 2);
   for (const MidiTrack &t : tracks_) {

@@ -177,7 +177,8 @@ struct SamplePlayer {
 // The bank's presets by bank and preset number.
 std::map<std::pair<unsigned, unsigned>, SFPresetHandle> presetsByNumber(const Bank &bank) {
   std::map<std::pair<unsigned, unsigned>, SFPresetHandle> byNumber;
-  for (const PresetRow &row : listPresets(bank)) byNumber.emplace(std::pair{row.bank, row.preset}, row.handle);
+  for (const PresetRow &row : listPresets(bank))
+    byNumber.emplace(std::pair{row.bank, row.preset}, row.handle);
   return byNumber;
 }
 
@@ -204,7 +205,8 @@ MidiSong readSong(const std::string &path) {
 // left out. Presets the bank does not hold keep the preset playing, with one warning each.
 class SongPlayer {
  public:
-  SongPlayer(const Bank &bank, const std::string &path) : bank_(bank), path_(path), presets_(presetsByNumber(bank)) {
+  SongPlayer(const Bank &bank, const std::string &path)
+      : bank_(bank), path_(path), presets_(presetsByNumber(bank)) {
     bankSelect_.fill(0);
   }
 
@@ -242,7 +244,8 @@ class SongPlayer {
         const unsigned bankNumber =
             channel == kDrumChannel ? 128u : bankSelect_[static_cast<std::size_t>(channel)];
         if (!choose(bankNumber, m.data1) && warned_.emplace(bankNumber, m.data1).second)
-          std::fprintf(stderr, "tarvo play: %s has no preset %03u:%03u; the preset before it plays on\n",
+          std::fprintf(stderr,
+                       "tarvo play: %s has no preset %03u:%03u; the preset before it plays on\n",
                        forTerminal(path_).c_str(), bankNumber, unsigned{m.data1});
         return;
       }
@@ -280,7 +283,8 @@ class SongPlayer {
 void refuseNoteOptions(const ParsedArgs &args) {
   for (const char *option : {"notes", "chord", "velocity", "length"}) {
     if (args.has(option))
-      throw UsageError(std::string("play: --") + option + " plays notes of a record, not of a MIDI file");
+      throw UsageError(std::string("play: --") + option +
+                       " plays notes of a record, not of a MIDI file");
   }
 }
 
@@ -307,7 +311,8 @@ int runPlay(const ParsedArgs &args) {
       static_cast<std::uint16_t>(number(args.value("device").value_or("0"), 0, 65535, "--device"));
   const bool chord = args.has("chord");
   const std::optional<std::string> wav = args.value("wav");
-  const std::optional<MidiSong> song = midi ? std::optional<MidiSong>(readSong(*midi)) : std::nullopt;
+  const std::optional<MidiSong> song =
+      midi ? std::optional<MidiSong>(readSong(*midi)) : std::nullopt;
 
   const Bank bank = Bank::open(path);
   SFPresetHandle preset = nullptr;

@@ -51,8 +51,8 @@ class TrackReader {
         if (type == 0x2F) break;  // end of track: anything after it is not read
         if (type == 0x51) {
           if (length != 3) fail("a tempo event must hold 3 bytes");
-          const std::uint32_t tempo = static_cast<std::uint32_t>(
-              data_[at] << 16 | data_[at + 1] << 8 | data_[at + 2]);
+          const std::uint32_t tempo =
+              static_cast<std::uint32_t>(data_[at] << 16 | data_[at + 1] << 8 | data_[at + 2]);
           if (tempo == 0) fail("a tempo of 0 microseconds a quarter note");
           out.push_back({tick, true, tempo, {}});
         }
@@ -104,7 +104,8 @@ class TrackReader {
     fail("a variable-length number longer than four bytes");
   }
   void skip(std::uint32_t length) {
-    if (length > end_ - pos_) fail(format("an event of %u bytes runs past the track's end", length));
+    if (length > end_ - pos_)
+      fail(format("an event of %u bytes runs past the track's end", length));
     pos_ += length;
   }
 
@@ -176,8 +177,8 @@ MidiSong readMidiFile(const std::uint8_t *data, std::size_t size) {
   song.tracks = be16(data + 10);
   const unsigned division = be16(data + 12);
   if (song.format > 1)
-    throw MidiFileError(format("format %u files are not played (only formats 0 and 1)",
-                               song.format));
+    throw MidiFileError(
+        format("format %u files are not played (only formats 0 and 1)", song.format));
   TempoMap tempo(division);
 
   std::vector<TrackEvent> events;

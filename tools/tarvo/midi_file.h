@@ -15,17 +15,17 @@
 namespace tarvo::cli {
 
 struct MidiMessage {
-  std::uint64_t ns;      // time from the start of the file
-  std::uint8_t status;   // 0x80 to 0xEF: the kind in the upper four bits, the channel below
-  std::uint8_t data1;    // note, controller, program, pressure, or the low 7 bits of a bend
-  std::uint8_t data2;    // velocity, value, or the high 7 bits of a bend; 0 when unused
+  std::uint64_t ns;     // time from the start of the file
+  std::uint8_t status;  // 0x80 to 0xEF: the kind in the upper four bits, the channel below
+  std::uint8_t data1;   // note, controller, program, pressure, or the low 7 bits of a bend
+  std::uint8_t data2;   // velocity, value, or the high 7 bits of a bend; 0 when unused
 };
 
 struct MidiSong {
   unsigned format = 0;  // 0 or 1
   unsigned tracks = 0;
   std::vector<MidiMessage> messages;  // in time order; messages at one time keep track order
-  std::uint64_t endNs = 0;  // the last event of any track (end-of-track included)
+  std::uint64_t endNs = 0;            // the last event of any track (end-of-track included)
 };
 
 inline constexpr std::size_t kMidiFileMaxBytes = 64u << 20;

@@ -29,10 +29,13 @@ def _tool_candidates():
     here = os.path.dirname(os.path.abspath(__file__))
     found = []
     try:
-        from . import _install  # written by `cmake --install`
+        from . import _install  # written by `cmake --install` (or a build with TARVO_PREFIX)
+    except ImportError:
+        _install = None
+    if getattr(_install, "BINDIR", None):
         found.append(os.path.normpath(os.path.join(here, _install.BINDIR, exe)))
-    except (ImportError, AttributeError):
-        pass
+    if getattr(_install, "PREFIX_BINDIR", None):
+        found.append(os.path.normpath(os.path.join(_install.PREFIX_BINDIR, exe)))
     libdir = os.path.dirname(library_path)
     if libdir:
         found += [os.path.join(libdir, exe),  # Windows: tarvo.exe beside TARVO32.dll

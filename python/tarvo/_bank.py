@@ -4,7 +4,6 @@ from __future__ import annotations
 
 import ctypes
 import os
-import warnings
 from typing import (Callable, Generic, Iterator, List, NamedTuple, Optional, Sequence, Tuple,
                     Type, TypeVar, Union, overload)
 

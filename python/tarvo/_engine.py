@@ -1,12 +1,17 @@
 """The loaded library and the small helpers every call into it goes through: result codes
 raised, GetFirst/GetNext walks, 20-byte names, texts and paths."""
 
+from __future__ import annotations
+
 import ctypes
 import os
+from typing import Any, Callable, List, Optional, Tuple, Type, TypeVar
 
 from . import _lib
 from ._codes import WALK_END
 from ._errors import TarvoError, error_for
+
+T = TypeVar("T")
 
 # The library is loaded once, when the package is first imported.
 _c, library_path = _lib.load()
@@ -21,27 +26,31 @@ def _call(name, *args):
         raise error_for(code, name)
 
 
-def _walk(first, nxt, first_args, make, out_type=ctypes.c_void_p, empty_codes=()):
-    """Runs a GetFirst/GetNext walk to its end and returns what it gave, as a list: the walks
-    keep their position in the engine, so a walk is never left half-done. `empty_codes` are the
-    codes by which GetFirst says there is nothing to walk."""
+def _walk(first: str, nxt: Tuple[str, Optional[Callable[[Any], Tuple[Any, ...]]]],
+          first_args: Tuple[Any, ...], make: Callable[[Any], T],
+          out_type: Type[Any] = ctypes.c_void_p, empty_codes: Tuple[int, ...] = ()) -> List[T]:
+    """Runs a GetFirst/GetNext walk to its end and returns what `make` made of each result, as
+    a list: the walks keep their position in the engine, so a walk is never left half-done.
+    `make` reads what it needs from the out-parameter, which the next step reuses.
+    `empty_codes` are the codes by which GetFirst says there is nothing to walk."""
     out = out_type()
-    code = getattr(_c, first)(*first_args, ctypes.byref(out))
+    ref = ctypes.byref(out)
+    code = getattr(_c, first)(*first_args, ref)
     if code in empty_codes or code in WALK_END:
         return []
     if code != 0:
         raise TarvoError(code, first)
     items = [make(out)]
+    step = getattr(_c, nxt[0])
+    is_handle = isinstance(out, ctypes.c_void_p)
+    args_of = nxt[1]
     while True:
-        handle_or_rec = out.value if isinstance(out, ctypes.c_void_p) else out
-        nxt_args = (handle_or_rec,) if nxt[1] is None else nxt[1](handle_or_rec)
-        fresh = out_type()
-        code = getattr(_c, nxt[0])(*nxt_args, ctypes.byref(fresh))
+        current = out.value if is_handle else out
+        code = step(*((current,) if args_of is None else args_of(current)), ref)
         if code in WALK_END:
             return items
         if code != 0:
             raise TarvoError(code, nxt[0])
-        out = fresh
         items.append(make(out))
 
 

@@ -6,10 +6,24 @@ import ctypes
 from . import _lib, _units
 from ._engine import _c, _call, _walk
 from ._errors import TarvoError
-from ._generators import Generators, _gen_name, _gen_number, generator_amount
+from ._generators import Generators, _gen_key, _gen_name, _gen_number, generator_amount
 from ._modulators import _mod_rec, _modulator, modulator
 from ._records import _Record
 from ._samples import Sample
+
+
+class _ZoneGenerators(Generators):
+    """Generators whose items() and values() come from one walk of the zone, not a walk per
+    key."""
+
+    def _snapshot(self):
+        return {_gen_key(oper): value for oper, value in self._records()}
+
+    def items(self):
+        return self._snapshot().items()
+
+    def values(self):
+        return self._snapshot().values()
 
 
 class _Zone(_Record):
@@ -41,7 +55,9 @@ class _Zone(_Record):
 
     @property
     def generators(self):
-        return Generators(self)
+        """The zone's generators as a mapping by SoundFont 2 name (see Generators); items(),
+        values() and iteration read the zone once."""
+        return _ZoneGenerators(self)
 
     @property
     def modulators(self):

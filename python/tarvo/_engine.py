@@ -5,11 +5,12 @@ from __future__ import annotations
 
 import ctypes
 import os
-from typing import Any, Callable, List, Optional, Tuple, Type, TypeVar
+from typing import Any, Callable, List, Optional, Tuple, Type, TypeVar, Union
 
 from . import _lib
 from ._codes import WALK_END
 from ._errors import TarvoError, error_for
+from ._types import PathArg
 
 T = TypeVar("T")
 
@@ -18,7 +19,7 @@ _c, library_path = _lib.load()
 _free = _lib.c_free()
 
 
-def _call(name, *args):
+def _call(name: str, *args: Any) -> None:
     if name in _lib.LATER and not hasattr(_c, name):
         raise NotImplementedError(f"{library_path} has no {name}; a newer library has it")
     code = getattr(_c, name)(*args)
@@ -54,7 +55,7 @@ def _walk(first: str, nxt: Tuple[str, Optional[Callable[[Any], Tuple[Any, ...]]]
         items.append(make(out))
 
 
-def _name_bytes(name):
+def _name_bytes(name: Union[str, bytes]) -> ctypes.Array[ctypes.c_char]:
     """A record name as the engine's 20-byte field: UTF-8, at most 20 bytes, zero-padded."""
     raw = name.encode("utf-8") if isinstance(name, str) else bytes(name)
     if len(raw) > 20:
@@ -64,7 +65,7 @@ def _name_bytes(name):
     return ctypes.create_string_buffer(raw, 20)
 
 
-def _text(raw):
+def _text(raw: bytes) -> str:
     """8-bit text from a bank: valid UTF-8 is kept, any other byte stands for its Latin-1
     character."""
     raw = raw.split(b"\0", 1)[0]
@@ -74,7 +75,7 @@ def _text(raw):
         return raw.decode("latin-1")
 
 
-def _name_of(getter, handle):
+def _name_of(getter: str, handle: Optional[int]) -> str:
     buf = ctypes.create_string_buffer(21)
     code = getattr(_c, getter)(handle, buf)
     if code not in (0, 1):  # 1: the copy number is above 999; the stored name is given
@@ -82,21 +83,21 @@ def _name_of(getter, handle):
     return _text(buf.raw[:20])
 
 
-def _u16(fn, *args):
+def _u16(fn: str, *args: Any) -> int:
     out = ctypes.c_uint16()
     _call(fn, *args, ctypes.byref(out))
     return out.value
 
 
-def _taken_path(out):
+def _taken_path(out: ctypes.c_void_p) -> str:
     """A path the engine allocated with the C runtime's malloc: decoded, then freed."""
     try:
-        return ctypes.string_at(out.value).decode("utf-8", "surrogateescape")
+        return ctypes.string_at(out.value or 0).decode("utf-8", "surrogateescape")
     finally:
         _free(out.value)
 
 
-def _path(path):
+def _path(path: PathArg) -> bytes:
     return os.fsencode(path)
 
 

@@ -71,16 +71,16 @@ const SaveCase kSaveCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Save, ::testing::ValuesIn(kSaveCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(CliTest, SaveOverTheBankKeepsABackupUnlessAsked) {
+TEST_F(CliTest, SaveOverTheBankKeepsABackupWhenAsked) {
   const auto original = readFile(bank_);
-  const ProcessResult r = runTarvo({"save", bank_, bank_});
+  const ProcessResult r = runTarvo({"save", bank_, bank_, "--backup"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(entries(), (std::vector<std::string>{"ref.bak", "ref.sf2", "tmp"}));
   EXPECT_EQ(readFile(dir_.file("ref.bak")), original);
 
   std::filesystem::remove(dir_.file("ref.bak"));
   // Another spelling of the same file is still a save over it, never a truncation of it.
-  const ProcessResult again = runTarvo({"save", bank_, dir_.path() + "/./ref.sf2", "--no-backup"});
+  const ProcessResult again = runTarvo({"save", bank_, dir_.path() + "/./ref.sf2"});
   ASSERT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(entries(), (std::vector<std::string>{"ref.sf2", "tmp"}));
   EXPECT_EQ(lsOf(bank_), lsOf(dir_.file("ref.sf2")));
@@ -156,7 +156,7 @@ class SetInfo : public CliTest, public ::testing::WithParamInterface<SetInfoCase
 TEST_P(SetInfo, WritesTheBankBackWithTheItem) {
   const SetInfoCase &c = GetParam();
   const auto original = readFile(bank_);
-  const ProcessResult r = runTarvo({"set-info", bank_, c.item, c.text});
+  const ProcessResult r = runTarvo({"set-info", bank_, c.item, c.text, "--backup"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(jsonQuery(infoJson(bank_), std::string("d['info']['") + c.id + "']"), c.expected);
@@ -362,7 +362,7 @@ TEST_F(CliTest, WritingBackKeepsPermissionsAndWritesThroughALink) {
 
   // The backup lies beside the file the link leads to, and holds the old content.
   const auto before = readFile(bank_);
-  ASSERT_EQ(runTarvo({"save", link, link}).exitCode, 0);
+  ASSERT_EQ(runTarvo({"save", link, link, "--backup"}).exitCode, 0);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(readFile(dir_.file("ref.bak")), before);
   EXPECT_EQ(entries(), (std::vector<std::string>{"link.sf2", "ref.bak", "ref.sf2", "tmp"}));

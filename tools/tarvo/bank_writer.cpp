@@ -83,6 +83,7 @@ std::vector<OptionSpec> writeBackOptions(std::vector<OptionSpec> own) {
   own.push_back({"output", "OUT"});
   own.push_back({"force", nullptr});
   own.push_back({"backup", nullptr});
+  own.push_back({"no-backup", nullptr});
   return own;
 }
 
@@ -90,7 +91,23 @@ const char kWriteBackHelp[] =
     "  --dry-run     show what would change and write nothing\n"
     "  --output OUT  write the edited bank to OUT ('-': standard output), leave BANK as it is\n"
     "  --force       with --output, replace OUT when it exists\n"
-    "  --backup      keep the old BANK as BANK's name with the extension .bak\n";
+    "  --backup      keep the file written over (BANK, or OUT with --force) as NAME.bak\n"
+    "  --no-backup   keep no backup (the default)\n";
+
+const char kWritePolicy[] =
+    "A command that writes a bank over an existing file (BANK itself, or an OUT replaced\n"
+    "with --force) keeps the old file as NAME.bak only with --backup (--no-backup, the\n"
+    "default, says so). A command replaces an existing file other than the bank it edits (save\n"
+    "OUT, new, --output, extract, export, split, pack) only with --force. Every file is written\n"
+    "under a temporary name and put in place when complete, so a failed command leaves\n"
+    "existing files as they were. --backup with --no-backup is a usage error.\n";
+
+bool keepsBackup(const ParsedArgs &args) {
+  if (args.has("backup") && args.has("no-backup")) {
+    throw UsageError("--backup and --no-backup contradict each other: give one of them");
+  }
+  return args.has("backup");
+}
 
 namespace {
 
@@ -115,6 +132,7 @@ void writeDryRunReport(const Bank &bank, const std::string &out, std::uint32_t c
 }  // namespace
 
 void checkWriteBackTarget(const ParsedArgs &args, const std::string &bankPath) {
+  keepsBackup(args);
   const std::optional<std::string> out = args.value("output");
   if (!out || *out == "-" || args.has("dry-run") || args.has("force")) return;
   if (out->empty()) throw UsageError("--output needs a file name");
@@ -132,8 +150,7 @@ void writeBankBack(const Bank &bank, const ParsedArgs &args, Progress &progress)
     writeDryRunReport(bank, out, code);
     return;
   }
-  const bool overBank = !args.value("output") || sameFile(out, bank.path());
-  saveBank(bank, out, overBank && args.has("backup"), code, progress);
+  saveBank(bank, out, keepsBackup(args), code, progress);
   if (out == "-") return;
   progress.done("saved " + out + " (" + humanBytes(fileSize(out)) + ", version " +
                 saveVersionText(code) + ")");

@@ -34,7 +34,8 @@ void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::ui
 //   --dry-run     show what would change and write nothing
 //   --output OUT  write the edited bank to OUT, leaving BANK as it is
 //   --force       with --output, replace OUT when it exists
-//   --backup      keep the old BANK as BANK.bak
+//   --backup      keep the file written over (BANK, or OUT with --force) as NAME.bak
+//   --no-backup   keep none (the default; given with --backup it is a usage error)
 // A command adds writeBackOptions() to its own options and ends its help with its own option
 // lines under "options:"; `tarvo CMD --help` appends the lines of kWriteBackHelp.
 
@@ -42,6 +43,13 @@ void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::ui
 std::vector<OptionSpec> writeBackOptions(std::vector<OptionSpec> own = {});
 // The help lines of the write-back options (the "options:" heading is the command's).
 extern const char kWriteBackHelp[];
+
+// The one rule of every command that writes, as `tarvo --help` states it.
+extern const char kWritePolicy[];
+
+// Whether the options ask for a backup of the file written over; throws UsageError when both
+// --backup and --no-backup are given.
+bool keepsBackup(const ParsedArgs &args);
 
 // Refuses an --output that would be replaced without --force; call before editing, so that a
 // refused command line costs no work. writeBankBack checks again.

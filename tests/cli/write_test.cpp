@@ -28,6 +28,8 @@ struct SaveCase {
   std::vector<std::string> options;
   const char *version;  // what info reports for the copy
   bool keepsModulators;
+  const char *note;  // what standard error says of the version after "OUT is written as ",
+                     // with the bank's path for BANK
   friend void PrintTo(const SaveCase &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -41,7 +43,10 @@ TEST_P(Save, CopyListsLikeTheOriginal) {
   const ProcessResult r = runTarvo(args);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "") << "progress shown off a terminal";
+  // Off a terminal no progress is shown; only a change of version is said.
+  std::string note = GetParam().note;
+  if (const std::size_t at = note.find("BANK"); at != std::string::npos) note.replace(at, 4, bank_);
+  EXPECT_EQ(r.err, note.empty() ? note : "tarvo: " + out + " is written as " + note + "\n");
   EXPECT_EQ(readFile(bank_), original);
   EXPECT_EQ(entries(), (std::vector<std::string>{"copy.sf2", "ref.sf2", "tmp"}));
   EXPECT_TRUE(tmpEntries().empty());
@@ -51,21 +56,30 @@ TEST_P(Save, CopyListsLikeTheOriginal) {
   EXPECT_EQ(jsonQuery(piano.out, "len(d['instrument']['zones'][1]['modulators'])"),
             GetParam().keepsModulators ? "1" : "0");
   if (GetParam().keepsModulators) {
-    // A 2.04 file carries every sample's low byte (zeros for 16-bit data): all read as 24-bit.
+    // A 2.04 file carries every sample's low byte (zeros for 16-bit data): all read as 24-bit,
+    // with low bytes that ls shows are all zero.
     std::string expected = lsOf(bank_);
     for (std::size_t at; GetParam().version == std::string("2.04") &&
                          (at = expected.find("16-bit")) != std::string::npos;) {
-      expected.replace(at, 6, "24-bit");
+      expected.replace(at, 6, "24-bit (low bytes 0)");
     }
     EXPECT_EQ(lsOf(out), expected);
   }
 }
 
 const SaveCase kSaveCases[] = {
-    {"KeepsVersion", {}, "2.01", true},
-    {"Version201", {"--version", "2.01"}, "2.01", true},
-    {"Version204", {"--version=2.04"}, "2.04", true},
-    {"Version200DropsModulators", {"--version", "2.00"}, "2.00", false},
+    {"KeepsVersion", {}, "2.01", true, ""},
+    {"Version201", {"--version", "2.01"}, "2.01", true, ""},
+    {"Version204",
+     {"--version=2.04"},
+     "2.04",
+     true,
+     "version 2.04; BANK was version 2.01 (every sample gets 180 B of low bytes, all 0)"},
+    {"Version200DropsModulators",
+     {"--version", "2.00"},
+     "2.00",
+     false,
+     "version 2.00; BANK was version 2.01; version 2.00 has no modulators"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Save, ::testing::ValuesIn(kSaveCases),

@@ -1,6 +1,7 @@
 // Saving banks: version codes, saving over the source or to a new file.
 #include "bank_writer.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "commands.h"
@@ -31,6 +32,35 @@ std::uint32_t keptVersionCode(const Bank &bank) {
     if (s.bits == 24) return 0x20004;
   }
   return 0x20001;
+}
+
+std::string versionChangeNote(const Bank &bank, const std::string &out, std::uint32_t code) {
+  std::uint16_t version[2] = {0, 0};
+  check(sfGetINFO(bank.handle(), 1, sizeof version, version),
+        "cannot read the version of " + bank.path());
+  const std::uint32_t was = static_cast<std::uint32_t>(version[0]) << 16 | version[1];
+  if (was == code) return {};
+  std::string note = (out == "-" ? std::string("the bank") : out) + " is written as version " +
+                     saveVersionText(code) + "; " +
+                     (bank.path().empty() ? std::string("the bank") : bank.path()) +
+                     " was version " + saveVersionText(was);
+  bool has24 = false;
+  for (const SampleRow &s : listSamples(bank)) has24 = has24 || s.bits == 24;
+  std::uint32_t bytes16 = 0;
+  std::uint32_t bytes24 = 0;
+  check(sfGetSFBankSize(bank.handle(), 16, &bytes16), "cannot read the sample memory");
+  check(sfGetSFBankSize(bank.handle(), 24, &bytes24), "cannot read the sample memory");
+  if (code == 0x20004 && was != 0x20004) {
+    note += has24
+                ? " (it holds 24-bit samples, whose low bytes only 2.04 keeps)"
+                : " (every sample gets " + humanBytes(bytes24 - bytes16) + " of low bytes, all 0)";
+  } else if (was == 0x20004 && has24) {
+    note += " (the low bytes of its 24-bit samples are dropped)";
+  } else if (was < 0x20001 && code == 0x20001) {
+    note += " (a 2.00 bank is written as 2.01)";
+  }
+  if (code == 0x20000) note += "; version 2.00 has no modulators";
+  return note;
 }
 
 void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::uint32_t versionCode,
@@ -129,6 +159,10 @@ void writeDryRunReport(const Bank &bank, const std::string &out, std::uint32_t c
   writeOut(text + differenceLines(diffs));
 }
 
+void writeNote(const std::string &note) {
+  if (!note.empty()) std::fprintf(stderr, "tarvo: %s\n", note.c_str());
+}
+
 }  // namespace
 
 void checkWriteBackTarget(const ParsedArgs &args, const std::string &bankPath) {
@@ -145,15 +179,19 @@ void writeBankBack(const Bank &bank, const ParsedArgs &args, Progress &progress)
   checkWriteBackTarget(args, bank.path());
   const std::string out = writeBackPath(args, bank.path());
   const std::uint32_t code = keptVersionCode(bank);
+  // Read before the save, which gives the bank in memory the version it wrote.
+  const std::string note = versionChangeNote(bank, out, code);
   if (args.has("dry-run")) {
     progress.clear();
     writeDryRunReport(bank, out, code);
     return;
   }
   saveBank(bank, out, keepsBackup(args), code, progress);
-  if (out == "-") return;
-  progress.done("saved " + out + " (" + humanBytes(fileSize(out)) + ", version " +
-                saveVersionText(code) + ")");
+  if (out != "-") {
+    progress.done("saved " + out + " (" + humanBytes(fileSize(out)) + ", version " +
+                  saveVersionText(code) + ")");
+  }
+  writeNote(note);
 }
 
 }  // namespace tarvo::cli

@@ -21,6 +21,11 @@ std::string saveVersionText(std::uint32_t code);
 // 24-bit samples (so no low byte is lost), else 2.01.
 std::uint32_t keptVersionCode(const Bank &bank);
 
+// What a save of `bank` to `out` as version `code` changes, as a line for standard error
+// ("out.sf2 is written as version 2.04; bank.sf2 was version 2.01 (...)"); empty when the
+// file keeps the bank's version.
+std::string versionChangeNote(const Bank &bank, const std::string &out, std::uint32_t code);
+
 // Saves `bank` to `out`: the file is written under a temporary name beside the file `out`
 // stands for (the target of a symbolic link, which stays a link) and renamed into place only
 // once complete, so a failed save leaves an existing file as it was. A file replaced keeps its
@@ -56,7 +61,8 @@ bool keepsBackup(const ParsedArgs &args);
 void checkWriteBackTarget(const ParsedArgs &args, const std::string &bankPath);
 
 // Writes the edited `bank` back as the options of `args` ask: to its own file (bank.path())
-// or to --output, in the version the bank keeps (keptVersionCode); with --dry-run prints on
+// or to --output, in the version the bank keeps (keptVersionCode), saying on standard error
+// when that is not the version it had (versionChangeNote); with --dry-run prints on
 // standard output what differs from the file as it is and writes nothing. On a terminal the
 // save shows its progress and a done line.
 void writeBankBack(const Bank &bank, const ParsedArgs &args, Progress &progress);

@@ -1,4 +1,5 @@
 // tarvo save, tarvo new and tarvo set-info: the commands that write banks.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,8 +61,11 @@ int runSave(const ParsedArgs &args) {
     throw ToolError("cannot write " + out + ": it exists already (--force replaces it)");
   }
   const std::uint32_t code = versionAsked ? askedCode : keptVersionCode(bank);
+  // Read before the save, which gives the bank in memory the version it wrote.
+  const std::string note = versionChangeNote(bank, out, code);
   saveBank(bank, out, backup, code, progress);
   if (out != "-") progress.done(savedLine(out, code));
+  if (!note.empty()) std::fprintf(stderr, "tarvo: %s\n", note.c_str());
   return kExitOk;
 }
 

@@ -167,6 +167,11 @@ void writeNote(const std::string &note) {
 
 void checkWriteBackTarget(const ParsedArgs &args, const std::string &bankPath) {
   keepsBackup(args);
+  if (bankPath == "-") {
+    throw UsageError(
+        "'-' (standard input) is a bank to read; an edit writes its bank back, so "
+        "it needs a file ('tarvo save - FILE' makes one)");
+  }
   const std::optional<std::string> out = args.value("output");
   if (!out || *out == "-" || args.has("dry-run") || args.has("force")) return;
   if (out->empty()) throw UsageError("--output needs a file name");

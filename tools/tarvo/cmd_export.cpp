@@ -241,7 +241,7 @@ int runExport(const ParsedArgs &args) {
   progress.phase("reading " + path);
   const Bank bank = Bank::open(path);
   const bool force = args.has("force");
-  if (all) return exportAll(bank, *all, force, progress);
+  if (all) return exportAll(bank, withoutTrailingSeparators(*all), force, progress);
 
   const std::string &which = args.operands()[1];
   const std::string &out = args.operands()[2];

@@ -142,11 +142,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ChangedWhileEdited,
 struct OutputCase {
   const char *name;
   std::vector<std::string> args;  // "BANK", "TREE" and "OUT" stand for the paths
-  bool takesForce = true;
 };
 
 const OutputCase kOutputCases[] = {
-    {"Export", {"export", "BANK", "Piano C4", "OUT"}, false},
+    {"Export", {"export", "BANK", "Piano C4", "OUT"}},
     {"Save", {"save", "BANK", "OUT"}},
     {"New", {"new", "OUT"}},
     {"Extract", {"extract", "BANK", "Piano C4", "OUT"}},
@@ -200,7 +199,6 @@ TEST_P(OddOutput, ADirectoryIsRefused) {
   std::filesystem::create_directory(dir);
   writeFile(dir + "/inside", textBytes("kept"));
   for (const bool force : {false, true}) {
-    if (force && !GetParam().takesForce) continue;
     const ProcessResult r = runTarvo(argsFor(dir, force));
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("cannot write " + dir + ": it is a directory"), std::string::npos)

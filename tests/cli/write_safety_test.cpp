@@ -75,8 +75,14 @@ TEST_F(CliTest, ConcurrentEditsOfOneBankAreEachAppliedOrRefused) {
     } else {
       EXPECT_EQ(n % 2, 1) << "a waiting edit failed: " << r.err;
       EXPECT_EQ(r.exitCode, 1) << r.err;
-      EXPECT_NE(r.err.find("cannot edit " + bank + ": process "), std::string::npos) << r.err;
-      EXPECT_NE(r.err.find(" is writing it"), std::string::npos) << r.err;
+      // The holder by its process number, or "another process" in the moment between its
+      // taking the lock and showing its number.
+      EXPECT_TRUE(r.err.find("cannot edit " + bank + ": process ") != std::string::npos ||
+                  r.err.find("cannot edit " + bank + ": another process") != std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find(" is writing it (without --no-wait the command waits for it)"),
+                std::string::npos)
+          << r.err;
       EXPECT_EQ(names.at(n), "P" + std::to_string(n)) << "a refused edit was written";
     }
   }

@@ -9,7 +9,9 @@
 #include <set>
 
 #include "errors.h"
+#include "file_ops.h"
 #include "file_probe.h"
+#include "sf3_read.h"
 #include "text.h"
 
 namespace tarvo::cli {
@@ -355,17 +357,32 @@ void checkLoad(SFErr code, const std::string &what, const std::string &path) {
 
 }  // namespace
 
-Bank Bank::open(const std::string &path) {
+Bank Bank::open(const std::string &path) { return openFile(path, path); }
+
+Bank Bank::openFile(const std::string &file, const std::string &path) {
   SFBankHandle h = nullptr;
-  checkLoad(sfOpen(path.c_str(), &h), "cannot open " + path, path);
+  checkLoad(sfOpen(file.c_str(), &h), "cannot open " + path, file);
   Bank bank(h, path);
   // The INFO list first, on its own, to learn the version the file states before loading
   // normalises it. A failure here is not final: the full load reads INFO again and decides.
   if (sfLoadInfo(h) == SF_OK) {
     check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + path);
   }
-  checkLoad(sfLoadFile(h), "cannot read " + path, path);
+  checkLoad(sfLoadFile(h), "cannot read " + path, file);
   return bank;
+}
+
+Bank Bank::openForReading(const std::string &path) {
+#if defined(TARVO_TOOL_SNDFILE)
+  if (!isSoundFont3(path)) return open(path);
+  auto copy = std::make_shared<PrivateTempFile>("decoded.sf2");
+  decodeSoundFont3(path, copy->path());
+  Bank bank = openFile(copy->path(), path);
+  bank.decodedCopy_ = std::move(copy);
+  return bank;
+#else
+  return open(path);
+#endif
 }
 
 Bank Bank::create() {
@@ -374,7 +391,10 @@ Bank Bank::create() {
   return Bank(h, "");
 }
 
-Bank::Bank(Bank &&other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+Bank::Bank(Bank &&other) noexcept
+    : handle_(other.handle_), path_(std::move(other.path_)), decodedCopy_(std::move(other.decodedCopy_)) {
+  fileVersion_[0] = other.fileVersion_[0];
+  fileVersion_[1] = other.fileVersion_[1];
   other.handle_ = nullptr;
 }
 

@@ -230,7 +230,7 @@ int runExport(const ParsedArgs &args) {
   const std::string &path = args.operands()[0];
   Progress progress;
   progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
+  const Bank bank = Bank::openForReading(path);
   if (all) return exportAll(bank, *all, progress);
 
   const std::string &which = args.operands()[1];

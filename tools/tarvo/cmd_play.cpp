@@ -130,7 +130,7 @@ int runPlay(const ParsedArgs &args) {
   const bool chord = args.has("chord");
   const std::optional<std::string> wav = args.value("wav");
 
-  const Bank bank = Bank::open(path);
+  const Bank bank = Bank::openForReading(path);
   SFPresetHandle preset = nullptr;
   SFInstrHandle instr = nullptr;
   SamplePlayer sample{bank.handle(), nullptr, {}, {}};

@@ -48,6 +48,8 @@ void writeStdout(const void *bytes, std::size_t size) {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 namespace tarvo::cli {
@@ -244,6 +246,20 @@ void copyToStdout(const std::string &path) {
 
 void removeQuietly(const std::string &path) {
   if (!path.empty()) ::unlink(path.c_str());
+}
+
+PrivateTempFile::PrivateTempFile(const std::string &name) {
+  const char *tmp = std::getenv("TMP");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvo-XXXXXX";
+  if (::mkdtemp(tmpl.data()) == nullptr)
+    throw ToolError("cannot make a temporary directory in " + directoryOf(tmpl) + ": " + systemError(errno));
+  dir_ = tmpl;
+  path_ = dir_ + "/" + name;
+}
+
+PrivateTempFile::~PrivateTempFile() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
 }
 
 }  // namespace tarvo::cli

@@ -66,4 +66,18 @@ void copyToStdout(const std::string &path);
 // Removes a file, ignoring a failure (used on paths that are being cleaned up).
 void removeQuietly(const std::string &path);
 
+// A file of the tool's own, named `name` in a new private directory (mode 0700) of TMP (else
+// /tmp). The file is not made; the directory goes, with whatever it holds, with the object.
+class PrivateTempFile {
+ public:
+  explicit PrivateTempFile(const std::string &name);
+  ~PrivateTempFile();
+  PrivateTempFile(const PrivateTempFile &) = delete;
+  PrivateTempFile &operator=(const PrivateTempFile &) = delete;
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string dir_, path_;
+};
+
 }  // namespace tarvo::cli

@@ -52,6 +52,23 @@ TK_API TKErr tkSf3ToSf2(const char *in, const char *out, const TKConvertOptions 
  * `out` as for tkSf3ToSf2. */
 TK_API TKErr tkSf2ToSf3(const char *in, const char *out, const TKConvertOptions *options, char **message);
 
+/* ---- SFZ ----
+ * tkBankToSfz writes the presets of `bank` as SFZ into the existing directory `dir`: every RAM
+ * sample a preset plays as a mono WAV file in `dir`/samples/ (through sfSmplExport2Wave), and
+ * the presets either all in the file `dir`/`bankFile`, each under a <master> header of its own,
+ * or, when `bankFile` is null, one file each, "BBB-PPP NAME.sfz". Each region is one instrument
+ * split that a preset layer reaches, with the generators of both levels combined as SoundFont 2
+ * players combine them: key and velocity ranges, root key, tuning, sample offsets, loops and loop
+ * modes, volume and modulation envelopes (the latter as filter and pitch envelopes), the two
+ * LFOs, filter cutoff and resonance, pan, attenuation, effect sends and exclusive class (as group
+ * and off_by). What SFZ cannot carry (modulators, keynumTo... generators, fixed keys and
+ * velocities, modLfoToPitch, ROM samples) is listed in *report, one line per preset that loses
+ * something: `preset 000:004 "Tine EP": not carried: keynumToVolEnvDecay, modulators` (free
+ * it with tkFree; null when nothing is lost). Files of the same names in `dir` are replaced.
+ * TK_ERR_FILE (with *message) when a file cannot be written, an engine code when a query or a
+ * WAV export fails. */
+TK_API TKErr tkBankToSfz(SFBankHandle bank, const char *dir, const char *bankFile, char **report, char **message);
+
 TARVO_EXTERN_C_END
 
 #endif

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "common/guard.h"
-#include "common/owned_text.h"
 #include "tarvo/kit_formats.h"
 
 #if defined(TARVO_KIT_SNDFILE)
+#include "formats/format_errors.h"
 #include "formats/sf3_convert.h"
 #include "formats/sfbk_layout.h"
 #endif
@@ -14,11 +14,6 @@ namespace tarvo::kit {
 namespace {
 
 #if defined(TARVO_KIT_SNDFILE)
-TKErr failed(const FormatError &e, char **message) {
-  TKErr code = dynamic_cast<const FileError *>(&e) ? TK_ERR_FILE : TK_ERR_FORMAT;
-  return giveText(e.what(), message) == TK_OK ? code : TK_ERR_NOMEM;
-}
-
 ConvertOptions optionsFrom(const TKConvertOptions *given) {
   ConvertOptions options;
   options.quality = TK_SF3_DEFAULT_QUALITY;
@@ -45,7 +40,7 @@ TKErr convert(const char *in, const char *out, const TKConvertOptions *given, ch
     run(std::string(in), std::string(out), options);
     return TK_OK;
   } catch (const FormatError &e) {
-    return failed(e, message);
+    return conversionFailure(e, message);
   }
 }
 #endif
@@ -66,7 +61,7 @@ TK_API TKErr tkSoundFontVersion(const char *path, uint16_t *major, uint16_t *min
       soundFontVersion(path, major, minor);
       return TK_OK;
     } catch (const FormatError &e) {
-      return failed(e, message);
+      return conversionFailure(e, message);
     }
 #else
     return TK_ERR_UNSUPPORTED;

@@ -1,12 +1,14 @@
 // tkBankToSfz: a bank's presets written as SFZ files with their samples as WAV files.
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 
 #include "common/guard.h"
 #include "common/owned_text.h"
-#include "formats/sfbk_layout.h"
+#include "formats/format_errors.h"
 #include "formats/sfz_regions.h"
 #include "formats/sfz_writer.h"
 #include "tarvo/kit_formats.h"
@@ -100,12 +102,10 @@ TK_API TKErr tkBankToSfz(SFBankHandle bank, const char *dir, const char *bankFil
       return TK_OK;
     } catch (const EngineFailure &e) {
       return e.code;
-    } catch (const FileError &e) {
-      return giveText(e.what(), message) == TK_OK ? TK_ERR_FILE : TK_ERR_NOMEM;
     } catch (const FormatError &e) {
-      return giveText(e.what(), message) == TK_OK ? TK_ERR_FORMAT : TK_ERR_NOMEM;
+      return conversionFailure(e, message);
     } catch (const std::filesystem::filesystem_error &e) {
-      return giveText(e.what(), message) == TK_OK ? TK_ERR_FILE : TK_ERR_NOMEM;
+      return conversionFailure(FileError(e.what()), message);
     }
   });
 }

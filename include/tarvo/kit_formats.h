@@ -20,11 +20,11 @@ TARVO_EXTERN_C_BEGIN
 typedef void (*TKProgressFn)(void *context, uint32_t done, uint32_t total);
 
 typedef struct TKConvertOptions {
-  uint32_t size;        /* sizeof(TKConvertOptions) */
-  double quality;       /* SoundFont 2 to 3: Ogg Vorbis quality on oggenc's -q scale, 0 to 10 */
-  uint32_t threads;     /* samples coded at once; 0: one per processor */
+  uint32_t size;         /* sizeof(TKConvertOptions) */
+  double quality;        /* SoundFont 2 to 3: Ogg Vorbis quality on oggenc's -q scale, 0 to 10 */
+  uint32_t threads;      /* samples coded at once; 0: one per processor */
   TKProgressFn progress; /* may be null */
-  void *context;        /* passed to progress */
+  void *context;         /* passed to progress */
 } TKConvertOptions;
 
 /* The default quality: FluidR3_GM (148 MB) becomes a SoundFont 3 bank of 19.7 MB. */
@@ -44,13 +44,15 @@ TK_API TKErr tkSoundFontVersion(const char *path, uint16_t *major, uint16_t *min
  * at `out`, and *message names what is wrong (the sample, for a bad stream): TK_ERR_FORMAT for
  * a malformed bank (a stream cut short or not Ogg Vorbis, offsets past smpl, a loop past the
  * decoded end), TK_ERR_FILE when a file cannot be read or written. */
-TK_API TKErr tkSf3ToSf2(const char *in, const char *out, const TKConvertOptions *options, char **message);
+TK_API TKErr tkSf3ToSf2(const char *in, const char *out, const TKConvertOptions *options,
+                        char **message);
 
 /* Converts the SoundFont 2 bank `in` to the SoundFont 3.1 bank `out`: each RAM sample encoded
  * as one mono Ogg Vorbis stream at `options->quality` (from all 24 bits of a 2.04 bank's
  * samples), loop points made relative to the sample and kept inside it. Codes and the rule for
  * `out` as for tkSf3ToSf2. */
-TK_API TKErr tkSf2ToSf3(const char *in, const char *out, const TKConvertOptions *options, char **message);
+TK_API TKErr tkSf2ToSf3(const char *in, const char *out, const TKConvertOptions *options,
+                        char **message);
 
 /* ---- SFZ ----
  * tkBankToSfz writes the presets of `bank` as SFZ into the existing directory `dir`: every RAM
@@ -67,7 +69,8 @@ TK_API TKErr tkSf2ToSf3(const char *in, const char *out, const TKConvertOptions 
  * it with tkFree; null when nothing is lost). Files of the same names in `dir` are replaced.
  * TK_ERR_FILE (with *message) when a file cannot be written, an engine code when a query or a
  * WAV export fails. */
-TK_API TKErr tkBankToSfz(SFBankHandle bank, const char *dir, const char *bankFile, char **report, char **message);
+TK_API TKErr tkBankToSfz(SFBankHandle bank, const char *dir, const char *bankFile, char **report,
+                         char **message);
 
 TARVO_EXTERN_C_END
 

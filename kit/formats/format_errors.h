@@ -10,7 +10,8 @@ namespace tarvo::kit {
 // TK_ERR_FILE for a file that could not be opened, read or written, else TK_ERR_FORMAT; the
 // error's text goes to *message.
 inline TKErr conversionFailure(const FormatError &e, char **message) {
-  const TKErr code = dynamic_cast<const FileError *>(&e) ? TKErr{TK_ERR_FILE} : TKErr{TK_ERR_FORMAT};
+  const TKErr code =
+      dynamic_cast<const FileError *>(&e) ? TKErr{TK_ERR_FILE} : TKErr{TK_ERR_FORMAT};
   return giveText(e.what(), message) == TK_OK ? code : TKErr{TK_ERR_NOMEM};
 }
 

@@ -47,11 +47,13 @@ std::vector<SampleHeader> parseSampleHeaders(const std::vector<std::uint8_t> &sh
     throw FormatError("the shdr chunk is not a whole number of 46-byte sample headers");
   std::vector<SampleHeader> headers;
   headers.reserve(shdr.size() / kShdrSize);
-  for (std::size_t at = 0; at < shdr.size(); at += kShdrSize) headers.push_back(SampleHeader::parse(&shdr[at]));
+  for (std::size_t at = 0; at < shdr.size(); at += kShdrSize)
+    headers.push_back(SampleHeader::parse(&shdr[at]));
   return headers;
 }
 
-void nameTerminalRecord(std::vector<std::uint8_t> *chunk, std::size_t recordSize, const char *name) {
+void nameTerminalRecord(std::vector<std::uint8_t> *chunk, std::size_t recordSize,
+                        const char *name) {
   if (chunk->size() < recordSize || chunk->size() % recordSize != 0) return;
   std::uint8_t *last = chunk->data() + chunk->size() - recordSize;
   if (last[0] != 0) return;
@@ -59,7 +61,8 @@ void nameTerminalRecord(std::vector<std::uint8_t> *chunk, std::size_t recordSize
   std::memcpy(last, name, std::strlen(name));
 }
 
-RiffWriter::RiffWriter(const std::string &path) : path_(path), out_(path, std::ios::binary | std::ios::trunc) {
+RiffWriter::RiffWriter(const std::string &path)
+    : path_(path), out_(path, std::ios::binary | std::ios::trunc) {
   if (!out_) throw FileError("cannot create " + path);
 }
 
@@ -86,7 +89,8 @@ void RiffWriter::close() {
   std::uint64_t sizeAt = open_.back();
   open_.pop_back();
   std::uint64_t size = pos_ - sizeAt - 4;
-  if (size > 0xffffffffULL) throw FormatError("the bank would be larger than a RIFF file can hold (4 GiB)");
+  if (size > 0xffffffffULL)
+    throw FormatError("the bank would be larger than a RIFF file can hold (4 GiB)");
   if (size & 1) {
     std::uint8_t pad = 0;
     write(&pad, 1);
@@ -112,8 +116,8 @@ void RiffWriter::finish() {
   finished_ = true;
 }
 
-void writeInfoList(std::istream &in, const SfbkLayout &layout, std::uint16_t major, std::uint16_t minor,
-                   RiffWriter *out) {
+void writeInfoList(std::istream &in, const SfbkLayout &layout, std::uint16_t major,
+                   std::uint16_t minor, RiffWriter *out) {
   out->open("LIST", "INFO");
   for (const SubChunk &item : layout.info) {
     std::vector<std::uint8_t> body;

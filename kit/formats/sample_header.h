@@ -13,7 +13,8 @@ namespace tarvo::kit {
 
 // Sample type bits.
 constexpr std::uint16_t kSampleRom = 0x8000;
-constexpr std::uint16_t kSampleOggVorbis = 0x0010;  // SoundFont 3: the sample is an Ogg Vorbis stream
+constexpr std::uint16_t kSampleOggVorbis =
+    0x0010;  // SoundFont 3: the sample is an Ogg Vorbis stream
 constexpr std::size_t kShdrSize = 46;
 
 struct SampleHeader {
@@ -63,7 +64,7 @@ class RiffWriter {
 };
 
 // The INFO list of `layout` with its ifil item set to major.minor, written as a LIST chunk.
-void writeInfoList(std::istream &in, const SfbkLayout &layout, std::uint16_t major, std::uint16_t minor,
-                   RiffWriter *out);
+void writeInfoList(std::istream &in, const SfbkLayout &layout, std::uint16_t major,
+                   std::uint16_t minor, RiffWriter *out);
 
 }  // namespace tarvo::kit

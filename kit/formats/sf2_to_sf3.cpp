@@ -22,17 +22,21 @@ std::uint32_t relativePoint(std::uint32_t point, std::uint32_t start, std::uint3
 
 }  // namespace
 
-void convertSf2ToSf3(const std::string &inPath, const std::string &outPath, const ConvertOptions &options) {
+void convertSf2ToSf3(const std::string &inPath, const std::string &outPath,
+                     const ConvertOptions &options) {
   std::ifstream in;
   const SfbkLayout layout = openSfbk(inPath, &in);
   if (layout.major != 2)
     throw FormatError("not a SoundFont 2 bank (version " + std::to_string(layout.major) + "." +
                       std::to_string(layout.minor) + ")");
-  std::vector<SampleHeader> headers = parseSampleHeaders(readWindow(in, layout.pdtaChunk("shdr")->body));
+  std::vector<SampleHeader> headers =
+      parseSampleHeaders(readWindow(in, layout.pdtaChunk("shdr")->body));
   const std::size_t count = headers.size() - 1;
   const std::uint64_t smplPoints = layout.smpl.size / 2;
-  // The low bytes count when the bank is 2.04 and sm24 covers smpl, as SoundFont 2 readers take them.
-  const bool lowBytes = layout.sm24.present && (layout.minor >= 4) && layout.sm24.size >= smplPoints;
+  // The low bytes count when the bank is 2.04 and sm24 covers smpl, as SoundFont 2 readers take
+  // them.
+  const bool lowBytes =
+      layout.sm24.present && (layout.minor >= 4) && layout.sm24.size >= smplPoints;
 
   RiffWriter out(outPath);
   out.open("RIFF", "sfbk");
@@ -47,11 +51,13 @@ void convertSf2ToSf3(const std::string &inPath, const std::string &outPath, cons
     if (h.type & kSampleRom) return;
     if (h.type & kSampleOggVorbis) throw FormatError(sampleLabel(h, i) + " is already compressed");
     if (h.start > h.end || h.end > smplPoints)
-      throw FormatError(sampleLabel(h, i) + " lies past the sample data (points " + std::to_string(h.start) + " to " +
-                        std::to_string(h.end) + " of " + std::to_string(smplPoints) + ")");
+      throw FormatError(sampleLabel(h, i) + " lies past the sample data (points " +
+                        std::to_string(h.start) + " to " + std::to_string(h.end) + " of " +
+                        std::to_string(smplPoints) + ")");
     std::size_t frames = h.end - h.start;
     std::vector<std::uint8_t> hi(frames * 2), lo;
-    if (frames) readAt(source, layout.smpl.offset + std::uint64_t{h.start} * 2, hi.data(), hi.size());
+    if (frames)
+      readAt(source, layout.smpl.offset + std::uint64_t{h.start} * 2, hi.data(), hi.size());
     if (lowBytes && frames) {
       lo.resize(frames);
       readAt(source, layout.sm24.offset + h.start, lo.data(), lo.size());
@@ -62,7 +68,8 @@ void convertSf2ToSf3(const std::string &inPath, const std::string &outPath, cons
       points[p] = lowBytes ? (std::int32_t{v} * 256) | lo[p] : v;
     }
     try {
-      streams[i] = encodeVorbis(points.data(), points.size(), lowBytes ? 24 : 16, h.rate, options.quality);
+      streams[i] =
+          encodeVorbis(points.data(), points.size(), lowBytes ? 24 : 16, h.rate, options.quality);
     } catch (const FormatError &err) {
       throw FormatError(sampleLabel(h, i) + ": " + err.what());
     }
@@ -83,7 +90,8 @@ void convertSf2ToSf3(const std::string &inPath, const std::string &outPath, cons
       out.write(stream.data(), stream.size());
     }
     stream = {};
-    if (options.progress) options.progress(static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(count));
+    if (options.progress)
+      options.progress(static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(count));
   };
   runPipelined(count, conversionThreads(options.threads), inPath, code, write);
   out.close();  // smpl, padded to an even size

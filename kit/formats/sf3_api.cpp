@@ -23,7 +23,9 @@ ConvertOptions optionsFrom(const TKConvertOptions *given) {
   if (given->progress) {
     TKProgressFn fn = given->progress;
     void *context = given->context;
-    options.progress = [fn, context](std::uint32_t done, std::uint32_t total) { fn(context, done, total); };
+    options.progress = [fn, context](std::uint32_t done, std::uint32_t total) {
+      fn(context, done, total);
+    };
   }
   return options;
 }
@@ -31,9 +33,11 @@ ConvertOptions optionsFrom(const TKConvertOptions *given) {
 // Runs a conversion, turning its failure into a code and a message (the converters leave
 // nothing at `out` when they fail).
 template <class Convert>
-TKErr convert(const char *in, const char *out, const TKConvertOptions *given, char **message, Convert run) {
+TKErr convert(const char *in, const char *out, const TKConvertOptions *given, char **message,
+              Convert run) {
   if (!in || !out) return TK_ERR_ARGUMENT;
-  if (given && (given->size < sizeof(TKConvertOptions) || given->quality < 0 || given->quality > 10))
+  if (given &&
+      (given->size < sizeof(TKConvertOptions) || given->quality < 0 || given->quality > 10))
     return TK_ERR_ARGUMENT;
   ConvertOptions options = optionsFrom(given);
   try {
@@ -50,7 +54,8 @@ TKErr convert(const char *in, const char *out, const TKConvertOptions *given, ch
 
 using namespace tarvo::kit;
 
-TK_API TKErr tkSoundFontVersion(const char *path, uint16_t *major, uint16_t *minor, char **message) {
+TK_API TKErr tkSoundFontVersion(const char *path, uint16_t *major, uint16_t *minor,
+                                char **message) {
   if (major) *major = 0;
   if (minor) *minor = 0;
   if (message) *message = nullptr;
@@ -69,7 +74,8 @@ TK_API TKErr tkSoundFontVersion(const char *path, uint16_t *major, uint16_t *min
   });
 }
 
-TK_API TKErr tkSf3ToSf2(const char *in, const char *out, const TKConvertOptions *options, char **message) {
+TK_API TKErr tkSf3ToSf2(const char *in, const char *out, const TKConvertOptions *options,
+                        char **message) {
   if (message) *message = nullptr;
   return guarded([&]() -> TKErr {
 #if defined(TARVO_KIT_SNDFILE)
@@ -81,7 +87,8 @@ TK_API TKErr tkSf3ToSf2(const char *in, const char *out, const TKConvertOptions 
   });
 }
 
-TK_API TKErr tkSf2ToSf3(const char *in, const char *out, const TKConvertOptions *options, char **message) {
+TK_API TKErr tkSf2ToSf3(const char *in, const char *out, const TKConvertOptions *options,
+                        char **message) {
   if (message) *message = nullptr;
   return guarded([&]() -> TKErr {
 #if defined(TARVO_KIT_SNDFILE)

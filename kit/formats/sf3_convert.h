@@ -26,8 +26,10 @@ void soundFontVersion(const std::string &path, std::uint16_t *major, std::uint16
 // wrong (the sample, for a bad stream); the caller removes a partial output.
 // SoundFont 3 in, SoundFont 2.01 out: each stream decoded to 16-bit points, followed by the 46
 // zero points SoundFont 2 asks for; terminal records without a name get "EOP", "EOI", "EOS".
-void convertSf3ToSf2(const std::string &inPath, const std::string &outPath, const ConvertOptions &options);
+void convertSf3ToSf2(const std::string &inPath, const std::string &outPath,
+                     const ConvertOptions &options);
 // SoundFont 2 in (2.04's 24-bit samples encoded from all 24 bits), SoundFont 3.1 out.
-void convertSf2ToSf3(const std::string &inPath, const std::string &outPath, const ConvertOptions &options);
+void convertSf2ToSf3(const std::string &inPath, const std::string &outPath,
+                     const ConvertOptions &options);
 
 }  // namespace tarvo::kit

@@ -20,8 +20,9 @@ std::string sampleLabel(const SampleHeader &h, std::size_t index) {
 }
 
 // A loop point of a stored sample, counted from its first point (0 for one before it).
-std::uint64_t relativeTo(std::uint32_t point, std::uint32_t start) { return point >= start ? point - start : 0; }
-
+std::uint64_t relativeTo(std::uint32_t point, std::uint32_t start) {
+  return point >= start ? point - start : 0;
+}
 
 }  // namespace
 
@@ -32,13 +33,15 @@ void soundFontVersion(const std::string &path, std::uint16_t *major, std::uint16
   *minor = layout.minor;
 }
 
-void convertSf3ToSf2(const std::string &inPath, const std::string &outPath, const ConvertOptions &options) {
+void convertSf3ToSf2(const std::string &inPath, const std::string &outPath,
+                     const ConvertOptions &options) {
   std::ifstream in;
   const SfbkLayout layout = openSfbk(inPath, &in);
   if (layout.major != 3)
     throw FormatError("not a SoundFont 3 bank (version " + std::to_string(layout.major) + "." +
                       std::to_string(layout.minor) + ")");
-  std::vector<SampleHeader> headers = parseSampleHeaders(readWindow(in, layout.pdtaChunk("shdr")->body));
+  std::vector<SampleHeader> headers =
+      parseSampleHeaders(readWindow(in, layout.pdtaChunk("shdr")->body));
   const std::size_t count = headers.size() - 1;  // the last is the terminal record
 
   RiffWriter out(outPath);
@@ -58,8 +61,9 @@ void convertSf3ToSf2(const std::string &inPath, const std::string &outPath, cons
     std::uint64_t from = compressed ? h.start : std::uint64_t{h.start} * 2;
     std::uint64_t to = compressed ? h.end : std::uint64_t{h.end} * 2;
     if (from > to || to > layout.smpl.size)
-      throw FormatError(sampleLabel(h, i) + " lies past the sample data (bytes " + std::to_string(from) + " to " +
-                        std::to_string(to) + " of " + std::to_string(layout.smpl.size) + ")");
+      throw FormatError(sampleLabel(h, i) + " lies past the sample data (bytes " +
+                        std::to_string(from) + " to " + std::to_string(to) + " of " +
+                        std::to_string(layout.smpl.size) + ")");
     std::vector<std::uint8_t> stream(static_cast<std::size_t>(to - from));
     if (!stream.empty()) readAt(source, layout.smpl.offset + from, stream.data(), stream.size());
     try {
@@ -67,7 +71,8 @@ void convertSf3ToSf2(const std::string &inPath, const std::string &outPath, cons
         d.points = decodeVorbis(stream.data(), stream.size());
       } else {
         d.points.resize(stream.size() / 2);
-        for (std::size_t p = 0; p < d.points.size(); ++p) d.points[p] = static_cast<std::int16_t>(getU16(&stream[2 * p]));
+        for (std::size_t p = 0; p < d.points.size(); ++p)
+          d.points[p] = static_cast<std::int16_t>(getU16(&stream[2 * p]));
       }
     } catch (const FormatError &e) {
       throw FormatError(sampleLabel(h, i) + ": " + e.what());
@@ -86,23 +91,26 @@ void convertSf3ToSf2(const std::string &inPath, const std::string &outPath, cons
       std::uint64_t loopStart = compressed ? h.loopStart : relativeTo(h.loopStart, h.start);
       std::uint64_t loopEnd = compressed ? h.loopEnd : relativeTo(h.loopEnd, h.start);
       if (compressed && (loopStart > loopEnd || loopEnd > frames))
-        throw FormatError(sampleLabel(h, i) + ": its loop (" + std::to_string(h.loopStart) + " to " +
-                          std::to_string(h.loopEnd) + ") lies past the decoded sample (" + std::to_string(frames) +
-                          " points)");
+        throw FormatError(sampleLabel(h, i) + ": its loop (" + std::to_string(h.loopStart) +
+                          " to " + std::to_string(h.loopEnd) + ") lies past the decoded sample (" +
+                          std::to_string(frames) + " points)");
       if (at + frames + 46 > 0x7fffffffULL)
-        throw FormatError("the decoded samples would not fit in one SoundFont 2 bank (2^31 points)");
+        throw FormatError(
+            "the decoded samples would not fit in one SoundFont 2 bank (2^31 points)");
       h.start = static_cast<std::uint32_t>(at);
       h.end = static_cast<std::uint32_t>(at + frames);
       h.loopStart = static_cast<std::uint32_t>(at + loopStart);
       h.loopEnd = static_cast<std::uint32_t>(at + loopEnd);
       h.type = static_cast<std::uint16_t>(h.type & ~kSampleOggVorbis);
       std::vector<std::uint8_t> bytes(frames * 2);
-      for (std::size_t p = 0; p < frames; ++p) putU16(&bytes[2 * p], static_cast<std::uint16_t>(d.points[p]));
+      for (std::size_t p = 0; p < frames; ++p)
+        putU16(&bytes[2 * p], static_cast<std::uint16_t>(d.points[p]));
       out.write(bytes.data(), bytes.size());
       out.write(kGap.data(), kGap.size());
     }
     d = {};
-    if (options.progress) options.progress(static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(count));
+    if (options.progress)
+      options.progress(static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(count));
   };
   runPipelined(count, conversionThreads(options.threads), inPath, code, write);
   out.close();  // smpl

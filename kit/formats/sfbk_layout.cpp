@@ -68,7 +68,8 @@ class ChunkWalk {
       if (headerFits(pos_ + 1) || !headerFits(pos_)) ++pos_;
       if (pos_ >= end_) return false;
     }
-    if (end_ - pos_ < 8) throw FormatError(std::string("a chunk header in ") + where_ + " is cut short");
+    if (end_ - pos_ < 8)
+      throw FormatError(std::string("a chunk header in ") + where_ + " is cut short");
     std::uint8_t h[8];
     readAt(in_, pos_, h, 8);
     std::uint64_t size = getU32(h + 4);
@@ -151,14 +152,17 @@ SfbkLayout readSfbkLayout(std::istream &in, std::uint64_t fileSize) {
       havePdta = true;
       ChunkWalk records(in, body, bodyEnd, "the pdta list");
       ChunkHeader item;
-      while (records.next(&item)) layout.pdta.push_back({item.id, {item.bodyOffset, item.size, true}});
+      while (records.next(&item))
+        layout.pdta.push_back({item.id, {item.bodyOffset, item.size, true}});
     }
   }
   if (!haveInfo) throw FormatError("the bank has no INFO list");
-  if (layout.major == 0 && layout.minor == 0) throw FormatError("the INFO list has no ifil version");
+  if (layout.major == 0 && layout.minor == 0)
+    throw FormatError("the INFO list has no ifil version");
   if (!havePdta) throw FormatError("the bank has no pdta list");
   for (const char *id : {"phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod", "igen", "shdr"})
-    if (!layout.pdtaChunk(id)) throw FormatError(std::string("the pdta list has no ") + id + " chunk");
+    if (!layout.pdtaChunk(id))
+      throw FormatError(std::string("the pdta list has no ") + id + " chunk");
   return layout;
 }
 

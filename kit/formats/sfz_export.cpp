@@ -34,8 +34,9 @@ void writeText(const std::string &path, const std::string &text) {
 
 // Exports every sample the regions play to dir/samples/NAME.wav, each once, and gives the path
 // each region names (relative to the SFZ files).
-std::map<SFSmplHandle, std::string> exportSamples(SFBankHandle bank, const std::vector<PresetRegions> &presets,
-                                                 const std::string &dir) {
+std::map<SFSmplHandle, std::string> exportSamples(SFBankHandle bank,
+                                                  const std::vector<PresetRegions> &presets,
+                                                  const std::string &dir) {
   std::map<SFSmplHandle, std::string> files;
   std::set<std::string> taken;  // file names in lower case: some file systems ignore case
   bool madeDir = false;
@@ -43,7 +44,8 @@ std::map<SFSmplHandle, std::string> exportSamples(SFBankHandle bank, const std::
     for (const Region &r : p.regions) {
       if ((r.sample.type & 0x8000) != 0 || files.count(r.sample.handle)) continue;
       std::string base = fileNameOf(r.sample.name), name = base + ".wav";
-      for (int n = 2; taken.count(lower(name)); ++n) name = base + " #" + std::to_string(n) + ".wav";
+      for (int n = 2; taken.count(lower(name)); ++n)
+        name = base + " #" + std::to_string(n) + ".wav";
       taken.insert(lower(name));
       if (!madeDir) {
         std::filesystem::create_directories(dir + "/samples");
@@ -67,7 +69,8 @@ std::string presetFileName(const PresetRegions &p) {
 
 using namespace tarvo::kit;
 
-TK_API TKErr tkBankToSfz(SFBankHandle bank, const char *dir, const char *bankFile, char **report, char **message) {
+TK_API TKErr tkBankToSfz(SFBankHandle bank, const char *dir, const char *bankFile, char **report,
+                         char **message) {
   if (report) *report = nullptr;
   if (message) *message = nullptr;
   return guarded([&]() -> TKErr {
@@ -85,7 +88,8 @@ TK_API TKErr tkBankToSfz(SFBankHandle bank, const char *dir, const char *bankFil
           bankText += "\n" + presetSfz(p, files, true, &lost);
         } else {
           std::string name = presetFileName(p);
-          for (int n = 2; names.count(lower(name)); ++n) name = presetFileName(p).insert(name.size() - 4, " #" + std::to_string(n));
+          for (int n = 2; names.count(lower(name)); ++n)
+            name = presetFileName(p).insert(name.size() - 4, " #" + std::to_string(n));
           names.insert(lower(name));
           writeText(std::string(dir) + "/" + name, presetSfz(p, files, false, &lost));
         }

@@ -11,17 +11,20 @@ namespace tarvo::kit {
 
 namespace {
 
-constexpr std::uint16_t kGenInstrument = 41, kGenKeyRange = 43, kGenVelRange = 44, kGenSampleId = 53;
+constexpr std::uint16_t kGenInstrument = 41, kGenKeyRange = 43, kGenVelRange = 44,
+                        kGenSampleId = 53;
 
 void expect(SFErr code, const char *what) {
-  if (code != SF_OK) throw FormatError(std::string("cannot read ") + what + " (engine code " + std::to_string(code) + ")");
+  if (code != SF_OK)
+    throw FormatError(std::string("cannot read ") + what + " (engine code " + std::to_string(code) +
+                      ")");
 }
 
 // The layer and split twins of the engine's zone walks.
 struct LayerCalls {
   using Zone = SFLayerHandle;
-  static constexpr SFErr kNoGen = SF_ERR_GEN_NOT_FOUND, kGenEnd = SF_ERR_GEN_END, kNoMod = SF_ERR_MOD_NOT_FOUND,
-                         kModEnd = SF_ERR_MOD_END;
+  static constexpr SFErr kNoGen = SF_ERR_GEN_NOT_FOUND, kGenEnd = SF_ERR_GEN_END,
+                         kNoMod = SF_ERR_MOD_NOT_FOUND, kModEnd = SF_ERR_MOD_END;
   static SFErr keyRange(Zone z, SFGenRec *g) { return sfLayerGetKeyRange(z, g); }
   static SFErr velRange(Zone z, SFGenRec *g) { return sfLayerGetVelRange(z, g); }
   static SFErr firstGen(Zone z, SFGenRec *g) { return sfLayerGetFirstGen(z, g); }
@@ -31,8 +34,8 @@ struct LayerCalls {
 };
 struct SplitCalls {
   using Zone = SFSplitHandle;
-  static constexpr SFErr kNoGen = SF_ERR_GEN_NOT_FOUND, kGenEnd = SF_ERR_GEN_END, kNoMod = SF_ERR_MOD_NOT_FOUND,
-                         kModEnd = SF_ERR_MOD_END;
+  static constexpr SFErr kNoGen = SF_ERR_GEN_NOT_FOUND, kGenEnd = SF_ERR_GEN_END,
+                         kNoMod = SF_ERR_MOD_NOT_FOUND, kModEnd = SF_ERR_MOD_END;
   static SFErr keyRange(Zone z, SFGenRec *g) { return sfSplitGetKeyRange(z, g); }
   static SFErr velRange(Zone z, SFGenRec *g) { return sfSplitGetVelRange(z, g); }
   static SFErr firstGen(Zone z, SFGenRec *g) { return sfSplitGetFirstGen(z, g); }
@@ -55,9 +58,12 @@ ZoneGens readZone(typename Calls::Zone zone) {
   z.velHi = range.amount.range.hi;
   z.hasVelRange = z.velLo != 0 || z.velHi != 127;
   SFGenRec g{};
-  for (SFErr e = Calls::firstGen(zone, &g); e != Calls::kNoGen && e != Calls::kGenEnd; e = Calls::nextGen(zone, &g)) {
+  for (SFErr e = Calls::firstGen(zone, &g); e != Calls::kNoGen && e != Calls::kGenEnd;
+       e = Calls::nextGen(zone, &g)) {
     expect(e, "a zone's generators");
-    if (g.oper == kGenKeyRange || g.oper == kGenVelRange || g.oper == kGenInstrument || g.oper == kGenSampleId) continue;
+    if (g.oper == kGenKeyRange || g.oper == kGenVelRange || g.oper == kGenInstrument ||
+        g.oper == kGenSampleId)
+      continue;
     if (g.oper < kGenCount) {
       z.has[g.oper] = true;
       z.value[g.oper] = g.amount.shAmount;
@@ -66,7 +72,8 @@ ZoneGens readZone(typename Calls::Zone zone) {
     }
   }
   SFModRec m{};
-  for (SFErr e = Calls::firstMod(zone, &m); e != Calls::kNoMod && e != Calls::kModEnd; e = Calls::nextMod(zone, &m)) {
+  for (SFErr e = Calls::firstMod(zone, &m); e != Calls::kNoMod && e != Calls::kModEnd;
+       e = Calls::nextMod(zone, &m)) {
     expect(e, "a zone's modulators");
     ++z.modulators;
   }
@@ -117,21 +124,37 @@ SampleInfo sampleInfo(SFSmplHandle s) {
 
 std::int32_t genDefault(std::uint16_t oper) {
   switch (oper) {
-    case 8: return 13500;  // initialFilterFc
-    case 21: case 23: case 25: case 26: case 27: case 28: case 30:  // delays, attacks, holds...
-    case 33: case 34: case 35: case 36: case 38:
+    case 8:
+      return 13500;  // initialFilterFc
+    case 21:
+    case 23:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 30:  // delays, attacks, holds...
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 38:
       return -12000;
-    case 56: return 100;  // scaleTuning
-    case 46: case 47: case 58: return -1;  // keynum, velocity, overridingRootKey
-    default: return 0;
+    case 56:
+      return 100;  // scaleTuning
+    case 46:
+    case 47:
+    case 58:
+      return -1;  // keynum, velocity, overridingRootKey
+    default:
+      return 0;
   }
 }
 
 std::vector<PresetRegions> bankRegions(SFBankHandle bank) {
   std::vector<PresetRegions> presets;
   SFPresetHandle p = nullptr;
-  for (SFErr e = sfPresetGetFirst(bank, &p); e != SF_ERR_PRESET_NOT_FOUND && e != SF_ERR_PRESET_END && p;
-       e = sfPresetGetNext(p, &p)) {
+  for (SFErr e = sfPresetGetFirst(bank, &p);
+       e != SF_ERR_PRESET_NOT_FOUND && e != SF_ERR_PRESET_END && p; e = sfPresetGetNext(p, &p)) {
     expect(e, "the presets");
     PresetRegions out;
     char name[24] = {};
@@ -143,8 +166,8 @@ std::vector<PresetRegions> bankRegions(SFBankHandle bank) {
     ZoneGens presetGlobal;
     std::vector<std::pair<SFInstrHandle, ZoneGens>> layers;
     SFLayerHandle l = nullptr;
-    for (SFErr le = sfLayerGetFirst(p, &l); le != SF_ERR_LAYER_NOT_FOUND && le != SF_ERR_LAYER_END && l;
-         le = sfLayerGetNext(l, &l)) {
+    for (SFErr le = sfLayerGetFirst(p, &l);
+         le != SF_ERR_LAYER_NOT_FOUND && le != SF_ERR_LAYER_END && l; le = sfLayerGetNext(l, &l)) {
       expect(le, "a preset's layers");
       SFInstrHandle instr = nullptr;
       if (sfLayerGetInstrument(l, &instr) != SF_OK || !instr) {
@@ -159,7 +182,8 @@ std::vector<PresetRegions> bankRegions(SFBankHandle bank) {
       ZoneGens instrGlobal;
       std::vector<std::pair<SFSmplHandle, ZoneGens>> splits;
       SFSplitHandle s = nullptr;
-      for (SFErr se = sfSplitGetFirst(instr, &s); se != SF_ERR_SPLIT_NOT_FOUND && se != SF_ERR_SPLIT_END && s;
+      for (SFErr se = sfSplitGetFirst(instr, &s);
+           se != SF_ERR_SPLIT_NOT_FOUND && se != SF_ERR_SPLIT_END && s;
            se = sfSplitGetNext(s, &s)) {
         expect(se, "an instrument's splits");
         SFSmplHandle sample = nullptr;

@@ -14,27 +14,63 @@ namespace {
 
 // Generator operators by name, for reading the mapping.
 enum Gen : std::uint16_t {
-  kStartOffset = 0, kEndOffset = 1, kStartLoopOffset = 2, kEndLoopOffset = 3, kStartCoarse = 4,
-  kModLfoToPitch = 5, kVibLfoToPitch = 6, kModEnvToPitch = 7, kFilterFc = 8, kFilterQ = 9,
-  kModLfoToFilterFc = 10, kModEnvToFilterFc = 11, kEndCoarse = 12, kModLfoToVolume = 13,
-  kChorusSend = 15, kReverbSend = 16, kPan = 17, kDelayModLfo = 21, kFreqModLfo = 22,
-  kDelayVibLfo = 23, kFreqVibLfo = 24, kDelayModEnv = 25, kAttackModEnv = 26, kHoldModEnv = 27,
-  kDecayModEnv = 28, kSustainModEnv = 29, kReleaseModEnv = 30, kDelayVolEnv = 33,
-  kAttackVolEnv = 34, kHoldVolEnv = 35, kDecayVolEnv = 36, kSustainVolEnv = 37,
-  kReleaseVolEnv = 38, kStartLoopCoarse = 45, kAttenuation = 48, kEndLoopCoarse = 50,
-  kCoarseTune = 51, kFineTune = 52, kSampleModes = 54, kScaleTuning = 56, kExclusiveClass = 57,
+  kStartOffset = 0,
+  kEndOffset = 1,
+  kStartLoopOffset = 2,
+  kEndLoopOffset = 3,
+  kStartCoarse = 4,
+  kModLfoToPitch = 5,
+  kVibLfoToPitch = 6,
+  kModEnvToPitch = 7,
+  kFilterFc = 8,
+  kFilterQ = 9,
+  kModLfoToFilterFc = 10,
+  kModEnvToFilterFc = 11,
+  kEndCoarse = 12,
+  kModLfoToVolume = 13,
+  kChorusSend = 15,
+  kReverbSend = 16,
+  kPan = 17,
+  kDelayModLfo = 21,
+  kFreqModLfo = 22,
+  kDelayVibLfo = 23,
+  kFreqVibLfo = 24,
+  kDelayModEnv = 25,
+  kAttackModEnv = 26,
+  kHoldModEnv = 27,
+  kDecayModEnv = 28,
+  kSustainModEnv = 29,
+  kReleaseModEnv = 30,
+  kDelayVolEnv = 33,
+  kAttackVolEnv = 34,
+  kHoldVolEnv = 35,
+  kDecayVolEnv = 36,
+  kSustainVolEnv = 37,
+  kReleaseVolEnv = 38,
+  kStartLoopCoarse = 45,
+  kAttenuation = 48,
+  kEndLoopCoarse = 50,
+  kCoarseTune = 51,
+  kFineTune = 52,
+  kSampleModes = 54,
+  kScaleTuning = 56,
+  kExclusiveClass = 57,
   kRootKey = 58,
 };
 
 // The generators the mapping below carries; any other one set in a region is reported.
 const std::set<std::uint16_t> kCarried = {
-    kStartOffset, kEndOffset, kStartLoopOffset, kEndLoopOffset, kStartCoarse, kVibLfoToPitch,
-    kModEnvToPitch, kFilterFc, kFilterQ, kModLfoToFilterFc, kModEnvToFilterFc, kEndCoarse,
-    kModLfoToVolume, kChorusSend, kReverbSend, kPan, kDelayModLfo, kFreqModLfo, kDelayVibLfo,
-    kFreqVibLfo, kDelayModEnv, kAttackModEnv, kHoldModEnv, kDecayModEnv, kSustainModEnv,
-    kReleaseModEnv, kDelayVolEnv, kAttackVolEnv, kHoldVolEnv, kDecayVolEnv, kSustainVolEnv,
-    kReleaseVolEnv, kStartLoopCoarse, kAttenuation, kEndLoopCoarse, kCoarseTune, kFineTune,
-    kSampleModes, kScaleTuning, kExclusiveClass, kRootKey,
+    kStartOffset,     kEndOffset,        kStartLoopOffset,  kEndLoopOffset,
+    kStartCoarse,     kVibLfoToPitch,    kModEnvToPitch,    kFilterFc,
+    kFilterQ,         kModLfoToFilterFc, kModEnvToFilterFc, kEndCoarse,
+    kModLfoToVolume,  kChorusSend,       kReverbSend,       kPan,
+    kDelayModLfo,     kFreqModLfo,       kDelayVibLfo,      kFreqVibLfo,
+    kDelayModEnv,     kAttackModEnv,     kHoldModEnv,       kDecayModEnv,
+    kSustainModEnv,   kReleaseModEnv,    kDelayVolEnv,      kAttackVolEnv,
+    kHoldVolEnv,      kDecayVolEnv,      kSustainVolEnv,    kReleaseVolEnv,
+    kStartLoopCoarse, kAttenuation,      kEndLoopCoarse,    kCoarseTune,
+    kFineTune,        kSampleModes,      kScaleTuning,      kExclusiveClass,
+    kRootKey,
 };
 
 std::string number(double v) {
@@ -43,23 +79,32 @@ std::string number(double v) {
   return text;
 }
 
-double seconds(std::int32_t timecents) { return std::pow(2.0, std::max(timecents, -12000) / 1200.0); }
+double seconds(std::int32_t timecents) {
+  return std::pow(2.0, std::max(timecents, -12000) / 1200.0);
+}
 double hertz(std::int32_t absCents) { return 8.176 * std::pow(2.0, absCents / 1200.0); }
 // SoundFont 2 sustain levels are attenuations in cB; SFZ's are percent of the full level.
-double sustainPercent(std::int32_t centibels) { return 100.0 * std::pow(10.0, -std::max(centibels, 0) / 200.0); }
+double sustainPercent(std::int32_t centibels) {
+  return 100.0 * std::pow(10.0, -std::max(centibels, 0) / 200.0);
+}
 
 }  // namespace
 
 std::string fileNameOf(const std::string &text) {
   std::string name;
-  for (unsigned char c : text) name += (c < 0x20 || std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) ? '_' : static_cast<char>(c);
+  for (unsigned char c : text)
+    name += (c < 0x20 ||
+             std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+                ? '_'
+                : static_cast<char>(c);
   while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
   if (name.empty() || name[0] == '.') name.insert(name.begin(), '_');
   return name;
 }
 
-std::vector<std::pair<std::string, std::string>> regionOpcodes(const Region &r, const std::string &sampleFile,
-                                                              std::vector<std::string> *lost) {
+std::vector<std::pair<std::string, std::string>> regionOpcodes(const Region &r,
+                                                               const std::string &sampleFile,
+                                                               std::vector<std::string> *lost) {
   std::vector<std::pair<std::string, std::string>> op;
   auto add = [&](const char *name, const std::string &value) { op.emplace_back(name, value); };
   auto set = [&](std::uint16_t g) { return r.set[g]; };
@@ -74,10 +119,13 @@ std::vector<std::pair<std::string, std::string>> regionOpcodes(const Region &r, 
     add("lovel", number(r.velLo));
     add("hivel", number(r.velHi));
   }
-  const int root = v[kRootKey] >= 0 && v[kRootKey] <= 127 ? v[kRootKey] : (r.sample.pitch <= 127 ? r.sample.pitch : 60);
+  const int root = v[kRootKey] >= 0 && v[kRootKey] <= 127
+                       ? v[kRootKey]
+                       : (r.sample.pitch <= 127 ? r.sample.pitch : 60);
   add("pitch_keycenter", number(root));
   if (v[kCoarseTune] != 0) add("transpose", number(v[kCoarseTune]));
-  if (v[kFineTune] + r.sample.correction != 0) add("tune", number(v[kFineTune] + r.sample.correction));
+  if (v[kFineTune] + r.sample.correction != 0)
+    add("tune", number(v[kFineTune] + r.sample.correction));
   if (v[kScaleTuning] != 100) add("pitch_keytrack", number(v[kScaleTuning]));
 
   // Sample positions: the WAV file holds the sample from its start, so SFZ counts from there;
@@ -90,10 +138,11 @@ std::vector<std::pair<std::string, std::string>> regionOpcodes(const Region &r, 
   const int modes = v[kSampleModes] & 3;
   if (modes == 1 || modes == 3) {
     add("loop_mode", modes == 1 ? "loop_continuous" : "loop_sustain");
-    add("loop_start", number(static_cast<double>(std::int64_t{r.sample.loopStart} - r.sample.start + v[kStartLoopOffset] +
-                                                 32768LL * v[kStartLoopCoarse])));
-    add("loop_end", number(static_cast<double>(std::int64_t{r.sample.loopEnd} - r.sample.start - 1 + v[kEndLoopOffset] +
-                                               32768LL * v[kEndLoopCoarse])));
+    add("loop_start",
+        number(static_cast<double>(std::int64_t{r.sample.loopStart} - r.sample.start +
+                                   v[kStartLoopOffset] + 32768LL * v[kStartLoopCoarse])));
+    add("loop_end", number(static_cast<double>(std::int64_t{r.sample.loopEnd} - r.sample.start - 1 +
+                                               v[kEndLoopOffset] + 32768LL * v[kEndLoopCoarse])));
   } else {
     add("loop_mode", "no_loop");
   }
@@ -116,8 +165,10 @@ std::vector<std::pair<std::string, std::string>> regionOpcodes(const Region &r, 
   }
 
   // The volume envelope.
-  const std::pair<std::uint16_t, const char *> volEnv[] = {{kDelayVolEnv, "ampeg_delay"}, {kAttackVolEnv, "ampeg_attack"},
-                                                           {kHoldVolEnv, "ampeg_hold"},   {kDecayVolEnv, "ampeg_decay"},
+  const std::pair<std::uint16_t, const char *> volEnv[] = {{kDelayVolEnv, "ampeg_delay"},
+                                                           {kAttackVolEnv, "ampeg_attack"},
+                                                           {kHoldVolEnv, "ampeg_hold"},
+                                                           {kDecayVolEnv, "ampeg_decay"},
                                                            {kReleaseVolEnv, "ampeg_release"}};
   for (auto [g, name] : volEnv)
     if (set(g)) add(name, number(seconds(v[g])));
@@ -126,8 +177,10 @@ std::vector<std::pair<std::string, std::string>> regionOpcodes(const Region &r, 
   // The modulation envelope drives both the filter and the pitch.
   const bool modEnv = v[kModEnvToFilterFc] != 0 || v[kModEnvToPitch] != 0;
   if (modEnv) {
-    const std::pair<std::uint16_t, const char *> modEnvTimes[] = {{kDelayModEnv, "delay"}, {kAttackModEnv, "attack"},
-                                                                  {kHoldModEnv, "hold"},   {kDecayModEnv, "decay"},
+    const std::pair<std::uint16_t, const char *> modEnvTimes[] = {{kDelayModEnv, "delay"},
+                                                                  {kAttackModEnv, "attack"},
+                                                                  {kHoldModEnv, "hold"},
+                                                                  {kDecayModEnv, "decay"},
                                                                   {kReleaseModEnv, "release"}};
     for (const char *eg : {"fileg", "pitcheg"}) {
       if (std::string(eg) == "fileg" ? v[kModEnvToFilterFc] == 0 : v[kModEnvToPitch] == 0) continue;
@@ -135,8 +188,10 @@ std::vector<std::pair<std::string, std::string>> regionOpcodes(const Region &r, 
         if (set(g)) add((std::string(eg) + "_" + name).c_str(), number(seconds(v[g])));
       // sustainModEnv is the fall from the peak in 0.1 %.
       if (set(kSustainModEnv))
-        add((std::string(eg) + "_sustain").c_str(), number(100.0 - std::clamp(v[kSustainModEnv], 0, 1000) / 10.0));
-      add((std::string(eg) + "_depth").c_str(), number(std::string(eg) == "fileg" ? v[kModEnvToFilterFc] : v[kModEnvToPitch]));
+        add((std::string(eg) + "_sustain").c_str(),
+            number(100.0 - std::clamp(v[kSustainModEnv], 0, 1000) / 10.0));
+      add((std::string(eg) + "_depth").c_str(),
+          number(std::string(eg) == "fileg" ? v[kModEnvToFilterFc] : v[kModEnvToPitch]));
     }
   }
 
@@ -146,19 +201,23 @@ std::vector<std::pair<std::string, std::string>> regionOpcodes(const Region &r, 
     add("pitchlfo_freq", number(hertz(v[kFreqVibLfo])));
     add("pitchlfo_depth", number(v[kVibLfoToPitch]));
   }
-  for (auto [g, lfo, scale] : {std::tuple{kModLfoToVolume, "amplfo", 0.1}, std::tuple{kModLfoToFilterFc, "fillfo", 1.0}}) {
+  for (auto [g, lfo, scale] :
+       {std::tuple{kModLfoToVolume, "amplfo", 0.1}, std::tuple{kModLfoToFilterFc, "fillfo", 1.0}}) {
     if (v[g] == 0) continue;
-    if (set(kDelayModLfo)) add((std::string(lfo) + "_delay").c_str(), number(seconds(v[kDelayModLfo])));
+    if (set(kDelayModLfo))
+      add((std::string(lfo) + "_delay").c_str(), number(seconds(v[kDelayModLfo])));
     add((std::string(lfo) + "_freq").c_str(), number(hertz(v[kFreqModLfo])));
     add((std::string(lfo) + "_depth").c_str(), number(v[g] * scale));
   }
 
   for (std::uint16_t g = 0; g < kGenCount; ++g)
-    if (set(g) && !kCarried.count(g) && !(g == kModLfoToPitch && v[g] == 0)) lost->push_back(genName(g));
+    if (set(g) && !kCarried.count(g) && !(g == kModLfoToPitch && v[g] == 0))
+      lost->push_back(genName(g));
   return op;
 }
 
-std::string presetSfz(const PresetRegions &preset, const std::map<SFSmplHandle, std::string> &sampleFiles, bool master,
+std::string presetSfz(const PresetRegions &preset,
+                      const std::map<SFSmplHandle, std::string> &sampleFiles, bool master,
                       std::vector<std::string> *lost) {
   char title[64];
   std::snprintf(title, sizeof title, "// preset %03u:%03u ", preset.bank, preset.preset);
@@ -169,7 +228,8 @@ std::string presetSfz(const PresetRegions &preset, const std::map<SFSmplHandle, 
     auto file = sampleFiles.find(r.sample.handle);
     if (file == sampleFiles.end()) continue;  // a ROM sample: no data to give
     text += "<region>";
-    for (const auto &[name, value] : regionOpcodes(r, file->second, lost)) text += " " + name + "=" + value;
+    for (const auto &[name, value] : regionOpcodes(r, file->second, lost))
+      text += " " + name + "=" + value;
     text += "\n";
     modulators = modulators || r.modulators != 0;
   }

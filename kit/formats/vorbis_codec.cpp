@@ -67,6 +67,30 @@ using SndfilePtr = std::unique_ptr<SNDFILE, SndfileCloser>;
 // points, so a stream claiming more cannot become one.
 constexpr std::size_t kMaxDecodedPoints = std::size_t{1} << 31;
 
+// Checks the Ogg framing of one stream: whole pages from the first byte, the last of them
+// marked as the end of the stream. A header range that cuts the stream, or ends before the
+// stream does, fails here rather than decoding to a silently shorter sample. Bytes after the
+// final page are allowed (some writers pad).
+void checkOggPages(const std::uint8_t *data, std::size_t size) {
+  std::size_t at = 0;
+  bool ended = false;
+  while (at < size && !ended) {
+    if (size - at < 27 || std::memcmp(data + at, "OggS", 4) != 0)
+      throw FormatError("the Ogg stream is cut short or broken at byte " + std::to_string(at));
+    const std::uint8_t flags = data[at + 5];
+    const std::size_t segments = data[at + 26];
+    if (size - at - 27 < segments)
+      throw FormatError("the Ogg stream is cut short at byte " + std::to_string(at));
+    std::size_t body = 0;
+    for (std::size_t i = 0; i < segments; ++i) body += data[at + 27 + i];
+    if (size - at - 27 - segments < body)
+      throw FormatError("the Ogg stream is cut short at byte " + std::to_string(at));
+    ended = (flags & 0x04) != 0;
+    at += 27 + segments + body;
+  }
+  if (!ended) throw FormatError("the Ogg stream goes on past the end the sample header gives");
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encodeVorbis(const std::int32_t *points, std::size_t frames,
@@ -78,10 +102,14 @@ std::vector<std::uint8_t> encodeVorbis(const std::int32_t *points, std::size_t f
   info.channels = 1;
   info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
   if (rate == 0 || rate > 200000 || !sf_format_check(&info))
-    throw FormatError("a sample rate of " + std::to_string(rate) + " Hz cannot be stored as Ogg Vorbis");
+    throw FormatError("a sample rate of " + std::to_string(rate) +
+                      " Hz cannot be stored as Ogg Vorbis");
   SndfilePtr out(sf_open_virtual(&io, SFM_WRITE, &info, &file));
-  if (!out) throw FormatError(std::string("the Ogg Vorbis encoder refused the sample: ") + sf_strerror(nullptr));
-  // libsndfile's compression level is 1 - the Vorbis quality (0 to 1); oggenc's -q is ten times that.
+  if (!out)
+    throw FormatError(std::string("the Ogg Vorbis encoder refused the sample: ") +
+                      sf_strerror(nullptr));
+  // libsndfile's compression level is 1 - the Vorbis quality (0 to 1); oggenc's -q is ten times
+  // that.
   double level = 1.0 - std::clamp(quality, 0.0, 10.0) / 10.0;
   sf_command(out.get(), SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
   constexpr std::size_t kBlock = 65536;
@@ -92,11 +120,13 @@ std::vector<std::uint8_t> encodeVorbis(const std::int32_t *points, std::size_t f
       std::int32_t v = points[done + i];
       block[i] = static_cast<int>(static_cast<std::uint32_t>(v) << (bits == 24 ? 8 : 16));
     }
-    if (sf_writef_int(out.get(), block.data(), static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n))
+    if (sf_writef_int(out.get(), block.data(), static_cast<sf_count_t>(n)) !=
+        static_cast<sf_count_t>(n))
       throw FormatError(std::string("the Ogg Vorbis encoder failed: ") + sf_strerror(out.get()));
     done += n;
   }
-  if (sf_close(out.release()) != 0) throw FormatError("the Ogg Vorbis encoder could not finish the stream");
+  if (sf_close(out.release()) != 0)
+    throw FormatError("the Ogg Vorbis encoder could not finish the stream");
   file.bytes.resize(static_cast<std::size_t>(file.size));
   return std::move(file.bytes);
 }
@@ -104,20 +134,25 @@ std::vector<std::uint8_t> encodeVorbis(const std::int32_t *points, std::size_t f
 std::vector<std::int16_t> decodeVorbis(const std::uint8_t *data, std::size_t size) {
   // Only an Ogg stream goes to libsndfile, which would otherwise guess among every format it
   // knows from the first bytes.
-  if (size < 4 || std::memcmp(data, "OggS", 4) != 0) throw FormatError("the sample data is not an Ogg stream");
+  if (size < 4 || std::memcmp(data, "OggS", 4) != 0)
+    throw FormatError("the sample data is not an Ogg stream");
+  checkOggPages(data, size);
   MemoryFile file;
   file.readData = data;
   file.size = static_cast<sf_count_t>(size);
   SF_VIRTUAL_IO io = memoryIo();
   SF_INFO info{};
   SndfilePtr in(sf_open_virtual(&io, SFM_READ, &info, &file));
-  if (!in) throw FormatError(std::string("the sample data is not a readable Ogg Vorbis stream (") +
-                             sf_strerror(nullptr) + ")");
-  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG || (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_VORBIS)
+  if (!in)
+    throw FormatError(std::string("the sample data is not a readable Ogg Vorbis stream (") +
+                      sf_strerror(nullptr) + ")");
+  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG ||
+      (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_VORBIS)
     throw FormatError("the sample data is an Ogg stream but not Ogg Vorbis");
   if (info.frames <= 0) return {};
   if (info.channels != 1)
-    throw FormatError("the sample's Ogg Vorbis stream has " + std::to_string(info.channels) + " channels, not 1");
+    throw FormatError("the sample's Ogg Vorbis stream has " + std::to_string(info.channels) +
+                      " channels, not 1");
   if (static_cast<std::uint64_t>(info.frames) > kMaxDecodedPoints)
     throw FormatError("the sample's Ogg Vorbis stream claims more points than a bank can hold");
   // Read in blocks rather than trusting the frame count for one allocation: the count comes
@@ -132,8 +167,9 @@ std::vector<std::int16_t> decodeVorbis(const std::uint8_t *data, std::size_t siz
     if (points.size() > static_cast<std::size_t>(info.frames)) break;
   }
   if (points.size() < static_cast<std::size_t>(info.frames))
-    throw FormatError("the sample's Ogg Vorbis stream is cut short (" + std::to_string(points.size()) + " of " +
-                      std::to_string(info.frames) + " points)");
+    throw FormatError("the sample's Ogg Vorbis stream is cut short (" +
+                      std::to_string(points.size()) + " of " + std::to_string(info.frames) +
+                      " points)");
   points.resize(static_cast<std::size_t>(info.frames));
   return points;
 }

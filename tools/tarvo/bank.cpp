@@ -392,7 +392,9 @@ Bank Bank::create() {
 }
 
 Bank::Bank(Bank &&other) noexcept
-    : handle_(other.handle_), path_(std::move(other.path_)), decodedCopy_(std::move(other.decodedCopy_)) {
+    : handle_(other.handle_),
+      path_(std::move(other.path_)),
+      decodedCopy_(std::move(other.decodedCopy_)) {
   fileVersion_[0] = other.fileVersion_[0];
   fileVersion_[1] = other.fileVersion_[1];
   other.handle_ = nullptr;

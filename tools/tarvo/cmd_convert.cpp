@@ -28,7 +28,8 @@ BankFormat inputFormat(const std::string &path) {
   TKErr code = tkSoundFontVersion(path.c_str(), &major, &minor, &message);
   std::string reason = message ? message : "";
   tkFree(message);
-  if (code != TK_OK) throw ToolError("cannot convert " + path + ": " + (reason.empty() ? tkCodeText(code) : reason));
+  if (code != TK_OK)
+    throw ToolError("cannot convert " + path + ": " + (reason.empty() ? tkCodeText(code) : reason));
   if (major == 3) return BankFormat::kSf3;
   if (major == 2) return BankFormat::kSf2;
   throw ToolError("cannot convert " + path + ": SoundFont version " + std::to_string(major) + "." +
@@ -48,7 +49,8 @@ double qualityOf(const ParsedArgs &args) {
   char *end = nullptr;
   double q = std::strtod(text->c_str(), &end);
   if (end == text->c_str() || *end != '\0' || !(q >= 0 && q <= 10))
-    throw UsageError("convert: --quality takes a number from 0 to 10, not \"" + forTerminal(*text) + "\"");
+    throw UsageError("convert: --quality takes a number from 0 to 10, not \"" + forTerminal(*text) +
+                     "\"");
   return q;
 }
 
@@ -60,8 +62,9 @@ struct ProgressContext {
 
 void showProgress(void *context, std::uint32_t done, std::uint32_t total) {
   auto *c = static_cast<ProgressContext *>(context);
-  c->progress->phase(c->label + ": " + std::to_string(done) + " of " + std::to_string(total) + " samples",
-                     c->watch);
+  c->progress->phase(
+      c->label + ": " + std::to_string(done) + " of " + std::to_string(total) + " samples",
+      c->watch);
 }
 
 int runConvert(const ParsedArgs &args) {
@@ -71,7 +74,8 @@ int runConvert(const ParsedArgs &args) {
   const BankFormat to = outputFormat(out);
   const BankFormat from = inputFormat(in);
   if (from == to)
-    throw ToolError("cannot convert " + in + " to " + out + ": both are SoundFont " + (to == BankFormat::kSf3 ? "3" : "2") +
+    throw ToolError("cannot convert " + in + " to " + out + ": both are SoundFont " +
+                    (to == BankFormat::kSf3 ? "3" : "2") +
                     (to == BankFormat::kSf2 ? " ('tarvo save' writes a copy)" : ""));
   if (args.has("quality") && to != BankFormat::kSf3)
     throw UsageError("convert: --quality is for a SoundFont 3 output");
@@ -92,7 +96,8 @@ int runConvert(const ParsedArgs &args) {
   tkFree(message);
   try {
     if (code != TK_OK)
-      throw ToolError("cannot convert " + in + ": " + (reason.empty() ? std::string(tkCodeText(code)) : reason));
+      throw ToolError("cannot convert " + in + ": " +
+                      (reason.empty() ? std::string(tkCodeText(code)) : reason));
     if (pathExists(target)) copyOwnerAndMode(target, temp);
     syncFiles({temp}, out);
     moveFile(temp, target);

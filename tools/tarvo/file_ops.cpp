@@ -252,7 +252,8 @@ PrivateTempFile::PrivateTempFile(const std::string &name) {
   const char *tmp = std::getenv("TMP");
   std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvo-XXXXXX";
   if (::mkdtemp(tmpl.data()) == nullptr)
-    throw ToolError("cannot make a temporary directory in " + directoryOf(tmpl) + ": " + systemError(errno));
+    throw ToolError("cannot make a temporary directory in " + directoryOf(tmpl) + ": " +
+                    systemError(errno));
   dir_ = tmpl;
   path_ = dir_ + "/" + name;
 }

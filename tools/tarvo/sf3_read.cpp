@@ -29,7 +29,8 @@ void decodeSoundFont3(const std::string &path, const std::string &out) {
   tkFree(message);
   progress.clear();
   if (code != TK_OK) throw ToolError("cannot read " + path + ": " + reason);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::fprintf(stderr, "tarvo: %s is a SoundFont 3 bank: reading its samples decoded (%.1f s)\n",
                forTerminal(path).c_str(), seconds);
 }

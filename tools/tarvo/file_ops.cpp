@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
 
 #include "errors.h"
 
@@ -41,6 +44,46 @@ void writeStdout(const void *bytes, std::size_t size) {
   }
 }
 
+namespace {
+
+// A new directory `prefix` + a random suffix, readable by the user alone.
+std::string makePrivateDirectory(const std::string &prefix) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+    const std::string path = prefix + suffix;
+    std::error_code ec;
+    if (std::filesystem::create_directory(path, ec)) {
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+      return path;
+    }
+    if (ec) throw ToolError("cannot make a directory " + path + ": " + ec.message());
+  }
+  throw ToolError("cannot make a directory beside " + prefix);
+}
+
+}  // namespace
+
+PrivateStaging::PrivateStaging(const std::string &besideDir)
+    : path_(makePrivateDirectory(besideDir + "/.tarvo-staging-")) {}
+
+PrivateStaging::~PrivateStaging() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+PrivateTempFile::PrivateTempFile(const std::string &name) {
+  const char *tmp = std::getenv("TMP");
+  dir_ = makePrivateDirectory(std::string(tmp && *tmp ? tmp : std::filesystem::temp_directory_path().string()) + "/tarvo-");
+  path_ = dir_ + "/" + name;
+}
+
+PrivateTempFile::~PrivateTempFile() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
 }  // namespace tarvo::cli
 
 #if !defined(_WIN32)
@@ -48,8 +91,6 @@ void writeStdout(const void *bytes, std::size_t size) {
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 namespace tarvo::cli {
@@ -246,21 +287,6 @@ void copyToStdout(const std::string &path) {
 
 void removeQuietly(const std::string &path) {
   if (!path.empty()) ::unlink(path.c_str());
-}
-
-PrivateTempFile::PrivateTempFile(const std::string &name) {
-  const char *tmp = std::getenv("TMP");
-  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvo-XXXXXX";
-  if (::mkdtemp(tmpl.data()) == nullptr)
-    throw ToolError("cannot make a temporary directory in " + directoryOf(tmpl) + ": " +
-                    systemError(errno));
-  dir_ = tmpl;
-  path_ = dir_ + "/" + name;
-}
-
-PrivateTempFile::~PrivateTempFile() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
 }
 
 }  // namespace tarvo::cli

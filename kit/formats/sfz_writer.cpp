@@ -158,7 +158,8 @@ std::vector<std::pair<std::string, std::string>> regionOpcodes(const Region &r,
     add("off_by", number(v[kExclusiveClass]));
   }
 
-  if (set(kFilterFc) || v[kFilterQ] != 0 || v[kModEnvToFilterFc] != 0 || v[kModLfoToFilterFc] != 0) {
+  if (set(kFilterFc) || v[kFilterQ] != 0 || v[kModEnvToFilterFc] != 0 ||
+      v[kModLfoToFilterFc] != 0) {
     add("fil_type", "lpf_2p");
     add("cutoff", number(hertz(std::clamp(v[kFilterFc], 1500, 13500))));
     if (v[kFilterQ] != 0) add("resonance", number(std::clamp(v[kFilterQ], 0, 960) / 10.0));

@@ -2,8 +2,10 @@
 #include "formats/vorbis_codec.h"
 
 #include <sndfile.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -55,6 +57,16 @@ sf_count_t memWrite(const void *ptr, sf_count_t count, void *user) {
 }
 
 sf_count_t memTell(void *user) { return static_cast<MemoryFile *>(user)->pos; }
+
+// The same memory file for libvorbisfile.
+std::size_t oggRead(void *ptr, std::size_t size, std::size_t count, void *user) {
+  if (size == 0) return 0;
+  return static_cast<std::size_t>(memRead(ptr, static_cast<sf_count_t>(size * count), user)) / size;
+}
+int oggSeek(void *user, ogg_int64_t offset, int whence) {
+  return memSeek(offset, whence, user) < 0 ? -1 : 0;
+}
+long oggTell(void *user) { return static_cast<long>(memTell(user)); }
 
 SF_VIRTUAL_IO memoryIo() { return {memLength, memSeek, memRead, memWrite, memTell}; }
 
@@ -132,45 +144,51 @@ std::vector<std::uint8_t> encodeVorbis(const std::int32_t *points, std::size_t f
 }
 
 std::vector<std::int16_t> decodeVorbis(const std::uint8_t *data, std::size_t size) {
-  // Only an Ogg stream goes to libsndfile, which would otherwise guess among every format it
-  // knows from the first bytes.
   if (size < 4 || std::memcmp(data, "OggS", 4) != 0)
     throw FormatError("the sample data is not an Ogg stream");
   checkOggPages(data, size);
+  // libvorbisfile reads the stream (it frees what it made when a stream fails to open, and
+  // knows no format but Vorbis); each point is converted as libsndfile converts it for
+  // FluidSynth, so the points are the ones FluidSynth plays from the SoundFont 3 bank.
   MemoryFile file;
   file.readData = data;
   file.size = static_cast<sf_count_t>(size);
-  SF_VIRTUAL_IO io = memoryIo();
-  SF_INFO info{};
-  SndfilePtr in(sf_open_virtual(&io, SFM_READ, &info, &file));
-  if (!in)
-    throw FormatError(std::string("the sample data is not a readable Ogg Vorbis stream (") +
-                      sf_strerror(nullptr) + ")");
-  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_OGG ||
-      (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_VORBIS)
-    throw FormatError("the sample data is an Ogg stream but not Ogg Vorbis");
-  if (info.frames <= 0) return {};
-  if (info.channels != 1)
-    throw FormatError("the sample's Ogg Vorbis stream has " + std::to_string(info.channels) +
-                      " channels, not 1");
-  if (static_cast<std::uint64_t>(info.frames) > kMaxDecodedPoints)
+  const ov_callbacks io = {oggRead, oggSeek, nullptr, oggTell};
+  OggVorbis_File vf;
+  if (ov_open_callbacks(&file, &vf, nullptr, 0, io) != 0)
+    throw FormatError("the sample data is not a readable Ogg Vorbis stream");
+  struct Clear {
+    OggVorbis_File *vf;
+    ~Clear() { ov_clear(vf); }
+  } clear{&vf};
+  if (ov_streams(&vf) != 1)
+    throw FormatError("the sample data holds more than one Ogg Vorbis stream");
+  const vorbis_info *info = ov_info(&vf, 0);
+  if (!info || info->channels != 1)
+    throw FormatError("the sample's Ogg Vorbis stream has " +
+                      std::to_string(info ? info->channels : 0) + " channels, not 1");
+  const ogg_int64_t total = ov_pcm_total(&vf, 0);
+  if (total < 0) throw FormatError("the sample's Ogg Vorbis stream has no length");
+  if (static_cast<std::uint64_t>(total) > kMaxDecodedPoints)
     throw FormatError("the sample's Ogg Vorbis stream claims more points than a bank can hold");
-  // Read in blocks rather than trusting the frame count for one allocation: the count comes
-  // from the stream's last page, which may lie.
+  // Read in blocks rather than trusting the length for one allocation: it comes from the
+  // stream's last page, which may lie.
   std::vector<std::int16_t> points;
-  constexpr sf_count_t kBlock = 65536;
-  std::vector<short> block(kBlock);
   for (;;) {
-    sf_count_t n = sf_readf_short(in.get(), block.data(), kBlock);
-    if (n <= 0) break;
-    points.insert(points.end(), block.begin(), block.begin() + n);
-    if (points.size() > static_cast<std::size_t>(info.frames)) break;
+    float **pcm = nullptr;
+    int section = 0;
+    const long n = ov_read_float(&vf, &pcm, 4096, &section);
+    if (n == 0) break;
+    if (n < 0)
+      throw FormatError("the sample's Ogg Vorbis stream is damaged (a hole or a bad packet)");
+    if (points.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(total))
+      throw FormatError("the sample's Ogg Vorbis stream decodes to more points than it states");
+    for (long i = 0; i < n; ++i)
+      points.push_back(static_cast<std::int16_t>(std::lrintf(pcm[0][i] * 32767.0f)));
   }
-  if (points.size() < static_cast<std::size_t>(info.frames))
+  if (points.size() < static_cast<std::size_t>(total))
     throw FormatError("the sample's Ogg Vorbis stream is cut short (" +
-                      std::to_string(points.size()) + " of " + std::to_string(info.frames) +
-                      " points)");
-  points.resize(static_cast<std::size_t>(info.frames));
+                      std::to_string(points.size()) + " of " + std::to_string(total) + " points)");
   return points;
 }
 

@@ -1,5 +1,5 @@
-// One sample as one mono Ogg Vorbis stream, in memory, through libsndfile: the form SoundFont 3
-// stores each sample in.
+// One sample as one mono Ogg Vorbis stream, in memory: the form SoundFont 3 stores each sample
+// in. Encoded through libsndfile, decoded through libvorbisfile.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,8 @@ std::vector<std::uint8_t> encodeVorbis(const std::int32_t *points, std::size_t f
                                        unsigned bits, std::uint32_t rate, double quality);
 
 // Decodes one stream to 16-bit points, as FluidSynth does when it loads a SoundFont 3 bank (the
-// same library and the same conversion, so the points are the ones it plays). Throws
-// FormatError for bytes that are not one mono Ogg Vorbis stream.
+// same decoder and the same conversion, so the points are the ones it plays). Throws
+// FormatError for bytes that are not one whole mono Ogg Vorbis stream.
 std::vector<std::int16_t> decodeVorbis(const std::uint8_t *data, std::size_t size);
 
 }  // namespace tarvo::kit

@@ -66,7 +66,9 @@ class SfzTest : public ::testing::Test {
     EXPECT_EQ(sfOpen(path.c_str(), &bank), SF_OK);
     EXPECT_EQ(sfLoadFile(bank), SF_OK);
     char *report = nullptr;
-    SfzResult r{tkBankToSfz(bank, dir.path().c_str(), "bank.sfz", &report, nullptr), report ? report : "", {}};
+    SfzResult r{tkBankToSfz(bank, dir.path().c_str(), "bank.sfz", &report, nullptr),
+                report ? report : "",
+                {}};
     tkFree(report);
     sfRelease(bank);
     if (r.code == TK_OK) r.regions = regions(readText(dir.file("bank.sfz")));
@@ -130,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Gens, SfzGenTest, ::testing::ValuesIn(kGenCases),
 
 TEST_F(SfzTest, PresetLevelsAddRangesIntersectAndInstrumentOnlyOnesAreIgnoredThere) {
   Sf2Builder b;
-  const int s = b.sample("Tone", std::vector<std::int16_t>(100, 500)).rate(44100).loop(10, 90).pitch(60);
+  const int s =
+      b.sample("Tone", std::vector<std::int16_t>(100, 500)).rate(44100).loop(10, 90).pitch(60);
   const int i = b.instrument("Tone")
                     .globalZone()
                     .gen(48, 50)
@@ -169,7 +172,8 @@ TEST_F(SfzTest, ReportsWhatSfzCannotCarryPerPreset) {
   Sf2Builder b;
   const int s = b.sample("Tone", std::vector<std::int16_t>(100, 500)).rate(44100).pitch(60);
   const int rom = b.romSample("Rom", 0, 1000);
-  const int lossy = b.instrument("Lossy").zone().gen(40, 100).mod({0x0502, 48, 960, 0, 0}).sampleId(s);
+  const int lossy =
+      b.instrument("Lossy").zone().gen(40, 100).mod({0x0502, 48, 960, 0, 0}).sampleId(s);
   const int fine = b.instrument("Fine").zone().gen(48, 10).sampleId(s);
   const int romInstr = b.instrument("Rom").zone().sampleId(rom);
   b.preset("Lossy", 0, 1).zone().instrumentId(lossy);
@@ -177,10 +181,12 @@ TEST_F(SfzTest, ReportsWhatSfzCannotCarryPerPreset) {
   b.preset("Rom", 0, 3).zone().instrumentId(romInstr);
   const SfzResult r = convert(b);
   ASSERT_EQ(r.code, TK_OK);
-  EXPECT_NE(r.report.find("preset 000:001 \"Lossy\": not carried: keynumToVolEnvDecay, modulators\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.report.find("preset 000:001 \"Lossy\": not carried: keynumToVolEnvDecay, modulators\n"),
+      std::string::npos)
       << r.report;
-  EXPECT_NE(r.report.find("preset 000:003 \"Rom\": not carried: ROM samples\n"), std::string::npos) << r.report;
+  EXPECT_NE(r.report.find("preset 000:003 \"Rom\": not carried: ROM samples\n"), std::string::npos)
+      << r.report;
   EXPECT_EQ(r.report.find("\"Fine\""), std::string::npos) << r.report;
   // The ROM sample has no data to write: its region is left out.
   EXPECT_EQ(r.regions.size(), 2u);
@@ -202,11 +208,14 @@ TEST_F(SfzTest, OneFilePerPresetWithUniqueSafeNames) {
   ASSERT_EQ(tkBankToSfz(bank, out.c_str(), nullptr, nullptr, nullptr), TK_OK);
   sfRelease(bank);
   std::vector<std::string> names;
-  for (const auto &e : std::filesystem::directory_iterator(out)) names.push_back(e.path().filename().string());
+  for (const auto &e : std::filesystem::directory_iterator(out))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"000-001 A_B_ C.sfz", "128-000 Other.sfz", "samples"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"000-001 A_B_ C.sfz", "128-000 Other.sfz", "samples"}));
   EXPECT_TRUE(std::filesystem::is_regular_file(out + "/samples/Kick_Snare.wav"));
-  EXPECT_EQ(regions(readText(out + "/128-000 Other.sfz")).at(0).at("sample"), "samples/Kick_Snare.wav");
+  EXPECT_EQ(regions(readText(out + "/128-000 Other.sfz")).at(0).at("sample"),
+            "samples/Kick_Snare.wav");
   EXPECT_EQ(tkBankToSfz(nullptr, out.c_str(), nullptr, nullptr, nullptr), TK_ERR_ARGUMENT);
 }
 

@@ -45,7 +45,8 @@ BankFormat outputFormat(const std::string &path) {
   if (ext == "sf2") return BankFormat::kSf2;
   if (ext == "sf3") return BankFormat::kSf3;
   if (ext == "sfz") return BankFormat::kSfz;
-  throw UsageError("convert: the format of " + path + " is told by its extension: .sf2, .sf3 or .sfz");
+  throw UsageError("convert: the format of " + path +
+                   " is told by its extension: .sf2, .sf3 or .sfz");
 }
 
 double qualityOf(const ParsedArgs &args) {
@@ -100,7 +101,8 @@ int convertToSfz(const ParsedArgs &args, const std::string &in) {
   }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (!std::filesystem::is_directory(dir)) throw ToolError("cannot write into " + dir + ": it is not a directory");
+  if (!std::filesystem::is_directory(dir))
+    throw ToolError("cannot write into " + dir + ": it is not a directory");
 
   Progress progress;
   progress.phase("reading " + in);
@@ -108,17 +110,22 @@ int convertToSfz(const ParsedArgs &args, const std::string &in) {
   const PrivateStaging staging(dir);
   progress.phase("writing SFZ of " + in, "");
   char *report = nullptr, *message = nullptr;
-  const TKErr code = tkBankToSfz(bank.handle(), staging.path().c_str(), perPreset ? nullptr : bankFile.c_str(),
-                                 &report, &message);
+  const TKErr code = tkBankToSfz(bank.handle(), staging.path().c_str(),
+                                 perPreset ? nullptr : bankFile.c_str(), &report, &message);
   const std::string lost = report ? report : "", reason = message ? message : "";
   tkFree(report);
   tkFree(message);
-  if (code != TK_OK && code < TK_ERR_ARGUMENT) throw EngineError(code, "cannot write SFZ of " + in, reason);
-  if (code != TK_OK) throw ToolError("cannot write SFZ of " + in + ": " + (reason.empty() ? tkCodeText(code) : reason));
+  if (code != TK_OK && code < TK_ERR_ARGUMENT)
+    throw EngineError(code, "cannot write SFZ of " + in, reason);
+  if (code != TK_OK)
+    throw ToolError("cannot write SFZ of " + in + ": " +
+                    (reason.empty() ? tkCodeText(code) : reason));
   const std::vector<std::string> files = filesUnder(staging.path());
   if (!args.has("force"))
     for (const std::string &f : files)
-      if (pathExists(dir + "/" + f)) throw ToolError("cannot write " + dir + "/" + f + ": it exists already (--force replaces it)");
+      if (pathExists(dir + "/" + f))
+        throw ToolError("cannot write " + dir + "/" + f +
+                        ": it exists already (--force replaces it)");
   std::vector<std::string> staged;
   for (const std::string &f : files) staged.push_back(staging.path() + "/" + f);
   syncFiles(staged, out);
@@ -137,7 +144,8 @@ int convertToSfz(const ParsedArgs &args, const std::string &in) {
 }
 
 int runConvert(const ParsedArgs &args) {
-  if (args.has("per-preset") || (args.operands().size() == 2 && lowerExtension(args.operands()[1]) == "sfz")) {
+  if (args.has("per-preset") ||
+      (args.operands().size() == 2 && lowerExtension(args.operands()[1]) == "sfz")) {
     expectOperands(args, 1, 2, "convert");
     return convertToSfz(args, args.operands()[0]);
   }

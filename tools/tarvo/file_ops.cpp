@@ -75,7 +75,8 @@ PrivateStaging::~PrivateStaging() {
 
 PrivateTempFile::PrivateTempFile(const std::string &name) {
   const char *tmp = std::getenv("TMP");
-  dir_ = makePrivateDirectory(std::string(tmp && *tmp ? tmp : std::filesystem::temp_directory_path().string()) + "/tarvo-");
+  dir_ = makePrivateDirectory(
+      std::string(tmp && *tmp ? tmp : std::filesystem::temp_directory_path().string()) + "/tarvo-");
   path_ = dir_ + "/" + name;
 }
 

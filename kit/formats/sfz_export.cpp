@@ -85,11 +85,13 @@ TK_API TKErr tkBankToSfz(SFBankHandle bank, const char *dir, const char *bankFil
         bool rom = false;
         for (const Region &r : p.regions) rom = rom || (r.sample.type & 0x8000) != 0;
         if (bankFile) {
-          bankText += "\n" + presetSfz(p, files, true, &lost);
+          bankText += "\n";
+          bankText += presetSfz(p, files, true, &lost);
         } else {
-          std::string name = presetFileName(p);
+          const std::string base = presetFileName(p), stem = base.substr(0, base.size() - 4);
+          std::string name = base;
           for (int n = 2; names.count(lower(name)); ++n)
-            name = presetFileName(p).insert(name.size() - 4, " #" + std::to_string(n));
+            name = stem + " #" + std::to_string(n) + ".sfz";
           names.insert(lower(name));
           writeText(std::string(dir) + "/" + name, presetSfz(p, files, false, &lost));
         }
@@ -97,7 +99,7 @@ TK_API TKErr tkBankToSfz(SFBankHandle bank, const char *dir, const char *bankFil
         if (lost.empty()) continue;
         char label[32];
         std::snprintf(label, sizeof label, "preset %03u:%03u \"", p.bank, p.preset);
-        lostText += label + p.name + "\": not carried:";
+        lostText.append(label).append(p.name).append("\": not carried:");
         for (std::size_t i = 0; i < lost.size(); ++i) lostText += (i ? ", " : " ") + lost[i];
         lostText += "\n";
       }

@@ -111,6 +111,17 @@ TEST_F(Convert, ABadStreamIsNamedAndNoOutputIsLeft) {
   EXPECT_TRUE(tmpEntries().empty());
 }
 
+TEST_F(Convert, AVersion3BankOfPlainSamplesIsReadToo) {
+  // SoundFont 3 keeps a sample without the Ogg Vorbis bit in the SoundFont 2 form.
+  Sf2Builder b = referenceBank();
+  b.version(3, 1);
+  const std::string plain = dir_.file("plain.sf3");
+  b.write(plain);
+  const ProcessResult a = runTarvo({"ls", bank_, "samples"}), r = runTarvo({"ls", plain, "samples"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, a.out);
+}
+
 TEST_F(Convert, EditingCommandsDoNotWriteASoundFont3BankBackAsSoundFont2) {
   const Bytes before = readFile(sf3_);
   const ProcessResult r = runTarvo({"rename", sf3_, "preset", "0:0", "New"});

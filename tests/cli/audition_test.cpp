@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -620,7 +621,13 @@ bool machineHasSound() {
 TEST_F(Audition, NoSoundCardIsOneLine) {
   if (machineHasSound()) GTEST_SKIP() << "this machine has a sound card";
   for (bool korva : {true, false}) {
-    if (!korva) std::filesystem::remove(managers.file("KORVA32.so"));
+    // The dispatch device with the audio asked for by name, as the tool asks for it when
+    // TARVO_SOUND is unset.
+    std::optional<ScopedEnv> byName;
+    if (!korva) {
+      std::filesystem::remove(managers.file("KORVA32.so"));
+      byName.emplace("TARVO_SOUND", "audio");
+    }
     const ProcessResult r = runTarvo({"play", kTimGM, "preset", "0:0", "--length", "0.1"});
     EXPECT_EQ(r.exitCode, 1) << (korva ? "KORVA" : "dispatch");
     EXPECT_NE(r.err.find("device 0 cannot sound here"), std::string::npos) << r.err;

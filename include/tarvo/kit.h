@@ -72,5 +72,6 @@ TARVO_EXTERN_C_END
 
 #include "tarvo/kit_formats.h"
 #include "tarvo/kit_names.h"
+#include "tarvo/kit_walk.h"
 
 #endif

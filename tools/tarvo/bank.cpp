@@ -12,6 +12,7 @@
 #include "file_ops.h"
 #include "file_probe.h"
 #include "sf3_read.h"
+#include "stdin_copy.h"
 #include "text.h"
 
 namespace tarvo::cli {
@@ -357,26 +358,31 @@ void checkLoad(SFErr code, const std::string &what, const std::string &path) {
 
 }  // namespace
 
-Bank Bank::open(const std::string &path) { return openFile(path, path); }
+Bank Bank::open(const std::string &path) {
+  // "-": the bank on standard input, read from its copy; messages and JSON still name it "-".
+  return openFile(readablePath(path), path);
+}
 
 Bank Bank::openFile(const std::string &file, const std::string &path) {
+  const std::string name = path == "-" ? std::string("standard input") : path;
   SFBankHandle h = nullptr;
-  checkLoad(sfOpen(file.c_str(), &h), "cannot open " + path, file);
+  checkLoad(sfOpen(file.c_str(), &h), "cannot open " + name, file);
   Bank bank(h, path);
   // The INFO list first, on its own, to learn the version the file states before loading
   // normalises it. A failure here is not final: the full load reads INFO again and decides.
   if (sfLoadInfo(h) == SF_OK) {
-    check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + path);
+    check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + name);
   }
-  checkLoad(sfLoadFile(h), "cannot read " + path, file);
+  checkLoad(sfLoadFile(h), "cannot read " + name, file);
   return bank;
 }
 
 Bank Bank::openForReading(const std::string &path) {
 #if defined(TARVO_TOOL_SNDFILE)
-  if (!isSoundFont3(path)) return open(path);
+  const std::string &file = readablePath(path);
+  if (!isSoundFont3(file)) return openFile(file, path);
   auto copy = std::make_shared<PrivateTempFile>("decoded.sf2");
-  decodeSoundFont3(path, copy->path());
+  decodeSoundFont3(file, copy->path(), path == "-" ? std::string("standard input") : path);
   Bank bank = openFile(copy->path(), path);
   bank.decodedCopy_ = std::move(copy);
   return bank;

@@ -19,20 +19,20 @@ bool isSoundFont3(const std::string &path) {
   return code == TK_OK && major == 3;
 }
 
-void decodeSoundFont3(const std::string &path, const std::string &out) {
+void decodeSoundFont3(const std::string &path, const std::string &out, const std::string &shown) {
   const auto start = std::chrono::steady_clock::now();
   Progress progress;
-  progress.phase("decoding the SoundFont 3 bank " + path, out);
+  progress.phase("decoding the SoundFont 3 bank " + shown, out);
   char *message = nullptr;
   const TKErr code = tkSf3ToSf2(path.c_str(), out.c_str(), nullptr, &message);
   const std::string reason = message ? message : tkCodeText(code);
   tkFree(message);
   progress.clear();
-  if (code != TK_OK) throw ToolError("cannot read " + path + ": " + reason);
+  if (code != TK_OK) throw ToolError("cannot read " + shown + ": " + reason);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::fprintf(stderr, "tarvo: %s is a SoundFont 3 bank: reading its samples decoded (%.1f s)\n",
-               forTerminal(path).c_str(), seconds);
+               forTerminal(shown).c_str(), seconds);
 }
 
 }  // namespace tarvo::cli

@@ -10,7 +10,8 @@ namespace tarvo::cli {
 bool isSoundFont3(const std::string &path);
 
 // Decodes the SoundFont 3 bank `path` into the SoundFont 2 file `out`, saying so on standard
-// error. Throws ToolError naming what is wrong (the sample, for a bad stream).
-void decodeSoundFont3(const std::string &path, const std::string &out);
+// error, where the bank is called `shown`. Throws ToolError naming what is wrong (the sample,
+// for a bad stream).
+void decodeSoundFont3(const std::string &path, const std::string &out, const std::string &shown);
 
 }  // namespace tarvo::cli

@@ -11,6 +11,7 @@
 #include "edit/preset_edit.h"
 #include "edit/zone_edit.h"
 #include "model/bank.h"
+#include "model/bank_holds.h"
 #include "model/list_copy.h"
 #include "model/list_holds.h"
 #include "model/name_index.h"
@@ -349,7 +350,7 @@ template <class Import>
 
 [[nodiscard]] SFErr instrImport(ImportRun &run, const SFInstr *src, const char name[kNameSize],
                                 SFInstr **outInstr) {
-  if (!listHolds(run.srcBank->instrs, src)) return SF_ERR_INSTR_NOT_FOUND;
+  if (!bankHolds(run.srcBank, src)) return SF_ERR_INSTR_NOT_FOUND;
   SFInstr *instr = newRecord<SFInstr>();
   if (instr == nullptr) return SF_ERR_NOMEM;
   RecordMap<SFSmpl> map;
@@ -395,7 +396,7 @@ void presetUndo(ImportRun &run, SFPreset *preset, const RecordMap<SFInstr> &inst
 [[nodiscard]] SFErr presetImport(ImportRun &run, const SFPreset *src, std::uint16_t bankNum,
                                  std::uint16_t presetNum, const char name[kNameSize],
                                  SFPreset **outPreset) {
-  if (!listHolds(run.srcBank->presets, src)) return SF_ERR_PRESET_NOT_FOUND;
+  if (!bankHolds(run.srcBank, src)) return SF_ERR_PRESET_NOT_FOUND;
   // One map slot per layer at most: a layer brings in at most one instrument.
   const std::uint32_t slots = listLength(src->layers) + 1;
   SFPreset *preset = newRecord<SFPreset>();

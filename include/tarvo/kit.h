@@ -68,6 +68,7 @@ TK_API const char *tkCodeText(TKErr code);
 
 TARVO_EXTERN_C_END
 
+#include "tarvo/kit_modwords.h"
 #include "tarvo/kit_names.h"
 
 #endif

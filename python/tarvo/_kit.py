@@ -24,6 +24,7 @@ GEN_NAME_SIZE = 32
 GEN_TEXT_SIZE = 96
 GEN_INSTRUMENT_ONLY = 1
 AMOUNT_ANY_RANGE = 1
+MOD_TEXT_SIZE = 96
 READING_SECONDS, READING_HERTZ, READING_FACTOR, READING_RANGE = 1, 2, 4, 8
 
 ERR_SYNTAX = 9002
@@ -62,6 +63,10 @@ SIGNATURES: Dict[str, Tuple[Any, Tuple[Any, ...]]] = {
     "tkGenRangeGet": (c_u32, (c_u16, c_u32, P(c_i32), P(c_i32))),
     "tkGenAmountToText": (c_u32, (c_u16, c_u16, c_u32, P(GenReading))),
     "tkGenAmountFromText": (c_u32, (c_u16, ctypes.c_char_p, c_u32, c_u32, P(c_u16), _TEXT_OUT)),
+    "tkModFieldToWords": (c_u32, (c_u32, c_u16, ctypes.c_char_p)),
+    "tkModFieldFromWords": (c_u32, (c_u32, ctypes.c_char_p, P(c_u16))),
+    "tkModFieldDescribe": (c_u32, (c_u32, c_u16, ctypes.c_char_p)),
+    "tkModPairOffsetWord": (ctypes.c_char_p, (c_u16,)),
 }
 
 

@@ -71,5 +71,6 @@ TARVO_EXTERN_C_END
 #include "tarvo/kit_modwords.h"
 #include "tarvo/kit_names.h"
 #include "tarvo/kit_review.h"
+#include "tarvo/kit_walk.h"
 
 #endif

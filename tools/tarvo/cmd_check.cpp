@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "file_probe.h"
 #include "json.h"
+#include "stdin_copy.h"
 #include "tarvo/kit.h"
 #include "text.h"
 
@@ -32,7 +33,7 @@ struct Warning {
 // loads (flaws the loaded bank no longer shows).
 std::vector<Warning> fileFindings(const std::string &path, bool errors) {
   std::vector<Warning> out;
-  for (const FileFinding &f : probeBankFile(path)) {
+  for (const FileFinding &f : probeBankFile(readablePath(path))) {
     out.push_back({"file", errors, forTerminal(f.record), "", forTerminal(f.text)});
   }
   return out;

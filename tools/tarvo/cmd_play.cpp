@@ -335,7 +335,8 @@ int runPlay(const ParsedArgs &args) {
 
   // A sounding substitute device renders into the file; otherwise it plays on the speakers.
   WavOutput output(wav);
-  const bool audio = !output.wanted() && std::getenv("TARVO_SOUND") == nullptr;
+  const char *asked = std::getenv("TARVO_SOUND");
+  const bool audio = !output.wanted() && (asked == nullptr || std::string(asked) == "audio");
   if (output.wanted()) {
     setSoundEnvironment("wav " + output.path());
   } else if (audio) {

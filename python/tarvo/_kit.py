@@ -48,6 +48,13 @@ class GenReading(ctypes.Structure):
                 ("hi", c_u8), ("unit", ctypes.c_char_p), ("text", ctypes.c_char * GEN_TEXT_SIZE)]
 
 
+class Finding(ctypes.Structure):
+    """TKFinding: one finding of a check."""
+
+    _fields_ = [("kind", ctypes.c_char_p), ("severity", c_u32), ("record", ctypes.c_char_p),
+                ("field", ctypes.c_char_p), ("text", ctypes.c_char_p)]
+
+
 _TEXT_OUT = P(ctypes.c_void_p)  # a char ** the caller frees with tkFree
 
 # name: (result type, argument types). A result type of c_u32 is a TKErr.
@@ -67,6 +74,11 @@ SIGNATURES: Dict[str, Tuple[Any, Tuple[Any, ...]]] = {
     "tkModFieldFromWords": (c_u32, (c_u32, ctypes.c_char_p, P(c_u16))),
     "tkModFieldDescribe": (c_u32, (c_u32, c_u16, ctypes.c_char_p)),
     "tkModPairOffsetWord": (ctypes.c_char_p, (c_u16,)),
+    "tkCheckBank": (c_u32, (ctypes.c_void_p, P(ctypes.c_void_p))),
+    "tkFindingsCount": (c_u32, (ctypes.c_void_p,)),
+    "tkFindingGet": (c_u32, (ctypes.c_void_p, c_u32, P(Finding))),
+    "tkFindingsJson": (c_u32, (ctypes.c_void_p, _TEXT_OUT)),
+    "tkFindingsFree": (None, (ctypes.c_void_p,)),
 }
 
 

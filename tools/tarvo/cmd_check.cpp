@@ -72,13 +72,14 @@ std::set<std::string> kindsOf(const std::vector<std::string> &words, const char 
 
 // Counts of the findings shown, and how many the filters left out.
 struct Summary {
+  bool loads = true;
   std::size_t errors = 0, warnings = 0, leftOut = 0;
   std::map<std::string, std::size_t> kinds;
 
   // "0 errors, 3 warnings: 2 loop, 1 unused" (+ "; 4 left out by --only/--ignore").
   std::string line() const {
-    std::string text =
-        countOf(errors, "error", "errors") + ", " + countOf(warnings, "warning", "warnings");
+    std::string text = loads ? "" : "the bank does not load; ";
+    text += countOf(errors, "error", "errors") + ", " + countOf(warnings, "warning", "warnings");
     std::string byKind;
     for (const char *k : kKinds) {
       const auto it = kinds.find(k);
@@ -153,6 +154,7 @@ void writeJson(const std::string &path, const std::vector<Warning> &warnings,
   }
   j.endArray();
   j.key("summary").beginObject();
+  j.field("loads", summary.loads);
   j.field("errors", static_cast<std::uint64_t>(summary.errors));
   j.field("warnings", static_cast<std::uint64_t>(summary.warnings));
   j.key("kinds").beginObject();
@@ -197,7 +199,7 @@ int runCheck(const ParsedArgs &args) {
     // A bank that does not load: what its bytes show (errors), then the engine's refusal on
     // standard error, as for any failure.
     shown = filter.apply(fileFindings(path, true), &summary);
-    ++summary.errors;
+    summary.loads = false;
     if (json) {
       writeJson(path, shown, summary, &e);
     } else {
@@ -242,12 +244,10 @@ const Command kCheckCommand = {
     "\n"
     "options:\n"
     "  --json         print one JSON document: {\"clean\": ..., \"warnings\": [{\"record\",\n"
-    "                 \"field\", \"text\", \"kind\", \"severity\"}, ...], \"summary\": "
-    "{\"errors\",\n"
-    "                 \"warnings\", \"kinds\", \"leftOut\"}}; for a bank that does not load also\n"
-    "                 \"loads\": false and \"error\": {\"code\", \"name\", \"text\"}, the "
-    "findings\n"
-    "                 saying what its bytes show\n"
+    "                 \"field\", \"text\", \"kind\", \"severity\"}, ...], \"summary\":\n"
+    "                 {\"loads\", \"errors\", \"warnings\", \"kinds\", \"leftOut\"}}; for a\n"
+    "                 bank that does not load also \"loads\": false and \"error\": {\"code\",\n"
+    "                 \"name\", \"text\"}, the findings saying what its bytes show\n"
     "  --strict       exit with status 1 for warnings too\n"
     "  --only KIND    report only findings of this kind (repeatable)\n"
     "  --ignore KIND  leave out findings of this kind (repeatable)\n",

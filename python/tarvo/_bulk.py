@@ -6,11 +6,10 @@ so a walk of a whole bank is a call per record and per zone."""
 from __future__ import annotations
 
 import ctypes
-import os
 from typing import Any, Callable, List, Tuple
 
-from . import _finder, _lib
-from ._engine import library_path
+from . import _kit as _kit_module
+from . import _lib
 from ._errors import error_for
 
 P = ctypes.POINTER
@@ -38,8 +37,9 @@ SIGNATURES = {
 }
 
 
-def _load() -> ctypes.CDLL:
-    kit, _ = _finder.load(_finder.TARVOKIT, beside=[os.path.dirname(library_path)])
+def _signed(kit: ctypes.CDLL) -> ctypes.CDLL:
+    """Gives the bulk reads of the loaded tarvokit their C signatures (those of kit_walk.h;
+    _kit.SIGNATURES holds the others)."""
     for name, args in SIGNATURES.items():
         fn = getattr(kit, name)
         fn.argtypes = args
@@ -47,7 +47,7 @@ def _load() -> ctypes.CDLL:
     return kit
 
 
-_kit = _load()
+_kit = _signed(_kit_module.kit)
 
 # A zone holds at most one generator per operator in practice; a larger one is read again with
 # room for all.

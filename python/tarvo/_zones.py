@@ -5,7 +5,7 @@ from __future__ import annotations
 
 import ctypes
 from typing import (TYPE_CHECKING, Any, Dict, ItemsView, Iterator, List, Optional, Tuple, Union,
-                    ValuesView)
+                    ValuesView, cast)
 
 from . import _bulk, _lib, _units
 from ._engine import _c, _call, _walk
@@ -22,7 +22,7 @@ if TYPE_CHECKING:  # presets and instruments hold zones; this module is below th
     from ._presets import Instrument, Preset, _ZoneOwner
 
 
-class _ZoneGenerators(Generators):  # type: ignore[misc]
+class _ZoneGenerators(Generators):
     """Generators read in one call of the companion library (the zone's whole set), not a call
     per generator and a walk per key."""
 
@@ -147,7 +147,7 @@ class _Zone(_Record):
                 not text.startswith("raw:"):
             raise ValueError(f"{_gen_name(number)} belongs in instrument zones: SoundFont 2 "
                              "players ignore it in a preset (raw:N sets it all the same)")
-        value = int(generator_amount(number, text, self._level))
+        value = cast(int, generator_amount(number, text, self._level))  # not a range here
         self.generators[number] = value
         return value
 

@@ -185,7 +185,7 @@ int runCheck(const ParsedArgs &args) {
   Summary summary;
   std::vector<Warning> shown;
   try {
-    const Bank bank = Bank::open(path);
+    const Bank bank = Bank::openForReading(path);
     std::vector<Warning> all = fileFindings(path, false);
     std::vector<Warning> rules = bankFindings(bank);
     all.insert(all.end(), rules.begin(), rules.end());

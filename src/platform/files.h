@@ -123,11 +123,12 @@ struct FileStamp {
 [[nodiscard]] int fileStampAt(const char *path, FileStamp *out);
 [[nodiscard]] bool fileStampsEqual(const FileStamp &a, const FileStamp &b);
 
-// Makes a temporary file <dir>/~SF2<n> and opens it for writing. The directory is TMP when it
-// names a directory, else the MORLAN2 directory under the system's temporary root, else that
-// root, else ".". The file is created exclusively (owner-only permissions): a name that is taken,
-// by a file that was there or by another process that created it a moment earlier, is passed
-// over for the next number, so two processes never share a temporary file. The name is
+// Makes a temporary file <dir>/~SF2<n> and opens it for writing. n is a decimal number from a
+// process-wide counter: 0 to 9999 first, then on with more digits (~SF210000, ...). The directory
+// is TMP when it names a directory, else the MORLAN2 directory under the system's temporary root,
+// else that root, else ".". The file is created exclusively (owner-only permissions): a name that
+// is taken, by a file that was there or by another process that created it a moment earlier, is
+// passed over for the next number, so two processes never share a temporary file. The name is
 // allocated with malloc and is freed with free by the caller, who also removes the file. On
 // failure (no free name, or the directory cannot take the file) nothing is left behind, *name
 // is null and *out -1.
@@ -135,6 +136,8 @@ struct FileStamp {
 // Test hook: the root that stands for the drive's root in the fallback steps (default /tmp);
 // null restores the default. The string must outlive its use.
 void tempRootSet(const char *root);
+// Test hook: the number the next temporary name tries first.
+void tempCounterSet(std::uint32_t next);
 
 // Test hooks: fileFailAt(op, n) makes the n-th call of op from now fail (1 = the next one);
 // 0 disarms it. Each hook fires once. fileOpCalls counts the calls of op made so far.

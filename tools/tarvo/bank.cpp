@@ -10,6 +10,7 @@
 
 #include "errors.h"
 #include "file_probe.h"
+#include "source_watch.h"
 #include "text.h"
 
 namespace tarvo::cli {
@@ -365,6 +366,7 @@ Bank Bank::open(const std::string &path) {
     check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + path);
   }
   checkLoad(sfLoadFile(h), "cannot read " + path, path);
+  noteLoadedBankFile(path);
   return bank;
 }
 

@@ -1,6 +1,7 @@
-# What `cmake --install` puts under a prefix: the library with its SONAME and development link,
-# the public headers (tarvo.h and tarvo/*.h), the tool with its man page and bash completion, a
-# CMake package (find_package(Tarvo) -> Tarvo::TARVO32), a pkg-config file and the licence.
+# What `cmake --install` puts under a prefix: the library and the companion library with their
+# SONAMEs and development links, the public headers (tarvo.h and tarvo/*.h), the tool with its
+# man page and bash completion, a CMake package (find_package(Tarvo) -> Tarvo::TARVO32 and
+# Tarvo::tarvokit), pkg-config files (tarvo, tarvokit) and the licence.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -9,7 +10,7 @@ include(CMakePackageConfigHelpers)
 set(TARVO_MANAGER_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/tarvo)
 
 target_include_directories(TARVO32 INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-install(TARGETS TARVO32 EXPORT TarvoTargets
+install(TARGETS TARVO32 tarvokit EXPORT TarvoTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -43,7 +44,8 @@ set(_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH TARVO_PC_TO_PREFIX /p/${_pc_dir} /p)
 string(REGEX REPLACE "/$" "" TARVO_PC_TO_PREFIX "${TARVO_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tarvo.pc.in ${PROJECT_BINARY_DIR}/tarvo.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/tarvo.pc DESTINATION ${_pc_dir})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/tarvokit.pc.in ${PROJECT_BINARY_DIR}/tarvokit.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tarvo.pc ${PROJECT_BINARY_DIR}/tarvokit.pc DESTINATION ${_pc_dir})
 
 set(_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarvo)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${_doc_dir})
@@ -80,14 +82,11 @@ function(tarvo_install_managers)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tarvo_install_managers)
 
-# The Python binding, as Debian's interpreter finds packages: <prefix>/lib/python3/dist-packages.
-# Its _install.py tells it where the library and the tool of the same prefix lie.
-set(TARVO_PYTHON_INSTALL_DIR lib/python3/dist-packages CACHE STRING
-    "Where the Python package tarvo is installed, relative to the prefix")
-file(RELATIVE_PATH _py_to_lib /p/${TARVO_PYTHON_INSTALL_DIR}/tarvo /p/${CMAKE_INSTALL_LIBDIR})
-file(RELATIVE_PATH _py_to_bin /p/${TARVO_PYTHON_INSTALL_DIR}/tarvo /p/${CMAKE_INSTALL_BINDIR})
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/python/_install.py CONTENT
-     "# Written by the install: the library and tool directories, relative to this package.\nLIBDIR = \"${_py_to_lib}\"\nBINDIR = \"${_py_to_bin}\"\n")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/tarvo DESTINATION ${TARVO_PYTHON_INSTALL_DIR}
-        PATTERN "__pycache__" EXCLUDE)
-install(FILES ${PROJECT_BINARY_DIR}/python/_install.py DESTINATION ${TARVO_PYTHON_INSTALL_DIR}/tarvo)
+# The Python binding, where the interpreter that imports it finds packages (decided at install
+# time by TarvoInstallPython.cmake, for the prefix given then).
+find_program(TARVO_PYTHON NAMES python3 HINTS /usr/bin)
+set(TARVO_PYTHON_PACKAGE_DIR "" CACHE STRING
+    "Where the Python package tarvo is installed (relative to the prefix); empty: where the interpreter finds it")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/TarvoInstallPython.cmake.in
+               ${PROJECT_BINARY_DIR}/python/TarvoInstallPython.cmake @ONLY)
+install(SCRIPT ${PROJECT_BINARY_DIR}/python/TarvoInstallPython.cmake)

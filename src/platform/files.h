@@ -3,6 +3,7 @@
 // Handles are 32-bit signed; -1 means no file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tarvo::platform {
@@ -89,9 +90,29 @@ void fileWriteBackEarly(FileHandle h);
 // Forces the entries of the directory that holds `path` (a rename or a new file in it) to
 // stable storage. A file system that cannot sync a directory is no failure.
 [[nodiscard]] int fileSyncDirectoryOf(const char *path);
-// Gives the open file the permission bits of the file at `like`; 1 when `like` cannot be
-// examined or the bits cannot be set.
+// Gives the open file the permission bits of the file at `like` and, as far as the process may
+// (a user can give a file only to a group they belong to; the superuser to anyone), its owner
+// and group; 1 when `like` cannot be examined or the bits cannot be set. An owner that cannot be
+// kept is no failure: the file is then the user's own, as any file they write.
 [[nodiscard]] int fileCopyMode(FileHandle h, const char *like);
+
+// Size of the path buffers below; a longer path has no such name.
+inline constexpr std::size_t kPathSize = 256;
+// The file that writing to `path` must replace: when `path` is a symbolic link (or a chain of
+// them), the file the last link names, so that the links stay links; otherwise `path` itself
+// (also when nothing is there). 1 when a link cannot be read, the chain is too long (a loop) or
+// the result does not fit. Systems without symbolic links give `path`.
+[[nodiscard]] int fileFinalTarget(const char *path, char out[kPathSize]);
+// True when `path` names a plain file (links followed).
+[[nodiscard]] bool isRegularFile(const char *path);
+// The name of a file written beside `path` to replace it: the path up to the first '.' of its
+// file name (the part after the last '/' or '\'; the whole name when it has none), then the
+// attempt number when it is not 0, then '.' and `extension`; with `tilde` the file name's first
+// character becomes '~' ("dir/piano.sf2", "tmp", tilde: "dir/~iano.tmp", attempt 2
+// "dir/~iano2.tmp"; a name that begins with its '.' keeps the number after the '~').
+// False, with `out` empty, when it does not fit or the path has no file name.
+[[nodiscard]] bool besideName(const char *path, const char *extension, bool tilde, unsigned attempt,
+                              char out[kPathSize]);
 // Makes `newPath` a second name (hard link) of the file at `existing`, exclusively: kFileTaken
 // when the name exists, 1 when it fails otherwise (a file system without links among others).
 [[nodiscard]] int fileLink(const char *existing, const char *newPath);

@@ -11,6 +11,7 @@
 #include "errors.h"
 #include "file_probe.h"
 #include "source_watch.h"
+#include "stdin_copy.h"
 #include "text.h"
 
 namespace tarvo::cli {
@@ -357,16 +358,19 @@ void checkLoad(SFErr code, const std::string &what, const std::string &path) {
 }  // namespace
 
 Bank Bank::open(const std::string &path) {
+  // "-": the bank on standard input, read from its copy; messages and JSON still name it "-".
+  const std::string &file = readablePath(path);
+  const std::string name = path == "-" ? std::string("standard input") : path;
   SFBankHandle h = nullptr;
-  checkLoad(sfOpen(path.c_str(), &h), "cannot open " + path, path);
+  checkLoad(sfOpen(file.c_str(), &h), "cannot open " + name, file);
   Bank bank(h, path);
   // The INFO list first, on its own, to learn the version the file states before loading
   // normalises it. A failure here is not final: the full load reads INFO again and decides.
   if (sfLoadInfo(h) == SF_OK) {
-    check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + path);
+    check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + name);
   }
-  checkLoad(sfLoadFile(h), "cannot read " + path, path);
-  noteLoadedBankFile(path);
+  checkLoad(sfLoadFile(h), "cannot read " + name, file);
+  noteLoadedBankFile(file);
   return bank;
 }
 

@@ -9,6 +9,7 @@
 #include "gen_names.h"
 #include "json.h"
 #include "records_out.h"
+#include "stdin_copy.h"
 #include "text.h"
 
 namespace tarvo::cli {
@@ -27,7 +28,8 @@ class Checker {
   explicit Checker(const Bank &bank) : bank_(bank) {}
 
   std::vector<Warning> run() {
-    for (const FileFinding &f : probeBankFile(bank_.path())) add(f.record, "", f.text);
+    for (const FileFinding &f : probeBankFile(readablePath(bank_.path())))
+      add(f.record, "", f.text);
     info();
     const std::vector<PresetRow> presets = listPresets(bank_);
     const std::vector<InstrRow> instruments = listInstruments(bank_);
@@ -243,7 +245,8 @@ int runCheck(const ParsedArgs &args) {
     // A bank that does not load: what its bytes show, then the engine's refusal (on standard
     // error, as for any failure).
     std::vector<Warning> found;
-    for (const FileFinding &f : probeBankFile(path)) found.push_back({f.record, "", f.text});
+    for (const FileFinding &f : probeBankFile(readablePath(path)))
+      found.push_back({f.record, "", f.text});
     if (json) {
       writeJson(path, found, &e);
     } else {

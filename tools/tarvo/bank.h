@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "file_ops.h"
 #include "info_table.h"
 #include "tarvo.h"
 
@@ -18,6 +20,10 @@ class Bank {
   // Opens the file and loads it (headers only: sample data stays in the file).
   // Throws EngineError "cannot open PATH" or "cannot read PATH".
   static Bank open(const std::string &path);
+  // As open, for a command that only reads the bank: a SoundFont 3 bank is read through a
+  // SoundFont 2 copy decoded into a private temporary file (said once on standard error), which
+  // goes with the Bank. path() stays the file given.
+  static Bank openForReading(const std::string &path);
   // An empty bank made by the engine.
   static Bank create();
 
@@ -34,11 +40,20 @@ class Bank {
   std::uint16_t fileMajor() const { return fileVersion_[0]; }
   std::uint16_t fileMinor() const { return fileVersion_[1]; }
 
+  // The lock held on the bank's file while it is edited (openForWriteBack takes it), released
+  // with the bank; nullptr when the bank is only read or written elsewhere.
+  void holdLock(std::unique_ptr<FileLock> lock) { lock_ = std::move(lock); }
+  FileLock *lock() const { return lock_.get(); }
+
  private:
   Bank(SFBankHandle handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  // Opens `file`, naming `path` in messages.
+  static Bank openFile(const std::string &file, const std::string &path);
   SFBankHandle handle_;
   std::string path_;
+  std::shared_ptr<void> decodedCopy_;  // the SoundFont 2 copy of a SoundFont 3 bank, if any
   std::uint16_t fileVersion_[2] = {0, 0};
+  std::unique_ptr<FileLock> lock_;  // released after the handle
 };
 
 struct InfoValue {

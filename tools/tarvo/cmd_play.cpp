@@ -314,7 +314,7 @@ int runPlay(const ParsedArgs &args) {
   const std::optional<MidiSong> song =
       midi ? std::optional<MidiSong>(readSong(*midi)) : std::nullopt;
 
-  const Bank bank = Bank::open(path);
+  const Bank bank = Bank::openForReading(path);
   SFPresetHandle preset = nullptr;
   SFInstrHandle instr = nullptr;
   SamplePlayer sample{bank.handle(), nullptr, {}, {}};

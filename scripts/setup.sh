@@ -8,7 +8,7 @@
 # tests; clang-format, clang-tidy and pyflakes for scripts/lint.sh; mypy, which checks the Python
 # binding's type hints in its tests; nlohmann-json, with which the tool
 # reads and writes the JSON files of a bank tree, python3-jsonschema, which checks them against
-# their schemas, and flac, the reference of the tree benchmark. As root it installs with apt-get; otherwise it prints the command to run.
+# their schemas, and flac, the reference of the tree benchmark; CLI11, the tool's option parser. As root it installs with apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
 packages=(
@@ -21,7 +21,7 @@ packages=(
   help2man pkg-config
   python3-pytest
   sox libsndfile1 libsndfile1-dev
-  nlohmann-json3-dev flac python3-jsonschema
+  nlohmann-json3-dev flac python3-jsonschema libcli11-dev
   g++-mingw-w64-i686 wine wine32:i386
   clang-format clang-tidy pyflakes3 mypy
 )

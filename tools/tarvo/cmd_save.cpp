@@ -62,10 +62,10 @@ int runSave(const ParsedArgs &args) {
   }
   const std::uint32_t code = versionAsked ? askedCode : keptVersionCode(bank);
   // Read before the save, which gives the bank in memory the version it wrote.
-  const std::string note = versionChangeNote(bank, out, code);
+  const std::string versionNote = versionChangeNote(bank, out, code);
   saveBank(bank, out, backup, code, progress);
   if (out != "-") progress.done(savedLine(out, code));
-  if (!note.empty()) std::fprintf(stderr, "tarvo: %s\n", note.c_str());
+  if (!versionNote.empty()) note(versionNote);
   return kExitOk;
 }
 

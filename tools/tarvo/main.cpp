@@ -8,6 +8,7 @@
 #include "bank_writer.h"
 #include "commands.h"
 #include "errors.h"
+#include "progress.h"
 
 namespace tarvo::cli {
 namespace {
@@ -97,6 +98,10 @@ std::string overview() {
   text += std::string("\nwriting files:\n") + kWritePolicy;
   text +=
       "\n"
+      "Every command takes -q (--quiet: no progress or notes on standard error, only failures).\n"
+      "Short forms: -o for --output, -n for --dry-run, -f for --force, -h for --help; 'tarvo -V'\n"
+      "is 'tarvo --version'.\n"
+      "\n"
       "'tarvo COMMAND --help' describes a command. Failures print one line on standard error\n"
       "and exit with status 1; a command line that cannot be used exits with status 2.\n";
   return text;
@@ -110,6 +115,17 @@ std::string commandHelp(const Command &c) {
   return text;
 }
 
+// The command named `name`; a UsageError, with the nearest name when there is one, otherwise.
+const Command &commandNamed(const std::string &name) {
+  if (const Command *c = findCommand(name)) return *c;
+  std::vector<std::string> names;
+  for (const CommandRow &row : kCommands) names.emplace_back(row.command->name);
+  const std::string near = closestName(name, names);
+  throw UsageError("unknown command '" + name + "'" +
+                   (near.empty() ? std::string() : " (did you mean '" + near + "'?)") +
+                   "; see 'tarvo --help'");
+}
+
 int runTool(int argc, char **argv) {
   if (argc < 2) {
     throw UsageError("no command given; see 'tarvo --help'");
@@ -117,29 +133,26 @@ int runTool(int argc, char **argv) {
   const std::string first = argv[1];
   if (first == "--help" || first == "-h" || first == "help") {
     if (first == "help" && argc > 2) {
-      const Command *c = findCommand(argv[2]);
-      if (c == nullptr)
-        throw UsageError("unknown command '" + std::string(argv[2]) + "'; see 'tarvo --help'");
-      writeOut(commandHelp(*c));
+      writeOut(commandHelp(commandNamed(argv[2])));
       return kExitOk;
     }
     writeOut(overview());
     return kExitOk;
   }
-  if (first == "--version") {
+  if (first == "--version" || first == "-V") {
     writeOut("tarvo " TARVO_VERSION "\n");
     return kExitOk;
   }
-  const Command *command = findCommand(first);
-  if (command == nullptr) {
-    throw UsageError("unknown command '" + first + "'; see 'tarvo --help'");
-  }
-  const ParsedArgs args = parseArgs(argc, argv, 2, command->options, command->name);
+  const Command &command = commandNamed(first);
+  std::vector<OptionSpec> options = command.options;
+  options.push_back({"quiet", nullptr});  // taken by every command
+  const ParsedArgs args = parseArgs(argc, argv, 2, options, command.name);
   if (args.has("help")) {
-    writeOut(commandHelp(*command));
+    writeOut(commandHelp(command));
     return kExitOk;
   }
-  return command->run(args);
+  setQuiet(args.has("quiet"));
+  return command.run(args);
 }
 
 }  // namespace

@@ -187,3 +187,23 @@ INSTANTIATE_TEST_SUITE_P(Table, UsageErrors, ::testing::ValuesIn(kUsageCases),
 
 }  // namespace
 }  // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+  // After "--" every word is an operand, one that starts with '-' too; before it, an option
+  // that takes a value may take "--" itself.
+  const ProcessResult r = runTarvo({"ls", "--json", "--", bank_, "presets"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, runTarvo({"ls", bank_, "presets", "--json"}).out);
+  const ProcessResult dash = runTarvo({"ls", "--", "--json"});
+  EXPECT_EQ(dash.exitCode, 1);
+  EXPECT_EQ(dash.err.rfind("tarvo: cannot open --json", 0), 0u) << dash.err;
+  const ProcessResult value = runTarvo({"rename", bank_, "preset", "0:0", "X", "-n", "-o", "--"});
+  ASSERT_EQ(value.exitCode, 0) << value.err;
+  EXPECT_EQ(value.out.rfind("dry run: -- not written", 0), 0u) << value.out;
+}
+
+}  // namespace
+}  // namespace tarvo::test

@@ -116,25 +116,46 @@ ParsedArgs parseArgs(int argc, char **argv, int first, const std::vector<OptionS
   // Words as CLI11 takes them. A flag given a value ("--json=yes") is refused here, as CLI11
   // would read it as a boolean; "-.5", which CLI11 would take for an option, goes in behind a
   // marker byte that no option starts with and that is taken off again below.
+  // Words after "--" are operands whatever they look like; they are kept from CLI11, which
+  // with extras allowed would count "--" among them.
   std::vector<std::string> words;
+  std::vector<std::string> afterEnd;
   bool optionsEnded = false;
+  bool valueNext = false;  // the word before is an option that takes this word as its value
   for (int i = first; i < argc; ++i) {
     std::string arg = argv[i];
-    if (!optionsEnded && arg == "--") optionsEnded = true;
-    if (!optionsEnded && arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-      const OptionSpec *s = findSpec(specs, arg.substr(2, arg.find('=') - 2));
-      if (s != nullptr && s->valueName == nullptr) {
+    if (optionsEnded) {
+      afterEnd.push_back(std::move(arg));
+      continue;
+    }
+    if (!valueNext && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const bool isValue = valueNext;
+    valueNext = false;
+    if (!isValue && arg.rfind("--", 0) == 0) {
+      const std::size_t eq = arg.find('=');
+      const OptionSpec *s = findSpec(specs, arg.substr(2, eq == std::string::npos ? eq : eq - 2));
+      if (s != nullptr && s->valueName == nullptr && eq != std::string::npos) {
         throw UsageError("option '--" + std::string(s->name) + "' takes no value" +
                          helpHint(command));
       }
+      valueNext = s != nullptr && s->valueName != nullptr && eq == std::string::npos;
+    } else if (!isValue && arg.size() == 2 && arg[0] == '-') {
+      for (const OptionSpec &s : specs) {
+        const char *shortForm = shortFormOf(s.name);
+        valueNext = valueNext || (shortForm != nullptr && arg == shortForm && s.valueName);
+      }
     }
-    if (!optionsEnded && isNegativeNumber(arg) && arg[1] == '.') arg.insert(0, 1, kMarker);
+    if (isNegativeNumber(arg) && arg[1] == '.') arg.insert(0, 1, kMarker);
     words.push_back(std::move(arg));
   }
 
   CLI::App app{"", command};
-  app.set_help_flag();  // help is the tool's own text, not CLI11's
-  app.allow_extras();   // unknown options are reported below, with a suggestion
+  app.set_help_flag();                     // help is the tool's own text, not CLI11's
+  app.allow_extras();                      // unknown options are reported below, with a suggestion
+  app.allow_windows_style_options(false);  // "/path" is an operand on every system
   bool help = false;
   app.add_flag("-h,--help", help);
   // Each option keeps every value it is given, in order; a flag counts its occurrences.
@@ -194,6 +215,7 @@ ParsedArgs parseArgs(int argc, char **argv, int first, const std::vector<OptionS
     ++valueAt;
   }
   for (const std::string &o : operands) args.operands_.push_back(unmarked(o));
+  args.operands_.insert(args.operands_.end(), afterEnd.begin(), afterEnd.end());
   return args;
 }
 

@@ -239,7 +239,7 @@ int runCheck(const ParsedArgs &args) {
   const bool json = args.has("json");
   std::vector<Warning> warnings;
   try {
-    const Bank bank = Bank::open(path);
+    const Bank bank = Bank::openForReading(path);
     warnings = Checker(bank).run();
   } catch (const EngineError &e) {
     // A bank that does not load: what its bytes show, then the engine's refusal (on standard

@@ -194,7 +194,7 @@ const Command kNewCommand = {
     "new",
     "make an empty bank",
     "tarvo new OUT [--name TEXT] [--engine TEXT] [--version 2.00|2.01|2.04] [--force]\n"
-    "          [--backup|--no-backup]",
+    "       [--backup|--no-backup]",
     "Writes a new bank without presets, instruments or samples to OUT. Its INAM is \"User Bank\"\n"
     "unless --name gives another (at most 255 bytes); its isng (the sound engine it is made\n"
     "for) is \"EMU8000\", that of an ordinary SoundFont 2 bank, unless --engine gives another\n"

@@ -1,5 +1,6 @@
 // tarvo: inspect and save SoundFont 2 banks from the command line, through the TARVO32 engine.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "bank_writer.h"
 #include "commands.h"
 #include "errors.h"
+#include "gen_names.h"
 #include "progress.h"
 
 namespace tarvo::cli {
@@ -108,11 +110,60 @@ std::string overview() {
   return text;
 }
 
+// True when `text` names the option `flag` ("--zone") as a whole word, not as a part of a
+// longer one ("--zones").
+bool mentions(const std::string &text, const std::string &flag) {
+  for (std::size_t at = text.find(flag); at != std::string::npos; at = text.find(flag, at + 1)) {
+    const std::size_t end = at + flag.size();
+    if (end == text.size() ||
+        !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The usage line as the command declares it, with every option of its declaration that it
+// does not show yet added as "[--name VALUE]": the line cannot leave out an option the
+// command takes.
+std::string usageText(const Command &c) {
+  std::string usage = std::string("usage: ") + c.usage;
+  for (const OptionSpec &o : c.options) {
+    const std::string flag = std::string("--") + o.name;
+    if (mentions(usage, flag)) continue;
+    const std::string word = "[" + flag + (o.valueName ? " " + std::string(o.valueName) : "") + "]";
+    const std::size_t newline = usage.rfind('\n');
+    const std::size_t lineLength = usage.size() - (newline == std::string::npos ? 0 : newline + 1);
+    usage += lineLength + 1 + word.size() > 96 ? "\n       " : " ";
+    usage += word;
+  }
+  return usage + "\n";
+}
+
+// The names GEN takes, for the help of the commands whose usage has a GEN: every generator
+// that is set as an amount (the ranges have set-range, the targets add-zone).
+std::string generatorList() {
+  std::string text = "\ngenerators:\n";
+  std::string line = " ";
+  for (std::uint16_t oper = 0; const GenInfo *g = genInfo(oper); ++oper) {
+    if (g->unit == GenUnit::kUnused || g->unit == GenUnit::kRange || g->unit == GenUnit::kIndex) {
+      continue;
+    }
+    if (line.size() + 1 + std::strlen(g->name) > 92) {
+      text += line + "\n";
+      line = " ";
+    }
+    line += std::string(" ") + g->name;
+  }
+  return text + line + "\n";
+}
+
 std::string commandHelp(const Command &c) {
-  std::string text = std::string("usage: ") + c.usage + "\n\n" + c.help;
+  std::string text = usageText(c) + "\n" + c.help;
   for (const OptionSpec &o : c.options) {
     if (std::strcmp(o.name, "dry-run") == 0) text += kWriteBackHelp;
   }
+  if (mentions(c.usage, " GEN")) text += generatorList();
   return text;
 }
 

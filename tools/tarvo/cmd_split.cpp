@@ -81,7 +81,7 @@ int runSplit(const ParsedArgs &args) {
     SFPresetHandle copy = nullptr;
     check(sfImportPreset(src.handle(), p.handle, part.handle(), p.bank, p.preset, field, &copy),
           "cannot copy " + label + " from " + path);
-    saveBank(part, files[i], false, version, progress);
+    saveNewBank(part, files[i], version, progress);
     writeOut(files[i] + "\n");
   }
   progress.done("split " + path + " into " + countOf(chosen.size(), "bank", "banks") + " in " +

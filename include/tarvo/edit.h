@@ -15,7 +15,11 @@ TARVO_EXTERN_C_BEGIN
 TARVO_API SFErr sfSetINFO(SFBankHandle bank, uint32_t item, const void *value);
 
 /* Changes the path by which the bank reaches its source file. 1 while the source file is open
- * (close it with sfClose first), 11 when memory runs out; the path is not checked. */
+ * (close it with sfClose first), 11 when memory runs out; the path is not checked. The file
+ * found there now becomes the file the bank reads its sample data from: this is the way to go
+ * on with a bank whose source was changed by another program (every read of its sample data
+ * is refused with 3 until then), accepting that the stored sample positions are read from the
+ * file as it now is. */
 TARVO_API SFErr sfChangeIntSrcFile(SFBankHandle bank, const char *path);
 
 /* ---- Presets and instruments ----
@@ -121,9 +125,10 @@ TARVO_API SFErr sfSplitDelMod(SFSplitHandle split, const SFModRec *mod);
  * count towards zero. A zone's present modulator is found by exact identity for layers and, for
  * splits, by the instrument-level match (sources without a controller match whatever their
  * other bits); a split that matched only that way gets the record as a further modulator. With
- * one zone the record is set on it as given. 1, changing nothing, when count is 0, a zone lacks
- * the modulator, every zone holds it with amount 0, or a new amount would not fit in 16 bits;
- * 11 when memory runs out (nothing changed). */
+ * count 0 or 1 the record is set on the first zone as given and that set's result returned (the
+ * array must hold at least one zone). 1, changing nothing, for a null array, or when a zone
+ * lacks the modulator, every zone holds it with amount 0, or a new amount would not fit in 16
+ * bits; 11 when memory runs out (nothing changed). */
 TARVO_API SFErr sfLayerSetModEx(const SFLayerHandle *layers, uint16_t count, const SFModRec *mod);
 TARVO_API SFErr sfSplitSetModEx(const SFSplitHandle *splits, uint16_t count, const SFModRec *mod);
 /* Sets a sample-offset modulator given as one combined amount = coarse x 32768 + fine (both

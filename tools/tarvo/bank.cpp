@@ -12,6 +12,7 @@
 #include "file_ops.h"
 #include "file_probe.h"
 #include "sf3_read.h"
+#include "source_watch.h"
 #include "stdin_copy.h"
 #include "text.h"
 
@@ -374,6 +375,7 @@ Bank Bank::openFile(const std::string &file, const std::string &path) {
     check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + name);
   }
   checkLoad(sfLoadFile(h), "cannot read " + name, file);
+  noteLoadedBankFile(file);
   return bank;
 }
 
@@ -400,10 +402,11 @@ Bank Bank::create() {
 Bank::Bank(Bank &&other) noexcept
     : handle_(other.handle_),
       path_(std::move(other.path_)),
-      decodedCopy_(std::move(other.decodedCopy_)) {
+      decodedCopy_(std::move(other.decodedCopy_)),
+      lock_(std::move(other.lock_)) {
+  other.handle_ = nullptr;
   fileVersion_[0] = other.fileVersion_[0];
   fileVersion_[1] = other.fileVersion_[1];
-  other.handle_ = nullptr;
 }
 
 Bank::~Bank() {

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "file_ops.h"
+#include "progress.h"
 #include "text.h"
 
 namespace tarvo::cli {
@@ -19,8 +20,9 @@ Bank openShowing(const std::string &path, Progress &progress) {
 
 }  // namespace
 
-CopyBanks::CopyBanks(const std::string &srcPath, const std::string &dstPath, Progress &progress)
-    : dst_(openShowing(dstPath, progress)) {
+CopyBanks::CopyBanks(const std::string &srcPath, const std::string &dstPath, const ParsedArgs &args,
+                     Progress &progress)
+    : dst_(openForWriteBack(dstPath, args, progress)) {
   if (!sameFile(srcPath, dstPath)) src_.emplace(openShowing(srcPath, progress));
 }
 
@@ -45,7 +47,7 @@ int runCopyCommand(const ParsedArgs &args, const char *command, CopyCore core) {
   if (const std::optional<std::string> name = args.value("name")) copyNameField(*name, field);
   checkWriteBackTarget(args, dstPath);
   Progress progress;
-  const CopyBanks banks(srcPath, dstPath, progress);
+  const CopyBanks banks(srcPath, dstPath, args, progress);
   applyDuplicateOption(args, banks.dst());
   const std::string line = core(
       CopyJob{banks.src(), banks.dst(), banks.sameBank(), args.operands()[1], args, &progress});
@@ -68,7 +70,7 @@ void runCopyLine(const Bank &bank, const ParsedArgs &args, const char *command, 
     check(sfCheckDuplicateSmpl(bank.handle(), 0),
           "cannot set the duplicate check of " + bank.path());
   }
-  std::fprintf(stderr, "tarvo: %s\n", forTerminal(line).c_str());
+  note(forTerminal(line));
 }
 
 std::vector<OptionSpec> copyOptions(std::vector<OptionSpec> own) {

@@ -25,8 +25,6 @@
 namespace tarvo::cli {
 namespace {
 
-void note(const std::string &text) { std::fprintf(stderr, "tarvo: %s\n", text.c_str()); }
-
 // The file name without its directory and last extension, cut to 20 bytes at a character
 // boundary: the name a sample gets when no --name is given.
 std::string nameFromPath(const std::string &path) {
@@ -228,8 +226,7 @@ int runImport(const ParsedArgs &args) {
   givenName(args, field);  // a bad name is refused before anything is read
   checkWriteBackTarget(args, path);
   Progress progress;
-  progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
+  const Bank bank = openForWriteBack(path, args, progress);
   if (importFiles(bank, args, &progress) == 0) {
     progress.clear();
     note("nothing imported; " + path + " is left as it was");

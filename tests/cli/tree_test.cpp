@@ -700,13 +700,31 @@ Sf2Builder sharedPartsBank() {
   return b;
 }
 
+// A left sample whose name finds a partner that does not name it back: the import links it one
+// way only, which no pair of a loaded bank is.
+Sf2Builder oneWayPairBank() {
+  Sf2Builder b;
+  b.name("One way");
+  const int left = b.sample("Oboe(L)", std::vector<std::int16_t>(50, 3));
+  const int right = b.sample("Oboe(R)", std::vector<std::int16_t>(50, 5));  // mono
+  const int other = b.sample("Other", std::vector<std::int16_t>(50, 7));
+  b.stereoPair(left, other);
+  const int oboe = b.instrument("Oboe").zone().sampleId(right).zone().sampleId(left);
+  b.preset("Oboe", 0, 68).zone().instrumentId(oboe);
+  return b;
+}
+
 class SplitTest : public TreeTest, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(SplitTest, EveryPartIsThePresetImportedIntoANewBank) {
   std::string bank = GetParam();
-  if (bank == "shared") {
-    bank = dir_.file("shared.sf2");
-    sharedPartsBank().write(bank);
+  if (bank == "shared" || bank == "foreign" || bank == "oneway") {
+    Sf2Builder b = bank == "oneway" ? oneWayPairBank() : sharedPartsBank();
+    // A chunk SoundFont 2 does not define: the engine keeps it in a loaded bank, and the
+    // parts are made by the import.
+    if (bank == "foreign") b.riffChunk("junk", {1, 2, 3, 4});
+    bank = dir_.file(bank + ".sf2");
+    b.write(bank);
   } else if (!fs::exists(bank)) {
     GTEST_SKIP() << bank << " is not installed";
   }
@@ -736,10 +754,14 @@ TEST_P(SplitTest, EveryPartIsThePresetImportedIntoANewBank) {
   EXPECT_TRUE(tmpEntries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Banks, SplitTest, ::testing::Values("shared", kRealBank),
+INSTANTIATE_TEST_SUITE_P(Banks, SplitTest,
+                         ::testing::Values("shared", "foreign", "oneway", kRealBank),
                          [](const ::testing::TestParamInfo<const char *> &info) {
-                           return std::string(info.param) == "shared" ? std::string("Builder")
-                                                                      : std::string("TimGM6mb");
+                           const std::string p = info.param;
+                           if (p == "shared") return std::string("SharedRecords");
+                           if (p == "foreign") return std::string("ForeignChunk");
+                           if (p == "oneway") return std::string("OneWayPair");
+                           return std::string("TimGM6mb");
                          });
 
 TEST_F(TreeTest, SplitChosenPresetsAndRefusesToReplace) {

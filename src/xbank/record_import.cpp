@@ -123,7 +123,8 @@ struct SampleStep {
       step->sample = dup;
       return SF_OK;
     }
-    if (found != SF_ERR_SMPL_NOT_FOUND) return found;
+    // The duplicate test could not read a changed source: the import is refused.
+    if (found == SF_ERR_OPEN) return SF_ERR_OPEN;
   }
   if (!run.pairMode || isMono(src)) {
     // A RAM copy keeps its source's name with a free copy number, found before the copy joins
@@ -325,7 +326,10 @@ template <class Import>
       ++Import::Traits::useCount(mapped);
     } else if (srcTarget != nullptr) {
       TargetStep<Target> step;
-      if (const SFErr err = Import::importTarget(run, srcTarget, &step); err != SF_OK) {
+      SFErr err = Import::importTarget(run, srcTarget, &step);
+      // A target step that succeeds names its target; anything else is a failure of the step.
+      if (err == SF_OK && step.target == nullptr) err = SF_ERR_FAILED;
+      if (err != SF_OK) {
         zoneDiscard(zone);
         return err;
       }

@@ -118,10 +118,12 @@ struct SampleStep {
   SFBank *dst = run.dst;
   if (dst->checkDupSmpl != 0) {
     SFSmpl *dup = nullptr;
-    if (sampleFindDuplicate(run.srcBank, src, dst, &dup) == SF_ERR_SMPL_DUPLICATE) {
+    const SFErr found = sampleFindDuplicate(run.srcBank, src, dst, &dup);
+    if (found == SF_ERR_SMPL_DUPLICATE) {
       step->sample = dup;
       return SF_OK;
     }
+    if (found != SF_ERR_SMPL_NOT_FOUND) return found;
   }
   if (!run.pairMode || isMono(src)) {
     // A RAM copy keeps its source's name with a free copy number, found before the copy joins

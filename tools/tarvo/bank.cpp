@@ -12,6 +12,7 @@
 #include "file_ops.h"
 #include "file_probe.h"
 #include "sf3_read.h"
+#include "source_watch.h"
 #include "stdin_copy.h"
 #include "text.h"
 
@@ -374,6 +375,7 @@ Bank Bank::openFile(const std::string &file, const std::string &path) {
     check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + name);
   }
   checkLoad(sfLoadFile(h), "cannot read " + name, file);
+  noteLoadedBankFile(file);
   return bank;
 }
 

@@ -201,8 +201,9 @@ bool isRegularFile(const char *path) {
 }
 
 int fileFinalTarget(const char *path, char out[kPathSize]) {
-  if (strnlen(path, kPathSize) >= kPathSize) return 1;
-  std::strcpy(out, path);
+  const std::size_t length = strnlen(path, kPathSize);
+  if (length >= kPathSize) return 1;
+  std::memcpy(out, path, length + 1);
   // As many links as the system itself follows before it gives up (ELOOP).
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;

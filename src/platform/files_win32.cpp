@@ -173,8 +173,9 @@ bool isRegularFile(const char *path) {
 
 // Links on Windows are rare and need privileges to make; a path is written as it is named.
 int fileFinalTarget(const char *path, char out[kPathSize]) {
-  if (strnlen(path, kPathSize) >= kPathSize) return 1;
-  std::strcpy(out, path);
+  const std::size_t length = strnlen(path, kPathSize);
+  if (length >= kPathSize) return 1;
+  std::memcpy(out, path, length + 1);
   return 0;
 }
 

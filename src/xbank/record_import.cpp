@@ -325,7 +325,10 @@ template <class Import>
       ++Import::Traits::useCount(mapped);
     } else if (srcTarget != nullptr) {
       TargetStep<Target> step;
-      if (const SFErr err = Import::importTarget(run, srcTarget, &step); err != SF_OK) {
+      SFErr err = Import::importTarget(run, srcTarget, &step);
+      // A target step that succeeds names its target; anything else is a failure of the step.
+      if (err == SF_OK && step.target == nullptr) err = SF_ERR_FAILED;
+      if (err != SF_OK) {
         zoneDiscard(zone);
         return err;
       }

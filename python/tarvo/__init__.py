@@ -23,6 +23,7 @@ from ._devices import (BoundDevice, Device, Playing, bind_device, current_device
                        device_info, devices)
 from ._engine import library_path
 from ._errors import NotFound, TarvoError
+from ._formats import convert, soundfont_version
 from ._generators import GENERATORS, Generators, generator_amount, generator_text
 from ._info import INFO_ITEMS, Info
 from ._modulators import (Modulator, ModulatorEntry, ModulatorWords, PairEntry, default_amount,
@@ -40,5 +41,5 @@ __all__ = [
     "device_count", "device_info", "devices", "bind_device", "BoundDevice", "current_device",
     "Playing", "check", "diff", "Finding", "Difference", "Exported", "ToolError", "tool_path",
     "unpack", "pack", "split", "generator_text", "generator_amount", "modulator", "modulator_words",
-    "ModulatorWords", "modulator_description",
+    "ModulatorWords", "modulator_description", "convert", "soundfont_version",
 ]

@@ -66,6 +66,18 @@ class DiffRow(ctypes.Structure):
                 ("modDest", c_u16), ("modAmtSrc", c_u16), ("modTrans", c_u16)]
 
 
+# TKProgressFn: (context, done, total).
+PROGRESS_FN = ctypes.CFUNCTYPE(None, ctypes.c_void_p, c_u32, c_u32)
+
+
+class ConvertOptions(ctypes.Structure):
+    """TKConvertOptions: quality, threads and progress of a SoundFont 3 conversion."""
+
+    _fields_ = [("size", c_u32), ("quality", ctypes.c_double), ("threads", c_u32),
+                ("progress", PROGRESS_FN),
+                ("context", ctypes.c_void_p)]
+
+
 DIFF_POINTS = 1
 DIFF_GEN, DIFF_MOD = 1, 2
 DIFF_HAS_BEFORE, DIFF_HAS_AFTER = 1, 2
@@ -99,6 +111,9 @@ SIGNATURES: Dict[str, Tuple[Any, Tuple[Any, ...]]] = {
     "tkDiffGet": (c_u32, (ctypes.c_void_p, c_u32, P(DiffRow))),
     "tkDiffsJson": (c_u32, (ctypes.c_void_p, _TEXT_OUT)),
     "tkDiffsFree": (None, (ctypes.c_void_p,)),
+    "tkSoundFontVersion": (c_u32, (ctypes.c_char_p, P(c_u16), P(c_u16), _TEXT_OUT)),
+    "tkSf3ToSf2": (c_u32, (ctypes.c_char_p, ctypes.c_char_p, P(ConvertOptions), _TEXT_OUT)),
+    "tkSf2ToSf3": (c_u32, (ctypes.c_char_p, ctypes.c_char_p, P(ConvertOptions), _TEXT_OUT)),
 }
 
 

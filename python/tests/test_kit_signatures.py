@@ -25,7 +25,8 @@ _SCALARS = {"uint8_t": ctypes.c_uint8, "uint16_t": ctypes.c_uint16, "uint32_t": 
             "int32_t": ctypes.c_int32, "TKErr": ctypes.c_uint32, "double": ctypes.c_double}
 _OPAQUE = {"void", "SFBankHandle", "TKFindings", "TKDiffs"}
 _RECORDS = {"TKGenInfo": _kit.GenInfo, "TKGenReading": _kit.GenReading,
-            "TKFinding": _kit.Finding, "TKDiffRow": _kit.DiffRow}
+            "TKFinding": _kit.Finding, "TKDiffRow": _kit.DiffRow,
+            "TKConvertOptions": _kit.ConvertOptions}
 
 
 def _ctype(declaration):

@@ -8,7 +8,7 @@
 #include "fileio/load_fault.h"
 #include "fileio/record_chunks.h"
 #include "fileio/version_upgrade.h"
-#include "model/device_hooks.h"
+#include "model/device_calls.h"
 #include "platform/byte_order.h"
 #include "platform/memory.h"
 #include "tarvo/fileio.h"

@@ -1,10 +1,18 @@
 // Collecting the fault note of a reading call, and tarvoLoadFault, which hands it to a host.
 #include "fileio/load_fault.h"
 
+#include <cstddef>
+
 #include "platform/byte_order.h"
 #include "platform/memory.h"
 
 namespace tarvo {
+
+// The note crosses the interface as a record without pointers: the same bytes on every build.
+static_assert(sizeof(TarvoLoadFault) == 72);
+static_assert(offsetof(TarvoLoadFault, offset) == 16 && offsetof(TarvoLoadFault, name) == 40);
+static_assert(offsetof(TarvoLoadFault, zone) == 60 && offsetof(TarvoLoadFault, reserved) == 68);
+
 namespace {
 
 // The call in progress. `noted` is its first fault; `skipped` its first skipped record chunk.

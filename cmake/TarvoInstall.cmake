@@ -80,14 +80,11 @@ function(tarvo_install_managers)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL tarvo_install_managers)
 
-# The Python binding, as Debian's interpreter finds packages: <prefix>/lib/python3/dist-packages.
-# Its _install.py tells it where the library and the tool of the same prefix lie.
-set(TARVO_PYTHON_INSTALL_DIR lib/python3/dist-packages CACHE STRING
-    "Where the Python package tarvo is installed, relative to the prefix")
-file(RELATIVE_PATH _py_to_lib /p/${TARVO_PYTHON_INSTALL_DIR}/tarvo /p/${CMAKE_INSTALL_LIBDIR})
-file(RELATIVE_PATH _py_to_bin /p/${TARVO_PYTHON_INSTALL_DIR}/tarvo /p/${CMAKE_INSTALL_BINDIR})
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/python/_install.py CONTENT
-     "# Written by the install: the library and tool directories, relative to this package.\nLIBDIR = \"${_py_to_lib}\"\nBINDIR = \"${_py_to_bin}\"\n")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/tarvo DESTINATION ${TARVO_PYTHON_INSTALL_DIR}
-        PATTERN "__pycache__" EXCLUDE)
-install(FILES ${PROJECT_BINARY_DIR}/python/_install.py DESTINATION ${TARVO_PYTHON_INSTALL_DIR}/tarvo)
+# The Python binding, where the interpreter that imports it finds packages (decided at install
+# time by TarvoInstallPython.cmake, for the prefix given then).
+find_program(TARVO_PYTHON NAMES python3 HINTS /usr/bin)
+set(TARVO_PYTHON_PACKAGE_DIR "" CACHE STRING
+    "Where the Python package tarvo is installed (relative to the prefix); empty: where the interpreter finds it")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/TarvoInstallPython.cmake.in
+               ${PROJECT_BINARY_DIR}/python/TarvoInstallPython.cmake @ONLY)
+install(SCRIPT ${PROJECT_BINARY_DIR}/python/TarvoInstallPython.cmake)

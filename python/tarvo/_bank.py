@@ -1,47 +1,162 @@
 """The bank: opening and making one, its record lists, saving, importing and exporting."""
 
+from __future__ import annotations
+
 import ctypes
 import os
-from collections import namedtuple
-from collections.abc import Mapping
+import warnings
+from typing import (Callable, Generic, Iterator, List, NamedTuple, Optional, Sequence, Tuple,
+                    Type, TypeVar, Union, overload)
 
-from . import _sndfile
+from . import _select, _sndfile
 from ._engine import _SF_ERR_FORMAT, _c, _call, _name_bytes, _path, _u16, _walk
-from ._errors import TarvoError, error_for
+from ._errors import BankClosed, NotFound, TarvoError, error_for
 from ._filenames import _name_from_path, _pair_name, _safe_file_name
 from ._files import _is_stream, _private_dir, _sync_file, _write_to_stream
 from ._info import Info
-from ._presets import Instrument, Preset
+from ._presets import Instrument, Preset, _preset_args
+from ._records import _Record
 from ._samples import Sample
 from ._tool import unpack
+
+R = TypeVar("R", Preset, Instrument, Sample)
+PathArg = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+#: A progress callback: called with (done, total) after each unit of work (a file).
+Progress = Callable[[int, int], None]
+
+class Exported(NamedTuple):
+    """A WAV file Bank.export_all() wrote: its path and the sample or pair in it."""
+
+    path: str
+    samples: Tuple[Sample, ...]
+
 
 SAVE_VERSIONS = {"2.00": 0x20000, "2.01": 0x20001, "2.04": 0x20004}
 
 
-class _Records(Mapping):
-    """A bank's presets, instruments or samples in bank order: iterate, count, or look one up."""
+class _Records(Generic[R]):
+    """A bank's presets, instruments or samples in bank order. Iterate, count with len(), slice
+    (a list), test with `in`, or pick one as the tool names it:
 
-    def __init__(self, bank, cls, noun, empty_code):
+        bank.presets["0:25"], bank.presets[0, 25]   # bank and preset number
+        bank.instruments["Piano"]                   # a name
+        bank.samples["#12"]                         # the twelfth in bank order
+        bank.samples["Kick#2"]                      # the second one named "Kick"
+        bank.samples[0], bank.samples[-1]           # positions from 0, as in a list
+
+    A selection that names no record raises NotFound (a KeyError and a TarvoError, with the
+    engine's code for a missing record) that says what was asked for."""
+
+    def __init__(self, bank: Bank, cls: Type[R], noun: str, kind: str, empty_code: int) -> None:
         self._bank, self._cls, self._noun, self._empty = bank, cls, noun, empty_code
+        self._kind = kind
 
-    def __iter__(self):
+    @property
+    def record_type(self) -> Type[R]:
+        """The class of the records (Preset, Instrument or Sample)."""
+        return self._cls
+
+    def __iter__(self) -> Iterator[R]:
+        return iter(self._list())
+
+    def _list(self) -> List[R]:
         b = self._bank._b()
-        return iter(_walk(f"sf{self._noun}GetFirst", (f"sf{self._noun}GetNext", None), (b,),
-                          lambda out: self._cls(self._bank, out.value), empty_codes=(self._empty,)))
+        return _walk(f"sf{self._noun}GetFirst", (f"sf{self._noun}GetNext", None), (b,),
+                     lambda out: self._cls(self._bank, out.value), empty_codes=(self._empty,))
 
-    def __len__(self):
+    def __len__(self) -> int:
         return _u16(f"sf{self._noun}Count", self._bank._b())
 
-    def __getitem__(self, key):
-        out = ctypes.c_void_p()
-        if self._noun == "Preset":
-            bank_number, preset_number = key
-            _call("sfPresetGet", self._bank._b(), bank_number, preset_number, ctypes.byref(out))
-        else:
-            _call(f"sf{self._noun}Get", self._bank._b(), _name_bytes(key), ctypes.byref(out))
-        return self._cls(self._bank, out.value)
+    @overload
+    def __getitem__(self, key: slice) -> List[R]: ...
 
-    def __repr__(self):
+    @overload
+    def __getitem__(self, key: Union[int, str, Tuple[int, int]]) -> R: ...
+
+    def __getitem__(self, key: Union[slice, int, str, Tuple[int, int]]) -> Union[R, List[R]]:
+        if isinstance(key, slice):
+            return self._list()[key]
+        if isinstance(key, bool):
+            raise TypeError("a record is chosen by a position, a name or a number, not a bool")
+        if isinstance(key, int):
+            records = self._list()
+            if -len(records) <= key < len(records):
+                return records[key]
+            raise IndexError(f"{self._kind} position {key} is out of range: the bank has "
+                             f"{len(records)}")
+        if isinstance(key, tuple):
+            if self._noun != "Preset" or len(key) != 2:
+                raise TypeError(f"{self._kind}s are not chosen by {key!r}")
+            return self._by_number(int(key[0]), int(key[1]), repr(key))
+        if not isinstance(key, str):
+            raise TypeError(f"a {self._kind} is chosen by a name, \"#N\", a position"
+                            + (", \"B:P\" or (bank, preset)" if self._noun == "Preset" else "")
+                            + f", not {type(key).__name__}")
+        return self._by_text(key)
+
+    def _by_number(self, bank_number: int, preset_number: int, asked: str) -> R:
+        out = ctypes.c_void_p()
+        code = _c.sfPresetGet(self._bank._b(), bank_number, preset_number, ctypes.byref(out))
+        if code == 0:
+            return self._cls(self._bank, out.value)
+        if code == self._empty:
+            raise NotFound(code, None,
+                           f"no preset {bank_number:03d}:{preset_number:03d} ({asked}) in "
+                           f"{self._bank._where()}")
+        raise error_for(code, "sfPresetGet")
+
+    def _by_text(self, text: str) -> R:
+        if self._noun == "Preset":
+            number = _select.preset_number(text)
+            if number is not None:
+                return self._by_number(number[0], number[1], repr(text))
+            if _select.looks_numeric(text):
+                raise NotFound(self._empty, None,
+                               f"{text!r} names no preset of {self._bank._where()}: a preset "
+                               "is named BANK:PRESET, two numbers from 0 to 65535 (e.g. \"0:25\")")
+        else:
+            found = self._by_name(text)
+            if found is not None:
+                return found
+        record, why = _select.select_named(self._list(), lambda r: r.name, text, self._kind)
+        if record is None:
+            raise NotFound(self._empty, None, f"{why} in {self._bank._where()}")
+        return record
+
+    def _by_name(self, text: str) -> Optional[R]:
+        """The engine's own look-up by name (instruments and samples), None when it has none."""
+        try:
+            field = _name_bytes(text)
+        except ValueError:
+            return None
+        out = ctypes.c_void_p()
+        code = getattr(_c, f"sf{self._noun}Get")(self._bank._b(), field, ctypes.byref(out))
+        if code == 0:
+            return self._cls(self._bank, out.value)
+        if code != self._empty:
+            raise error_for(code, f"sf{self._noun}Get")
+        return None
+
+    def get(self, key: Union[int, str, Tuple[int, int]],
+            default: Optional[R] = None) -> Optional[R]:
+        """The record `key` chooses (as [] chooses it), or `default` when there is none."""
+        try:
+            return self[key]
+        except (KeyError, IndexError):
+            return default
+
+    def __contains__(self, key: object) -> bool:
+        """True for a record of this bank of this kind, or a selection that names one."""
+        if isinstance(key, _Record):
+            return isinstance(key, self._cls) and key._bank is self._bank and \
+                any(r == key for r in self._list())
+        try:
+            self[key]  # type: ignore[index]
+        except (KeyError, IndexError, TypeError):
+            return False
+        return True
+
+    def __repr__(self) -> str:
         return f"[{', '.join(repr(r) for r in self)}]"
 
 
@@ -52,15 +167,20 @@ class Bank:
         self._handle = handle
         self.path = path
         self.info = Info(self)
-        self.presets = _Records(self, Preset, "Preset", 250)
-        self.instruments = _Records(self, Instrument, "Instr", 400)
-        self.samples = _Records(self, Sample, "Smpl", 600)
+        self.presets: _Records[Preset] = _Records(self, Preset, "Preset", "preset", 250)
+        self.instruments: _Records[Instrument] = _Records(self, Instrument, "Instr",
+                                                          "instrument", 400)
+        self.samples: _Records[Sample] = _Records(self, Sample, "Smpl", "sample", 600)
         self._duplicate_check = False
 
-    def _b(self):
+    def _b(self) -> int:
         if self._handle is None:
-            raise ValueError("the bank is closed")
+            raise BankClosed(self._where())
         return self._handle
+
+    def _where(self) -> str:
+        """The bank as messages name it: its path, or "the new bank"."""
+        return os.fsdecode(self.path) if self.path else "the new bank"
 
     @property
     def closed(self):
@@ -132,11 +252,12 @@ class Bank:
     def unpack(self, directory, wav=False):
         """Writes this bank, with its edits, as the tree tarvo.unpack() writes: the bank is
         saved (as save_copy() saves it, in the version save() chooses) to a private temporary
-        directory and that file unpacked; the bank stays bound to its source."""
+        directory and that file unpacked; the bank stays bound to its source. Returns the paths
+        written, as tarvo.unpack() does."""
         with _private_dir("tarvo-unpack-") as work:
             temp = os.path.join(work, "bank.sf2")
             self.save_copy(temp)
-            unpack(temp, directory, wav=wav)
+            return unpack(temp, directory, wav=wav)
 
     def _save_version(self, version):
         if version is None:
@@ -147,16 +268,51 @@ class Bank:
         except KeyError:
             raise ValueError(f"version {version!r} is not one of {', '.join(SAVE_VERSIONS)}") from None
 
-    def new_preset(self, name, bank_number, preset_number, instrument=None):
+    @overload
+    def new_preset(self, bank_number: int, preset_number: int, name: str, *,
+                   instrument: Union[Instrument, str, None] = None) -> Preset: ...
+
+    @overload
+    def new_preset(self, number: Union[str, Tuple[int, int]], name: str, *,
+                   instrument: Union[Instrument, str, None] = None) -> Preset: ...
+
+    def new_preset(self, *args: object,
+                   instrument: Union[Instrument, str, None] = None) -> Preset:
+        """Makes a preset, as `tarvo new-preset BANK B:P NAME --instrument I` does:
+
+            bank.new_preset(1, 10, "Bell", instrument="Bell")
+            bank.new_preset("1:10", "Bell")        # or (1, 10), "Bell"
+
+        `instrument` (an Instrument or a selection of bank.instruments) gives the preset a
+        first layer playing it. The order of the first release, new_preset(name, bank, preset,
+        instrument=None), still works for this release with a DeprecationWarning.
+        Raises TarvoError (.code, .name): SF_ERR_PRESET_ID_USED (253) for numbers in use,
+        SF_ERR_PRESET_NAME_USED (252), SF_ERR_PRESET_ID_RANGE (254); ValueError for a name of
+        more than 20 bytes."""
+        number, name, old_instrument = _preset_args("new_preset", args)
+        if old_instrument is not None:
+            instrument = old_instrument  # type: ignore[assignment]
+        target = self._instrument(instrument)
         out = ctypes.c_void_p()
-        _call("sfPresetNew", self._b(), _name_bytes(name), bank_number, preset_number,
-              instrument._h() if instrument is not None else None, ctypes.byref(out))
+        _call("sfPresetNew", self._b(), _name_bytes(name), number[0], number[1],
+              target._h() if target is not None else None, ctypes.byref(out))
         return Preset(self, out.value)
 
-    def new_instrument(self, name, sample=None):
+    def _instrument(self, which: Union[Instrument, str, None]) -> Optional[Instrument]:
+        return self.instruments[which] if isinstance(which, str) else which
+
+    def _sample(self, which: Union[Sample, str, None]) -> Optional[Sample]:
+        return self.samples[which] if isinstance(which, str) else which
+
+    def new_instrument(self, name: str, sample: Union[Sample, str, None] = None) -> Instrument:
+        """Makes an instrument named `name`, as `tarvo new-instrument BANK NAME --sample S`
+        does; `sample` (a Sample or a selection of bank.samples) gives it a first split playing
+        it. Raises TarvoError: SF_ERR_INSTR_NAME_USED (402) for a name in use; ValueError for a
+        name of more than 20 bytes."""
+        target = self._sample(sample)
         out = ctypes.c_void_p()
         _call("sfInstrNew", self._b(), _name_bytes(name),
-              sample._h() if sample is not None else None, ctypes.byref(out))
+              target._h() if target is not None else None, ctypes.byref(out))
         return Instrument(self, out.value)
 
     def new_rom_sample(self, name, start, loop_start, loop_end, end):
@@ -182,15 +338,49 @@ class Bank:
         _call("sfImportSmplWave", _path(path), self._b(), field, ctypes.byref(out))
         return Sample(self, out.value)
 
-    def import_audio(self, path, name=None):
-        """Adds the audio file at `path` as a new sample, as `tarvo import` does: a plain PCM WAV
-        file goes to the engine as it is (see import_wav); any other file libsndfile reads (WAV
-        of another format such as floating point or WAVE_FORMAT_EXTENSIBLE, AIFF, FLAC, ...) is
-        first converted to a PCM WAV file of 16 bits, or 24 for deeper and floating-point data,
-        in a private temporary directory, keeping the loop and unity note libsndfile reads from
-        it. A file of more than two channels is refused (SF_ERR_FORMAT); a file the engine
-        refuses for another reason is not converted. OSError when a conversion is needed and
-        libsndfile is not installed. Returns the new sample (the left one of a pair)."""
+    @overload
+    def import_audio(self, path: PathArg, name: Optional[str] = None, *,
+                     progress: Optional[Progress] = None) -> Sample: ...
+
+    @overload
+    def import_audio(self, path: Sequence[PathArg], name: None = None, *,
+                     progress: Optional[Progress] = None) -> List[Sample]: ...
+
+    def import_audio(self, path: Union[PathArg, Sequence[PathArg]], name: Optional[str] = None,
+                     *, progress: Optional[Progress] = None) -> Union[Sample, List[Sample]]:
+        """Adds the audio file at `path` as a new sample named `name` (by default the file's
+        name without its extension), as `tarvo import` does: a plain PCM WAV file goes to the
+        engine as it is (see import_wav); any other file libsndfile reads (WAV of another format
+        such as floating point or WAVE_FORMAT_EXTENSIBLE, AIFF, FLAC, ...) is first converted
+        to a PCM WAV file of 16 bits, or 24 for deeper and floating-point data, in a private
+        temporary directory, keeping the loop and unity note libsndfile reads from it. Returns
+        the new sample (the left one of a pair).
+
+        `path` may be a list of paths (each named after its file): the samples are added in
+        order and returned as a list; `progress(done, total)`, when given, is called after each
+        file. A failure stops there, the samples added before it staying in the bank.
+
+        Raises TarvoError: SF_ERR_FORMAT (4096) for a file of more than two channels or one
+        neither the engine nor libsndfile reads, SF_ERR_READ (2), SF_ERR_SMPL_NAME_USED (606)
+        when no copy name can be formed; OSError when a conversion is needed and libsndfile is
+        not installed."""
+        if isinstance(path, (list, tuple)):
+            if name is not None:
+                raise TypeError("import_audio of several files names each after its file")
+            added: List[Sample] = []
+            for one in path:
+                added.append(self._import_audio_one(one))
+                if progress is not None:
+                    progress(len(added), len(path))
+            return added
+        sample = self._import_audio_one(path, name)  # type: ignore[arg-type]
+        if progress is not None:
+            progress(1, 1)
+        return sample
+
+    def _import_audio_one(self, path: PathArg, name: Optional[str] = None) -> Sample:
+        """One file of import_audio: to the engine as it is, converted when the engine refuses
+        it as no PCM WAV file."""
         field = _name_bytes(_name_from_path(path) if name is None else name)
         out = ctypes.c_void_p()
         code = _c.sfImportSmplWave(_path(path), self._b(), field, ctypes.byref(out))
@@ -209,7 +399,7 @@ class Bank:
             raise error_for(code, "sfImportSmplWave")
         return Sample(self, out.value)
 
-    def export_all(self, directory):
+    def export_all(self, directory, progress=None):
         """Writes every sample to `directory` (made when missing) as `tarvo export --all` does:
         a stereo pair (halves that link each other) as one two-channel file named after the
         halves' common name ("Piano(L)" and "Piano(R)" give "Piano.wav"), any other sample as a
@@ -218,7 +408,8 @@ class Bank:
         data in the bank and are left out. Each file is written in a private directory inside
         `directory` and put in place when complete; existing files of those names are replaced.
         Returns an Exported(path, samples) per file, samples the one sample or the pair (left
-        first), in bank order."""
+        first), in bank order. `progress(done, total)`, when given, is called after each file
+        is in place, with the number of files written and to write."""
         target = os.fsencode(directory)
         if os.path.exists(target):
             if not os.path.isdir(target):
@@ -252,6 +443,8 @@ class Bank:
                 _sync_file(temp)
                 os.replace(temp, path)
                 written.append(Exported(os.fsdecode(path), records))
+                if progress is not None:
+                    progress(len(written), len(jobs))
         _sync_file(target)
         return written
 
@@ -364,8 +557,6 @@ class Bank:
         return f"<Bank {self.path or 'new'}: {len(self.presets)} presets>"
 
 
-Exported = namedtuple("Exported", "path samples")
-Exported.__doc__ = "A WAV file Bank.export_all() wrote: its path and the sample or pair in it."
 
 
 def open(path, info_only=False):

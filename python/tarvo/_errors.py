@@ -24,6 +24,14 @@ class NotFound(TarvoError, KeyError):
         return Exception.__str__(self)
 
 
+class BankClosed(TarvoError, ValueError):
+    """The bank was closed (or released) and its records with it: code 1, SF_ERR_FAILED. A
+    ValueError too, as Python's closed files raise one."""
+
+    def __init__(self, where=None):
+        super().__init__(1, None, f"{where or 'the bank'} is closed")
+
+
 _NOT_FOUND = {250, 300, 400, 450, 600}
 
 

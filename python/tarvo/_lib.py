@@ -1,9 +1,9 @@
 """Finding and loading TARVO32, and the C signatures of the operations the binding calls."""
 
 import ctypes
-import ctypes.util
 import os
-from pathlib import Path
+
+from . import _finder
 
 c_u16 = ctypes.c_uint16
 c_u32 = ctypes.c_uint32
@@ -221,57 +221,20 @@ LATER = {"tarvoPresetSetStoredName", "tarvoInstrSetStoredName", "tarvoSmplSetSto
          "tarvoPresetGetHeaderFields", "tarvoPresetSetHeaderFields"}
 
 
-def _library_names():
-    if os.name == "nt":
-        return ["TARVO32.dll"]
-    return ["libTARVO32.so.1", "libTARVO32.so"]
-
-
-def candidates():
-    """Where the library is looked for, in order: TARVO_LIBRARY (a path), beside an installed
-    package (its prefix's library directory), a build directory of the source tree this package
-    lies in, then the system's own search."""
-    explicit = os.environ.get("TARVO_LIBRARY")
-    if explicit:
-        return [explicit]
-    here = Path(__file__).resolve().parent
-    found = []
-    try:
-        from . import _install  # written by `cmake --install`
-        found += [os.path.normpath(here / _install.LIBDIR / n) for n in _library_names()]
-    except ImportError:
-        pass
-    repo = here.parent.parent
-    if (repo / "CMakeLists.txt").is_file():
-        for build in sorted(repo.glob("build*")):
-            found += [str(build / n) for n in _library_names()]
-    system = ctypes.util.find_library("TARVO32")
-    if system:
-        found.append(system)
-    return found + _library_names()
-
-
 def load():
-    tried = []
-    for path in candidates():
-        if os.sep in path and not os.path.exists(path):
-            continue
+    """Loads TARVO32 (see _finder for where it is looked for) and gives every operation the
+    binding calls its C signature; returns the library and its path."""
+    lib, path = _finder.load(_finder.TARVO32)
+    for name, args in SIGNATURES.items():
         try:
-            lib = ctypes.CDLL(path)
-        except OSError as e:
-            tried.append(f"{path}: {e}")
-            continue
-        for name, args in SIGNATURES.items():
-            try:
-                fn = getattr(lib, name)
-            except AttributeError:
-                if name in LATER:
-                    continue  # a library from before the call; using it says so
-                raise
-            fn.argtypes = args
-            fn.restype = c_u32
-        return lib, path
-    raise OSError("TARVO32 not found; set TARVO_LIBRARY to its path. Tried: " + "; ".join(tried or candidates()))
+            fn = getattr(lib, name)
+        except AttributeError:
+            if name in LATER:
+                continue  # a library from before the call; using it says so
+            raise
+        fn.argtypes = args
+        fn.restype = c_u32
+    return lib, path
 
 
 def c_free():

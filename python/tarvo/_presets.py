@@ -1,9 +1,13 @@
 """Presets and instruments: the records that own zones, written once for both, with what
 only one of them has."""
 
-import ctypes
+from __future__ import annotations
 
-from . import _lib
+import ctypes
+import warnings
+from typing import Sequence, Tuple
+
+from . import _lib, _select
 from ._engine import _c, _call, _name_bytes, _name_of, _u16, _walk
 from ._errors import TarvoError
 from ._modulators import (_PAIR_OFFSETS, _VIEW_KINDS, ModulatorEntry, PairEntry, _mod_rec,
@@ -11,6 +15,39 @@ from ._modulators import (_PAIR_OFFSETS, _VIEW_KINDS, ModulatorEntry, PairEntry,
 from ._records import _distinct, _Record, _search
 from ._samples import Sample
 from ._zones import Layer, Split
+
+
+def _preset_args(call: str, args: Sequence[object]) -> Tuple[Tuple[int, int], str, object]:
+    """(number, name, what follows) from the arguments of new_preset() or Preset.copy(): a
+    preset number as bank and preset numbers, "B:P" or a tuple, then the name; or the order of
+    the first release, name then bank and preset numbers, with a DeprecationWarning."""
+    args = list(args)
+    if len(args) >= 3 and isinstance(args[0], str) and isinstance(args[1], int) and \
+            not isinstance(args[2], str):
+        warnings.warn(f"{call}(name, bank, preset) is the order of the first release; write "
+                      f"{call}(bank, preset, name) as the tool does", DeprecationWarning,
+                      stacklevel=3)
+        name, bank_number, preset_number, *rest = args
+        args = [bank_number, preset_number, name, *rest]
+    if len(args) >= 3 and isinstance(args[0], int) and isinstance(args[1], int):
+        number: object = (args[0], args[1])
+        rest = args[2:]
+    elif args:
+        number, rest = args[0], args[1:]
+    else:
+        raise TypeError(f"{call}() takes a preset number and a name")
+    if isinstance(number, str):
+        parsed = _select.preset_number(number)
+        if parsed is None:
+            raise ValueError(f"{number!r} is not a preset number: write BANK:PRESET, two numbers "
+                             "from 0 to 65535 (e.g. \"1:10\")")
+        number = parsed
+    if not (isinstance(number, tuple) and len(number) == 2) or not rest or \
+            not isinstance(rest[0], str) or len(rest) > 2:
+        raise TypeError(f"{call}() takes a preset number (bank, preset, \"B:P\" or a tuple) "
+                        "and a name")
+    bank_number, preset_number = (int(n) for n in number)
+    return (bank_number, preset_number), rest[0], rest[1] if len(rest) > 1 else None
 
 
 class _ZoneOwner(_Record):
@@ -195,9 +232,20 @@ class Preset(_ZoneOwner):
         """Loads this preset, with its own numbers, into the bound device."""
         _call("sfDrvLoadPreset", self._bank._b(), self._h())
 
-    def copy(self, name, bank_number, preset_number):
+    def copy(self, *args: object) -> Preset:
+        """A copy of this preset (its layers; the instruments stay shared) as preset number
+        and name, as `tarvo copy BANK preset B:P NEW-B:P NAME` does:
+
+            preset.copy(1, 0, "Piano Copy")       # or copy("1:0", "Piano Copy")
+
+        The order of the first release, copy(name, bank, preset), still works for this release
+        with a DeprecationWarning. Raises TarvoError: SF_ERR_PRESET_ID_USED (253),
+        SF_ERR_PRESET_NAME_USED (252)."""
+        number, name, extra = _preset_args("copy", args)
+        if extra is not None:
+            raise TypeError("copy() takes a preset number and a name")
         out = ctypes.c_void_p()
-        _call("sfPresetCopy", self._bank._b(), self._h(), bank_number, preset_number,
+        _call("sfPresetCopy", self._bank._b(), self._h(), number[0], number[1],
               _name_bytes(name), ctypes.byref(out))
         return Preset(self._bank, out.value)
 

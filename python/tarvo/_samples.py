@@ -171,16 +171,16 @@ class Sample(_Record):
     @property
     def instruments(self):
         """The instruments with a split on this sample, each once (the engine's search)."""
-        # Imported here: presets and instruments play samples, so _presets imports this module
-        # and this one cannot import _presets at the top.
-        from ._presets import Instrument
-        return _distinct(_search(self._bank, "InstrumentBySample", self, 400, Instrument))
+        # The classes come from the bank, which knows every kind of record: this module is
+        # below the one of presets and instruments and does not import it.
+        instrument = self._bank.instruments.record_type
+        return _distinct(_search(self._bank, "InstrumentBySample", self, 400, instrument))
 
     @property
     def presets(self):
         """The presets that play this sample through an instrument, each once."""
-        from ._presets import Preset  # imported here, as in `instruments`
-        return _distinct(_search(self._bank, "PresetBySample", self, 250, Preset))
+        preset = self._bank.presets.record_type
+        return _distinct(_search(self._bank, "PresetBySample", self, 250, preset))
 
     @property
     def splits_using(self):

@@ -29,10 +29,13 @@ def _tool_candidates():
     here = os.path.dirname(os.path.abspath(__file__))
     found = []
     try:
-        from . import _install  # written by `cmake --install`
+        from . import _install  # written by `cmake --install` (or a build with TARVO_PREFIX)
+    except ImportError:
+        _install = None
+    if getattr(_install, "BINDIR", None):
         found.append(os.path.normpath(os.path.join(here, _install.BINDIR, exe)))
-    except (ImportError, AttributeError):
-        pass
+    if getattr(_install, "PREFIX_BINDIR", None):
+        found.append(os.path.normpath(os.path.join(_install.PREFIX_BINDIR, exe)))
     libdir = os.path.dirname(library_path)
     if libdir:
         found += [os.path.join(libdir, exe),  # Windows: tarvo.exe beside TARVO32.dll
@@ -71,8 +74,22 @@ def _run_tool(command, options, operands):
 def unpack(bank_path, directory, wav=False):
     """Writes the bank file `bank_path` as the tree of JSON and audio files `tarvo unpack`
     writes (`directory` must not exist, or be empty; samples as FLAC, or WAV with wav=True).
-    ToolError, carrying the tool's message, when it fails."""
+    ToolError, carrying the tool's message, when it fails. Returns the paths of the files
+    written, bank.json first, then in the order of their names."""
     _run_tool("unpack", ["--wav"] if wav else [], [bank_path, directory])
+    return _files_under(directory)
+
+
+def _files_under(directory):
+    """Every file under `directory` (which unpack found empty or made), as paths joined to
+    `directory` as given: bank.json first, then in the order of their relative names."""
+    root = os.fsdecode(directory)
+    found = []
+    for where, dirs, files in os.walk(root):
+        dirs.sort()
+        found += [os.path.join(where, name) for name in files]
+    top = os.path.join(root, "bank.json")
+    return sorted(found, key=lambda p: (p != top, os.path.relpath(p, root)))
 
 
 def pack(directory, bank_path, version=None, force=False):
@@ -80,10 +97,11 @@ def pack(directory, bank_path, version=None, force=False):
     `bank_path`, as `tarvo pack` does: version "2.01" or "2.04" (by default the tree's own);
     an existing `bank_path` is replaced only with force. The whole tree is checked first: a
     fault raises ToolError with every fault the tool found, each with its file and place in it,
-    and nothing is written."""
+    and nothing is written. Returns the path of the bank written (`bank_path` as a str)."""
     options = (["--version", str(version)] if version is not None else []) + \
         (["--force"] if force else [])
     _run_tool("pack", options, [directory, bank_path])
+    return os.fsdecode(bank_path)
 
 
 def split(bank_path, directory, presets=None, force=False):

@@ -131,10 +131,9 @@ class Layer(_Zone):
     _target_noun, _no_target = "Instrument", 400
 
     def _target_record(self, handle):
-        # Imported here: an instrument's zones are this module's splits, so _presets imports
-        # this module and this one cannot import _presets at the top.
-        from ._presets import Instrument
-        return Instrument(self._bank, handle)
+        # The class comes from the bank: this module is below the one of presets and
+        # instruments (whose zones it holds) and does not import it.
+        return self._bank.instruments.record_type(self._bank, handle)
 
     instrument = _Zone.target
 

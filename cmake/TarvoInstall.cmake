@@ -1,6 +1,7 @@
-# What `cmake --install` puts under a prefix: the library with its SONAME and development link,
-# the public headers (tarvo.h and tarvo/*.h), the tool with its man page and bash completion, a
-# CMake package (find_package(Tarvo) -> Tarvo::TARVO32), a pkg-config file and the licence.
+# What `cmake --install` puts under a prefix: the library and the companion library with their
+# SONAMEs and development links, the public headers (tarvo.h and tarvo/*.h), the tool with its
+# man page and bash completion, a CMake package (find_package(Tarvo) -> Tarvo::TARVO32 and
+# Tarvo::tarvokit), pkg-config files (tarvo, tarvokit) and the licence.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -9,7 +10,7 @@ include(CMakePackageConfigHelpers)
 set(TARVO_MANAGER_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/tarvo)
 
 target_include_directories(TARVO32 INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-install(TARGETS TARVO32 EXPORT TarvoTargets
+install(TARGETS TARVO32 tarvokit EXPORT TarvoTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -43,7 +44,8 @@ set(_pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH TARVO_PC_TO_PREFIX /p/${_pc_dir} /p)
 string(REGEX REPLACE "/$" "" TARVO_PC_TO_PREFIX "${TARVO_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tarvo.pc.in ${PROJECT_BINARY_DIR}/tarvo.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/tarvo.pc DESTINATION ${_pc_dir})
+configure_file(${PROJECT_SOURCE_DIR}/cmake/tarvokit.pc.in ${PROJECT_BINARY_DIR}/tarvokit.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tarvo.pc ${PROJECT_BINARY_DIR}/tarvokit.pc DESTINATION ${_pc_dir})
 
 set(_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarvo)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${_doc_dir})

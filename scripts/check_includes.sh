@@ -3,8 +3,9 @@
 #   platform < model < engine < fileio, samples < writer < edit < modview < xbank < device
 # A file under src/<folder>/ may include headers of its own folder and of lower layers only;
 # fileio and samples stand side by side and do not include each other. The public headers
-# under include/ include only public headers. tools/, tests/, bench/ and fuzz/ may include
-# anything. Folders of the order that do not exist yet are simply absent; a folder under src/
+# under include/ include only public headers. The companion library (kit/) is a host of the
+# engine: it includes its own headers and public ones, never a layer's. tools/, tests/, bench/
+# and fuzz/ may include anything. Folders of the order that do not exist yet are simply absent; a folder under src/
 # that the order does not name fails, so that a new subsystem is given its place here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +26,7 @@ for dir in src/*/; do
   esac
 done
 
-files=(src/**/*.h src/**/*.cpp src/**/*.c include/**/*.h)
+files=(src/**/*.h src/**/*.cpp src/**/*.c include/**/*.h kit/**/*.h kit/**/*.cpp)
 if [ ${#files[@]} -ne 0 ]; then
   awk -v layers="$layers" '
     BEGIN {
@@ -50,6 +51,11 @@ if [ ${#files[@]} -ne 0 ]; then
       if (index(target, "/") == 0) next          # a header beside the file
       split(target, t, "/"); to = t[1]
       if (!(to in rank)) next                     # public headers (tarvo/...) and the like
+      if (top == "kit") {
+        printf "includes: %s:%d: kit/ is a host of TARVO32 and may not include \"%s\"\n", FILENAME, FNR, target > "/dev/stderr"
+        bad = 1
+        next
+      }
       if (to == own) next
       if (!(own in rank)) next                    # reported above as a folder without a place
       if (rank[to] >= rank[own]) {

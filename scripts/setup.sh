@@ -5,7 +5,8 @@
 # the Python binding's tests; help2man for the tool's man page and pkg-config for the install
 # test; sox and libsndfile, independent writers and readers of the WAV files the engine imports
 # and exports; the MinGW-w64 cross compiler and wine (32-bit) for the Windows build and its
-# tests; clang-format, clang-tidy and pyflakes for scripts/lint.sh; nlohmann-json, with which the tool
+# tests; clang-format, clang-tidy and pyflakes for scripts/lint.sh; mypy, which checks the Python
+# binding's type hints in its tests; nlohmann-json, with which the tool
 # reads and writes the JSON files of a bank tree, python3-jsonschema, which checks them against
 # their schemas, and flac, the reference of the tree benchmark. As root it installs with apt-get; otherwise it prints the command to run.
 set -euo pipefail
@@ -22,7 +23,7 @@ packages=(
   sox libsndfile1 libsndfile1-dev
   nlohmann-json3-dev flac python3-jsonschema
   g++-mingw-w64-i686 wine wine32:i386
-  clang-format clang-tidy pyflakes3
+  clang-format clang-tidy pyflakes3 mypy
 )
 # wine32 pulls in the JACK 2 libraries, which conflict with the JACK 1 development files that
 # libfluidsynth-dev would otherwise bring: name the JACK 2 ones, so that apt keeps both.

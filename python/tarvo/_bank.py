@@ -4,9 +4,8 @@ from __future__ import annotations
 
 import ctypes
 import os
-import warnings
-from typing import (Callable, Generic, Iterator, List, NamedTuple, Optional, Sequence, Tuple,
-                    Type, TypeVar, Union, overload)
+from typing import (IO, Any, Generic, Iterable, Iterator, List, NamedTuple, Optional, Set,
+                    Tuple, Type, TypeVar, Union, cast, overload)
 
 from . import _select, _sndfile
 from ._engine import _SF_ERR_FORMAT, _c, _call, _name_bytes, _path, _u16, _walk
@@ -18,11 +17,11 @@ from ._presets import Instrument, Preset, _preset_args
 from ._records import _Record
 from ._samples import Sample
 from ._tool import unpack
+from ._types import PathArg, Progress
+from ._zones import Layer, Split
 
-R = TypeVar("R", Preset, Instrument, Sample)
-PathArg = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
-#: A progress callback: called with (done, total) after each unit of work (a file).
-Progress = Callable[[int, int], None]
+R = TypeVar("R", bound=_Record)
+
 
 class Exported(NamedTuple):
     """A WAV file Bank.export_all() wrote: its path and the sample or pair in it."""
@@ -118,7 +117,7 @@ class _Records(Generic[R]):
             found = self._by_name(text)
             if found is not None:
                 return found
-        record, why = _select.select_named(self._list(), lambda r: r.name, text, self._kind)
+        record, why = _select.select_named(self._list(), _record_name, text, self._kind)
         if record is None:
             raise NotFound(self._empty, None, f"{why} in {self._bank._where()}")
         return record
@@ -151,7 +150,7 @@ class _Records(Generic[R]):
             return isinstance(key, self._cls) and key._bank is self._bank and \
                 any(r == key for r in self._list())
         try:
-            self[key]  # type: ignore[index]
+            self[key]  # type: ignore[call-overload]
         except (KeyError, IndexError, TypeError):
             return False
         return True
@@ -160,11 +159,20 @@ class _Records(Generic[R]):
         return f"[{', '.join(repr(r) for r in self)}]"
 
 
-class Bank:
-    """A bank held by the engine. Use it as a context manager, or call close()."""
+def _record_name(record: Any) -> str:
+    return str(record.name)
 
-    def __init__(self, handle, path=None):
+
+class Bank:
+    """A bank held by the engine: its INFO items (info), presets, instruments and samples,
+    saving, imports and exports. Use it as a context manager, or call close(); a closed bank
+    and its records raise TarvoError (SF_ERR_FAILED). Calls raise TarvoError (.code, .name)
+    for the engine's refusals."""
+
+    def __init__(self, handle: Optional[int], path: Optional[str] = None) -> None:
         self._handle = handle
+        #: The file the bank is bound to (its source, or where it was saved); None for a new
+        #: bank.
         self.path = path
         self.info = Info(self)
         self.presets: _Records[Preset] = _Records(self, Preset, "Preset", "preset", 250)
@@ -183,49 +191,54 @@ class Bank:
         return os.fsdecode(self.path) if self.path else "the new bank"
 
     @property
-    def closed(self):
+    def closed(self) -> bool:
+        """True once close() released the bank."""
         return self._handle is None
 
-    def close(self):
-        """Releases the bank and everything in it; its records are dead afterwards."""
+    def close(self) -> None:
+        """Releases the bank and everything in it; its records are dead afterwards (using them
+        raises TarvoError). Closing a closed bank does nothing."""
         if self._handle is not None:
             handle, self._handle = self._handle, None
             _call("sfRelease", handle)
 
-    def close_file(self):
+    def close_file(self) -> None:
         """Closes the bank's source file; the engine opens it again when it needs its data."""
         _call("sfClose", self._b())
 
-    def change_source(self, path):
+    def change_source(self, path: PathArg) -> None:
         """Makes the bank reach its source file (where its sample data is read from) by `path`
         from now on, e.g. after the file was moved; call close_file() first (SF_ERR_FAILED while
         the file is open). The path is not checked here: a file that is not the source shows
         when data is next read."""
         _call("sfChangeIntSrcFile", self._b(), _path(path))
-        self.path = str(path)
+        self.path = os.fsdecode(path)
 
-    def __enter__(self):
+    def __enter__(self) -> Bank:
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, *exc: object) -> None:
         self.close()
 
-    def __del__(self):
+    def __del__(self) -> None:
         try:
             self.close()
         except Exception:
             pass
 
     @property
-    def version(self):
-        return self.info["ifil"]
+    def version(self) -> Tuple[int, int]:
+        """The bank's SoundFont version (ifil) as (major, minor), e.g. (2, 1)."""
+        return cast(Tuple[int, int], self.info["ifil"])
 
-    def sample_memory(self, bits=16):
+    def sample_memory(self, bits: int = 16) -> int:
+        """The bytes the bank's sample data takes in a device at `bits` (16 or 24) per point."""
         out = ctypes.c_uint32()
         _call("sfGetSFBankSize", self._b(), bits, ctypes.byref(out))
         return out.value
 
-    def save(self, path, version=None, backup=True):
+    def save(self, path: Union[PathArg, IO[bytes]], version: Optional[str] = None,
+             backup: bool = True) -> None:
         """Writes the bank to `path` and binds it to the written file. Over the bank's own file
         the old one is kept as .bak unless backup is False. version: "2.00", "2.01" or "2.04";
         by default 2.04 for a bank with 24-bit samples or of version 2.04, else 2.01.
@@ -236,20 +249,24 @@ class Bank:
         if _is_stream(path):
             self.save_copy(path, version)
             return
-        _call("sfSaveAsToOrg", self._b(), _path(path), 1 if backup else 0, self._save_version(version))
-        self.path = str(path)
+        target = cast(PathArg, path)
+        _call("sfSaveAsToOrg", self._b(), _path(target), 1 if backup else 0,
+              self._save_version(version))
+        self.path = os.fsdecode(target)
 
-    def save_copy(self, path, version=None):
+    def save_copy(self, path: Union[PathArg, IO[bytes]], version: Optional[str] = None) -> None:
         """Writes a copy to `path` (a path, or a binary stream: the bytes written to it are those
-        a save to a file writes); the bank stays bound to its source."""
+        a save to a file writes); the bank stays bound to its source. Raises TarvoError:
+        SF_ERR_CREATE (5), SF_ERR_WRITE (4), SF_ERR_OPEN (3); ValueError for a version not in
+        SAVE_VERSIONS."""
         code = self._save_version(version)
         if not _is_stream(path):
-            _call("sfSaveToTempFile", self._b(), _path(path), 0, code)
+            _call("sfSaveToTempFile", self._b(), _path(cast(PathArg, path)), 0, code)
             return
-        _write_to_stream(path, "tarvo-save-", "bank.sf2",
+        _write_to_stream(cast(IO[bytes], path), "tarvo-save-", "bank.sf2",
                          lambda temp: _call("sfSaveToTempFile", self._b(), _path(temp), 0, code))
 
-    def unpack(self, directory, wav=False):
+    def unpack(self, directory: PathArg, wav: bool = False) -> List[str]:
         """Writes this bank, with its edits, as the tree tarvo.unpack() writes: the bank is
         saved (as save_copy() saves it, in the version save() chooses) to a private temporary
         directory and that file unpacked; the bank stays bound to its source. Returns the paths
@@ -259,7 +276,7 @@ class Bank:
             self.save_copy(temp)
             return unpack(temp, directory, wav=wav)
 
-    def _save_version(self, version):
+    def _save_version(self, version: Optional[str]) -> int:
         if version is None:
             wide = self.version >= (2, 4) or any(s.bits == 24 for s in self.samples)
             return SAVE_VERSIONS["2.04" if wide else "2.01"]
@@ -276,8 +293,8 @@ class Bank:
     def new_preset(self, number: Union[str, Tuple[int, int]], name: str, *,
                    instrument: Union[Instrument, str, None] = None) -> Preset: ...
 
-    def new_preset(self, *args: object,
-                   instrument: Union[Instrument, str, None] = None) -> Preset:
+    def new_preset(self, *args: Any, instrument: Union[Instrument, str, None] = None,
+                   **keywords: Any) -> Preset:
         """Makes a preset, as `tarvo new-preset BANK B:P NAME --instrument I` does:
 
             bank.new_preset(1, 10, "Bell", instrument="Bell")
@@ -289,9 +306,9 @@ class Bank:
         Raises TarvoError (.code, .name): SF_ERR_PRESET_ID_USED (253) for numbers in use,
         SF_ERR_PRESET_NAME_USED (252), SF_ERR_PRESET_ID_RANGE (254); ValueError for a name of
         more than 20 bytes."""
-        number, name, old_instrument = _preset_args("new_preset", args)
+        number, name, old_instrument = _preset_args("new_preset", args, keywords)
         if old_instrument is not None:
-            instrument = old_instrument  # type: ignore[assignment]
+            instrument = old_instrument
         target = self._instrument(instrument)
         out = ctypes.c_void_p()
         _call("sfPresetNew", self._b(), _name_bytes(name), number[0], number[1],
@@ -315,24 +332,30 @@ class Bank:
               target._h() if target is not None else None, ctypes.byref(out))
         return Instrument(self, out.value)
 
-    def new_rom_sample(self, name, start, loop_start, loop_end, end):
+    def new_rom_sample(self, name: str, start: int, loop_start: int, loop_end: int,
+                       end: int) -> Sample:
+        """Adds a header for a sample in the device's ROM (no data in the bank) at the given
+        ROM positions. Raises TarvoError: SF_ERR_SMPL_POINTS (608) for points that do not
+        rise, SF_ERR_SMPL_SAME (603) when a ROM sample starts there already."""
         out = ctypes.c_void_p()
         _call("sfSmplNewROM", self._b(), _name_bytes(name), start, loop_start, loop_end, end,
               ctypes.byref(out))
         return Sample(self, out.value)
 
     @property
-    def bank_numbers(self):
+    def bank_numbers(self) -> List[int]:
         """The bank numbers the presets use, sorted."""
         return sorted({p.bank_number for p in self.presets})
 
     # ---- samples in, records between banks ----
 
-    def import_wav(self, path, name=None):
+    def import_wav(self, path: PathArg, name: Optional[str] = None) -> Sample:
         """Adds the PCM WAV file at `path` (8, 16 or 24 bits, mono or stereo) as a new sample
         named `name` (by default the file's name without directory and extension, cut to 20
         bytes); a taken name gets a copy number. A stereo file gives a linked pair base(L) and
-        base(R). Returns the new sample (the left one of a pair)."""
+        base(R). Returns the new sample (the left one of a pair). Raises TarvoError:
+        SF_ERR_FORMAT (4096) for a file that is no PCM WAV file the engine reads, SF_ERR_OPEN
+        (3), SF_ERR_READ (2)."""
         field = _name_bytes(_name_from_path(path) if name is None else name)
         out = ctypes.c_void_p()
         _call("sfImportSmplWave", _path(path), self._b(), field, ctypes.byref(out))
@@ -343,10 +366,11 @@ class Bank:
                      progress: Optional[Progress] = None) -> Sample: ...
 
     @overload
-    def import_audio(self, path: Sequence[PathArg], name: None = None, *,
+    def import_audio(self, path: Union[List[PathArg], Tuple[PathArg, ...]], name: None = None, *,
                      progress: Optional[Progress] = None) -> List[Sample]: ...
 
-    def import_audio(self, path: Union[PathArg, Sequence[PathArg]], name: Optional[str] = None,
+    def import_audio(self, path: Union[PathArg, List[PathArg], Tuple[PathArg, ...]],
+                     name: Optional[str] = None,
                      *, progress: Optional[Progress] = None) -> Union[Sample, List[Sample]]:
         """Adds the audio file at `path` as a new sample named `name` (by default the file's
         name without its extension), as `tarvo import` does: a plain PCM WAV file goes to the
@@ -373,7 +397,7 @@ class Bank:
                 if progress is not None:
                     progress(len(added), len(path))
             return added
-        sample = self._import_audio_one(path, name)  # type: ignore[arg-type]
+        sample = self._import_audio_one(path, name)
         if progress is not None:
             progress(1, 1)
         return sample
@@ -399,7 +423,7 @@ class Bank:
             raise error_for(code, "sfImportSmplWave")
         return Sample(self, out.value)
 
-    def export_all(self, directory, progress=None):
+    def export_all(self, directory: PathArg, progress: Optional[Progress] = None) -> List[Exported]:
         """Writes every sample to `directory` (made when missing) as `tarvo export --all` does:
         a stereo pair (halves that link each other) as one two-channel file named after the
         halves' common name ("Piano(L)" and "Piano(R)" give "Piano.wav"), any other sample as a
@@ -416,13 +440,15 @@ class Bank:
                 raise NotADirectoryError(f"{os.fsdecode(target)} exists and is not a directory")
         else:
             os.mkdir(target)
-        jobs, done, taken = [], set(), set()
+        jobs: List[Tuple[Sample, bool, bytes, Tuple[Sample, ...]]] = []
+        done: Set[Sample] = set()
+        taken: Set[bytes] = set()
         for sample in self.samples:
             if sample in done or sample.is_rom:
                 continue
             partner = sample._stereo_partner()
             name = sample._raw_name()
-            pair = (sample,)
+            pair: Tuple[Sample, ...] = (sample,)
             if partner is not None:
                 done.add(partner)
                 left, right = (sample, partner) if sample.type & Sample.LEFT else (partner, sample)
@@ -434,11 +460,11 @@ class Bank:
                 file, n = base + b" (%d)" % n, n + 1
             taken.add(file)
             jobs.append((sample, partner is not None, os.path.join(target, file + b".wav"), pair))
-        written = []
+        written: List[Exported] = []
         with _private_dir(".tarvo-export-", target) as work:
-            for i, (sample, pair, path, records) in enumerate(jobs):
+            for i, (sample, stereo, path, records) in enumerate(jobs):
                 temp = os.path.join(os.fsencode(work), b"%d.wav" % i)
-                _call("sfSPSmplExport2Wave" if pair else "sfSmplExport2Wave", self._b(),
+                _call("sfSPSmplExport2Wave" if stereo else "sfSmplExport2Wave", self._b(),
                       sample._h(), temp)
                 _sync_file(temp)
                 os.replace(temp, path)
@@ -449,17 +475,18 @@ class Bank:
         return written
 
     @property
-    def duplicate_check(self):
+    def duplicate_check(self) -> bool:
         """While True, imports into this bank reuse (instruments, presets) or refuse (samples,
         SF_ERR 609) a sample the bank holds already with the same header and data."""
         return self._duplicate_check
 
     @duplicate_check.setter
-    def duplicate_check(self, on):
+    def duplicate_check(self, on: bool) -> None:
         _call("sfCheckDuplicateSmpl", self._b(), 1 if on else 0)
         self._duplicate_check = bool(on)
 
-    def import_sample(self, sample, name=None, pair=False):
+    def import_sample(self, sample: Sample, name: Optional[str] = None,
+                      pair: bool = False) -> Sample:
         """Copies `sample` (of this or another open bank) into this bank under `name` (by
         default its own). With pair a left or right sample comes with its partner as a new
         linked pair (named from the left sample; `name` is not used). Returns the new sample
@@ -469,7 +496,8 @@ class Bank:
               self._b(), _name_bytes(sample.name if name is None else name), ctypes.byref(out))
         return Sample(self, out.value)
 
-    def import_instrument(self, instrument, name=None, pair=False):
+    def import_instrument(self, instrument: Instrument, name: Optional[str] = None,
+                          pair: bool = False) -> Instrument:
         """Copies `instrument` (of this or another open bank) into this bank with its splits and
         the samples they use, under `name` (by default its own); with pair, stereo samples come
         as whole pairs."""
@@ -479,10 +507,17 @@ class Bank:
               _name_bytes(instrument.name if name is None else name), ctypes.byref(out))
         return Instrument(self, out.value)
 
-    def import_preset(self, preset, number=None, name=None, pair=False):
+    def import_preset(self, preset: Preset, number: Union[str, Tuple[int, int], None] = None,
+                      name: Optional[str] = None, pair: bool = False) -> Preset:
         """Copies `preset` (of this or another open bank) into this bank with its layers, the
         instruments they use and their samples, as preset `number` ((bank, preset); by default
-        its own numbers) named `name` (by default its own)."""
+        its own numbers; "B:P" too) named `name` (by default its own). Raises TarvoError:
+        SF_ERR_PRESET_ID_USED (253) when the numbers are taken."""
+        if isinstance(number, str):
+            parsed = _select.preset_number(number)
+            if parsed is None:
+                raise ValueError(f"{number!r} is not a preset number: write BANK:PRESET")
+            number = parsed
         bank_number, preset_number = preset.number if number is None else number
         out = ctypes.c_void_p()
         _call("sfSPImportPreset" if pair else "sfImportPreset", preset._bank._b(), preset._h(),
@@ -490,7 +525,7 @@ class Bank:
               _name_bytes(preset.name if name is None else name), ctypes.byref(out))
         return Preset(self, out.value)
 
-    def preset_part(self, preset):
+    def preset_part(self, preset: Preset) -> Bank:
         """A new bank holding only `preset` of this bank (its numbers and name, the instruments
         it plays and their samples) and this bank's INFO items, as `tarvo split` writes each
         part; save it where it belongs (it is not saved here)."""
@@ -505,7 +540,7 @@ class Bank:
             raise
         return part
 
-    def prune(self):
+    def prune(self) -> List[Tuple[str, str]]:
         """Deletes the instruments no preset plays, then the samples no instrument plays any
         more, as `tarvo prune` does: a sample whose stereo partner is played stays, so the pair
         stays whole. Returns what was deleted, in order: ("instrument" or "sample", name)."""
@@ -530,7 +565,7 @@ class Bank:
 
     # ---- the bound device ----
 
-    def download(self, zones):
+    def download(self, zones: Iterable[Union[Layer, Split]]) -> None:
         """Loads a set of layers (in a dummy preset) or of splits (in a dummy instrument) into
         the bound device; a Preset, Instrument, Layer or Split has its own download()."""
         zones = list(zones)
@@ -541,17 +576,21 @@ class Bank:
         _call("sfDrvLoadPresetZones" if kind == "Layer" else "sfDrvLoadInstrZones", self._b(),
               array, len(zones))
 
-    def clear_device(self):
+    def clear_device(self) -> None:
         """Frees this bank's samples held in the bound device and clears the device."""
         _call("sfDrvClearDRAM", self._b())
 
-    def delete_bank_number(self, number):
+    def delete_bank_number(self, number: int) -> None:
+        """Deletes every preset of bank `number` (TarvoError SF_ERR_BANK_EMPTY (800) when
+        no preset has it)."""
         _call("sfBankDelete", self._b(), number)
 
-    def copy_bank_number(self, source, target):
+    def copy_bank_number(self, source: int, target: int) -> None:
+        """Copies every preset of bank `source` to bank `target` (TarvoError
+        SF_ERR_BANK_EMPTY (800), SF_ERR_PRESET_ID_USED (253))."""
         _call("sfBankCopy", self._b(), source, target)
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         if self.closed:
             return "<Bank closed>"
         return f"<Bank {self.path or 'new'}: {len(self.presets)} presets>"
@@ -559,11 +598,14 @@ class Bank:
 
 
 
-def open(path, info_only=False):
-    """Opens and loads a SoundFont 2 bank (only its INFO list with info_only)."""
+def open(path: PathArg, info_only: bool = False) -> Bank:
+    """Opens and loads the SoundFont 2 bank at `path` (only its INFO list with info_only) and
+    returns it; use it in a with block, or close() it. Raises TarvoError: SF_ERR_OPEN (3) for
+    a file that cannot be opened, SF_ERR_FORMAT (4096) for one that is no SoundFont 2 bank,
+    SF_ERR_NOMEM (11) when the engine holds too many banks."""
     handle = ctypes.c_void_p()
     _call("sfOpen", _path(path), ctypes.byref(handle))
-    bank = Bank(handle.value, str(path))
+    bank = Bank(handle.value, os.fsdecode(path))
     try:
         _call("sfLoadInfo" if info_only else "sfLoadFile", handle.value)
     except BaseException:
@@ -572,7 +614,7 @@ def open(path, info_only=False):
     return bank
 
 
-def new(name=None, engine="EMU8000"):
+def new(name: Optional[str] = None, engine: Optional[str] = "EMU8000") -> Bank:
     """An empty bank (version 2.01, INAM "User Bank" unless a name is given), made for the
     sound engine `engine` (isng; None leaves it out), as `tarvo new` makes one."""
     handle = ctypes.c_void_p()

@@ -44,7 +44,7 @@ def _install_record() -> Optional[object]:
         from . import _install  # type: ignore[attr-defined]
     except ImportError:
         return None
-    return _install
+    return _install  # type: ignore[no-any-return]
 
 
 def _installed_dirs() -> List[str]:

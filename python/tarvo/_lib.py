@@ -1,7 +1,10 @@
 """Finding and loading TARVO32, and the C signatures of the operations the binding calls."""
 
+from __future__ import annotations
+
 import ctypes
 import os
+from typing import Any, Tuple
 
 from . import _finder
 
@@ -221,7 +224,7 @@ LATER = {"tarvoPresetSetStoredName", "tarvoInstrSetStoredName", "tarvoSmplSetSto
          "tarvoPresetGetHeaderFields", "tarvoPresetSetHeaderFields"}
 
 
-def load():
+def load() -> Tuple[ctypes.CDLL, str]:
     """Loads TARVO32 (see _finder for where it is looked for) and gives every operation the
     binding calls its C signature; returns the library and its path."""
     lib, path = _finder.load(_finder.TARVO32)
@@ -237,7 +240,7 @@ def load():
     return lib, path
 
 
-def c_free():
+def c_free() -> Any:
     """The C runtime's free, the one the library's malloc'ed results (sample data file paths)
     are returned with."""
     if os.name == "nt":

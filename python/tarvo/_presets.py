@@ -5,7 +5,7 @@ from __future__ import annotations
 
 import ctypes
 import warnings
-from typing import Sequence, Tuple
+from typing import Any, Dict, List, Optional, Sequence, Tuple, Type, Union
 
 from . import _lib, _select
 from ._engine import _c, _call, _name_bytes, _name_of, _u16, _walk
@@ -14,14 +14,24 @@ from ._modulators import (_PAIR_OFFSETS, _VIEW_KINDS, ModulatorEntry, PairEntry,
                           _modulator, modulator)
 from ._records import _distinct, _Record, _search
 from ._samples import Sample
-from ._zones import Layer, Split
+from ._zones import Layer, Split, _Zone
+
+ZoneSelection = Optional[Sequence[Any]]
 
 
-def _preset_args(call: str, args: Sequence[object]) -> Tuple[Tuple[int, int], str, object]:
+def _preset_args(call: str, args: Sequence[Any],
+                 keywords: Optional[Dict[str, Any]] = None) -> Tuple[Tuple[int, int], str, Any]:
     """(number, name, what follows) from the arguments of new_preset() or Preset.copy(): a
-    preset number as bank and preset numbers, "B:P" or a tuple, then the name; or the order of
-    the first release, name then bank and preset numbers, with a DeprecationWarning."""
+    preset number as bank and preset numbers, "B:P" or a tuple, then the name (each also by
+    keyword: bank_number, preset_number, number, name); or the order of the first release,
+    name then bank and preset numbers, with a DeprecationWarning."""
     args = list(args)
+    keywords = dict(keywords or {})
+    for key in ("number", "bank_number", "preset_number", "name"):
+        if key in keywords:
+            args.append(keywords.pop(key))
+    if keywords:
+        raise TypeError(f"{call}() got an unexpected keyword argument {next(iter(keywords))!r}")
     if len(args) >= 3 and isinstance(args[0], str) and isinstance(args[1], int) and \
             not isinstance(args[2], str):
         warnings.warn(f"{call}(name, bank, preset) is the order of the first release; write "
@@ -51,14 +61,15 @@ def _preset_args(call: str, args: Sequence[object]) -> Tuple[Tuple[int, int], st
 
 
 class _ZoneOwner(_Record):
-    """A preset (with layers) or an instrument (with splits)."""
+    """A preset (with layers) or an instrument (with splits). Calls raise TarvoError (.code,
+    .name) for the engine's refusals."""
 
     __slots__ = ()
     _noun = ""
-    _zone = None
+    _zone: Type[Any] = _Zone
     _no_zone = 0  # the code by which a walk over the record's zones says it has none
 
-    def _zones(self):
+    def _zones(self) -> List[Any]:
         kind = self._zone._kind
         h = self._h()
         return _walk(f"sf{kind}GetFirst", (f"sf{kind}GetNext", None), (h,),
@@ -66,21 +77,23 @@ class _ZoneOwner(_Record):
                      empty_codes=(self._no_zone,))
 
     @property
-    def name(self):
+    def name(self) -> str:
+        """The record's name (at most 20 bytes); setting it renames the record (TarvoError
+        SF_ERR_PRESET_NAME_USED (252) or SF_ERR_INSTR_NAME_USED (402) for a name in use)."""
         return _name_of(f"sf{self._noun}GetName", self._h())
 
     @name.setter
-    def name(self, value):
+    def name(self, value: str) -> None:
         _call(f"sf{self._noun}SetName", self._bank._b(), self._h(), _name_bytes(value))
 
-    def set_stored_name(self, value):
+    def set_stored_name(self, value: str) -> None:
         """Stores `value` (at most 20 bytes) as this record's name exactly as given, NOT
         compared with the bank's other names (the `name` setter refuses a name in use), with
         copy number 0: a bank whose file holds a name twice can be rebuilt record by record."""
         _call(f"tarvo{self._noun}SetStoredName", self._bank._b(), self._h(), _name_bytes(value))
 
     @property
-    def samples(self):
+    def samples(self) -> List[Sample]:
         """Every sample this record plays, once (for a preset: through its instruments)."""
         bank = self._bank._b()
         h = self._h()
@@ -88,10 +101,12 @@ class _ZoneOwner(_Record):
                      (f"sf{self._noun}GetSmplNext", lambda _h: (bank, h)), (bank, h),
                      lambda out: Sample(self._bank, out.value), empty_codes=(self._no_zone,))
 
-    def delete(self):
+    def delete(self) -> None:
+        """Deletes the record with its zones (TarvoError SF_ERR_INSTR_IN_USE (403) for an
+        instrument a layer plays)."""
         _call(f"sf{self._noun}Delete", self._bank._b(), self._h())
 
-    def modulator_view(self, zones=None):
+    def modulator_view(self, zones: ZoneSelection = None) -> List[ModulatorEntry]:
         """The modulators acting on `zones` (zones of this record; by default every zone but the
         global one), as the engine merges them: a list of ModulatorEntry(kind, modulator), kind
         "default" (a SoundFont 2 default no zone overrides; instruments only), "global" (of the
@@ -113,7 +128,7 @@ class _ZoneOwner(_Record):
             raise TarvoError(code, f"sf{kind}GetModEx")
         return entries
 
-    def _view_args(self, zones):
+    def _view_args(self, zones: ZoneSelection) -> Optional[Tuple[Any, Any, int]]:
         """(global zone, array of zones, count) for the view calls; None when there is nothing
         to view (no global zone and no zone chosen)."""
         own = self._zones()
@@ -124,7 +139,7 @@ class _ZoneOwner(_Record):
         array = (ctypes.c_void_p * max(1, len(chosen)))(*[z._h() for z in chosen])
         return (glob._h() if glob is not None else None, array, len(chosen))
 
-    def _own_zones(self, zones):
+    def _own_zones(self, zones: Sequence[Any]) -> List[Any]:
         """`zones` as a list; ValueError for one that is not a zone of this record."""
         zones = list(zones)
         for z in zones:
@@ -132,15 +147,17 @@ class _ZoneOwner(_Record):
                 raise ValueError(f"{z!r} is not a zone of {self!r}")
         return zones
 
-    def _zone_array(self, zones):
+    def _zone_array(self, zones: Sequence[Any]) -> Tuple[Any, int]:
         zones = list(zones)
         if not zones:
             raise ValueError("no zone chosen")
         zones = self._own_zones(zones)
         return (ctypes.c_void_p * len(zones))(*[z._h() for z in zones]), len(zones)
 
-    def set_shared_modulator(self, zones, source, destination, amount, amount_source=0,
-                             transform=0):
+    def set_shared_modulator(self, zones: Sequence[Any], source: Union[int, str],
+                             destination: Union[int, str], amount: int,
+                             amount_source: Union[int, str] = 0,
+                             transform: Union[int, str] = 0) -> None:
         """Sets a modulator across `zones` (zones of this record) as `tarvo set-mod` with
         several --zone does: their average amount becomes `amount` and each zone keeps its
         distance from the others (amounts 100 and 300 set to 500 become 400 and 600), as
@@ -157,67 +174,87 @@ class _ZoneOwner(_Record):
         if code != 0:
             raise TarvoError(code, fn)
 
-    def _new_zone(self, target):
+    def _new_zone(self, target: Any) -> Any:
         out = ctypes.c_void_p()
         _call(f"sf{self._zone._kind}New", self._h(), target._h(), ctypes.byref(out))
         return self._zone(self._bank, out.value, self)
 
-    def new_global_zone(self):
+    def new_global_zone(self) -> Any:
+        """Adds the global zone (first in the list; TarvoError SF_ERR_LAYER_GLOBAL_EXISTS (302)
+        or SF_ERR_SPLIT_GLOBAL_EXISTS (452) when there is one) and returns it."""
         out = ctypes.c_void_p()
         _call(f"sf{self._zone._kind}NewGlobal", self._h(), ctypes.byref(out))
         return self._zone(self._bank, out.value, self)
 
     @property
-    def global_zone(self):
+    def global_zone(self) -> Any:
+        """The global zone, or None."""
         zones = self._zones()
         return zones[0] if zones and zones[0].target is None else None
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"<{type(self).__name__} {self.name!r}>"
 
 
 class Preset(_ZoneOwner):
+    """A preset: its numbers, name and layers. Calls raise TarvoError (.code, .name) for the
+    engine's refusals."""
+
     __slots__ = ()
     _noun = "Preset"
     _zone = Layer
     _no_zone = 300
 
-    layers = property(lambda self: self._zones(), doc="the layers, the global one first")
-    global_layer = property(lambda self: self.global_zone)
-    new_global_layer = _ZoneOwner.new_global_zone
+    @property
+    def layers(self) -> List[Layer]:
+        """The layers, the global one first."""
+        return self._zones()
 
     @property
-    def bank_number(self):
+    def global_layer(self) -> Optional[Layer]:
+        """The global layer, or None."""
+        return self.global_zone  # type: ignore[no-any-return]
+
+    def new_global_layer(self) -> Layer:
+        """Adds the global layer (TarvoError SF_ERR_LAYER_GLOBAL_EXISTS (302) when there is
+        one) and returns it."""
+        return self.new_global_zone()  # type: ignore[no-any-return]
+
+    @property
+    def bank_number(self) -> int:
+        """The bank number (0-128 by convention, 128 the percussion bank); setting it moves the
+        preset (TarvoError SF_ERR_PRESET_ID_USED (253) when the numbers are taken)."""
         return _u16("sfPresetGetBankID", self._h())
 
     @bank_number.setter
-    def bank_number(self, value):
+    def bank_number(self, value: int) -> None:
         _call("sfPresetSetBankID", self._bank._b(), self._h(), int(value))
 
     @property
-    def preset_number(self):
+    def preset_number(self) -> int:
+        """The preset (program) number; set as bank_number is."""
         return _u16("sfPresetGetPresetID", self._h())
 
     @preset_number.setter
-    def preset_number(self, value):
+    def preset_number(self, value: int) -> None:
         _call("sfPresetSetPresetID", self._bank._b(), self._h(), int(value))
 
     @property
-    def number(self):
+    def number(self) -> Tuple[int, int]:
         """(bank number, preset number)"""
         return (self.bank_number, self.preset_number)
 
     @property
-    def header_fields(self):
+    def header_fields(self) -> Tuple[int, int, int]:
         """(library, genre, morphology): the preset header's three 32-bit fields as stored,
         which players do not use and editors keep for the bank's maker."""
         fields = [ctypes.c_uint32() for _ in range(3)]
         _call("tarvoPresetGetHeaderFields", self._bank._b(), self._h(),
               *(ctypes.byref(f) for f in fields))
-        return tuple(f.value for f in fields)
+        return (fields[0].value, fields[1].value, fields[2].value)
 
     @header_fields.setter
-    def header_fields(self, value):
+    def header_fields(self, value: Tuple[int, int, int]) -> None:
         library, genre, morphology = (int(v) for v in value)
         for v in (library, genre, morphology):
             if not 0 <= v <= 0xFFFFFFFF:
@@ -225,14 +262,18 @@ class Preset(_ZoneOwner):
         _call("tarvoPresetSetHeaderFields", self._bank._b(), self._h(), library, genre,
               morphology)
 
-    def new_layer(self, instrument):
-        return self._new_zone(instrument)
+    def new_layer(self, instrument: Union[Instrument, str]) -> Layer:
+        """Adds a layer playing `instrument` (an Instrument or a selection of the bank's
+        instruments, as `tarvo add-zone BANK preset B:P INSTRUMENT`) and returns it."""
+        if isinstance(instrument, str):
+            instrument = self._bank.instruments[instrument]
+        return self._new_zone(instrument)  # type: ignore[no-any-return]
 
-    def download(self):
+    def download(self) -> None:
         """Loads this preset, with its own numbers, into the bound device."""
         _call("sfDrvLoadPreset", self._bank._b(), self._h())
 
-    def copy(self, *args: object) -> Preset:
+    def copy(self, *args: Any, **keywords: Any) -> Preset:
         """A copy of this preset (its layers; the instruments stay shared) as preset number
         and name, as `tarvo copy BANK preset B:P NEW-B:P NAME` does:
 
@@ -241,7 +282,7 @@ class Preset(_ZoneOwner):
         The order of the first release, copy(name, bank, preset), still works for this release
         with a DeprecationWarning. Raises TarvoError: SF_ERR_PRESET_ID_USED (253),
         SF_ERR_PRESET_NAME_USED (252)."""
-        number, name, extra = _preset_args("copy", args)
+        number, name, extra = _preset_args("copy", args, keywords)
         if extra is not None:
             raise TypeError("copy() takes a preset number and a name")
         out = ctypes.c_void_p()
@@ -249,41 +290,61 @@ class Preset(_ZoneOwner):
               _name_bytes(name), ctypes.byref(out))
         return Preset(self._bank, out.value)
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"<Preset {self.bank_number:03d}:{self.preset_number:03d} {self.name!r}>"
 
 
 class Instrument(_ZoneOwner):
+    """An instrument: its name and splits. Calls raise TarvoError (.code, .name) for the
+    engine's refusals."""
+
     __slots__ = ()
     _noun = "Instr"
     _zone = Split
     _no_zone = 450
 
-    splits = property(lambda self: self._zones(), doc="the splits, the global one first")
-    global_split = property(lambda self: self.global_zone)
-    new_global_split = _ZoneOwner.new_global_zone
+    @property
+    def splits(self) -> List[Split]:
+        """The splits, the global one first."""
+        return self._zones()
 
-    def new_split(self, sample):
-        return self._new_zone(sample)
+    @property
+    def global_split(self) -> Optional[Split]:
+        """The global split, or None."""
+        return self.global_zone  # type: ignore[no-any-return]
 
-    def copy(self, name):
+    def new_global_split(self) -> Split:
+        """Adds the global split (TarvoError SF_ERR_SPLIT_GLOBAL_EXISTS (452) when there is
+        one) and returns it."""
+        return self.new_global_zone()  # type: ignore[no-any-return]
+
+    def new_split(self, sample: Union[Sample, str]) -> Split:
+        """Adds a split playing `sample` (a Sample or a selection of the bank's samples, as
+        `tarvo add-zone BANK instrument NAME SAMPLE`) and returns it."""
+        if isinstance(sample, str):
+            sample = self._bank.samples[sample]
+        return self._new_zone(sample)  # type: ignore[no-any-return]
+
+    def copy(self, name: str) -> Instrument:
+        """A copy of this instrument (its splits; the samples stay shared) named `name`
+        (TarvoError SF_ERR_INSTR_NAME_USED (402) for a name in use)."""
         out = ctypes.c_void_p()
         _call("sfInstrCopy", self._bank._b(), self._h(), _name_bytes(name), ctypes.byref(out))
         return Instrument(self._bank, out.value)
 
     @property
-    def presets(self):
+    def presets(self) -> List[Preset]:
         """The presets with a layer on this instrument, each once, in list order (the engine's
         search)."""
         return _distinct(_search(self._bank, "PresetByInstrument", self, 250, Preset))
 
     @property
-    def layers_using(self):
+    def layers_using(self) -> List[Layer]:
         """Every layer that plays this instrument, preset by preset (Layer.owner is its
         preset)."""
         return [l for p in self.presets for l in p.layers if l.target == self]
 
-    def sample_offset_pairs(self, zones=None):
+    def sample_offset_pairs(self, zones: ZoneSelection = None) -> List[PairEntry]:
         """The sample-offset modulators acting on `zones` (as modulator_view chooses them), each
         fine modulator joined with its coarse partner: a list of PairEntry(offset, kind,
         modulator, amount), offset "start", "end", "loopstart" or "loopend", amount
@@ -303,8 +364,9 @@ class Instrument(_ZoneOwner):
             raise TarvoError(code, "sfSplitGetPairModEx")
         return entries
 
-    def set_sample_offset(self, zones, offset, amount, source="none", amount_source=0,
-                          transform=0):
+    def set_sample_offset(self, zones: Sequence[Split], offset: str, amount: int,
+                          source: Union[int, str] = "none", amount_source: Union[int, str] = 0,
+                          transform: Union[int, str] = 0) -> None:
         """Sets a sample-offset modulator on `zones` (splits of this instrument) as `tarvo
         set-mod --offset` does: `offset` "start", "end", "loopstart" or "loopend", `amount` a
         whole offset in points, set as a fine and a coarse modulator (amount = coarse x 32768 +
@@ -318,6 +380,6 @@ class Instrument(_ZoneOwner):
                           mod.transform)
         _call("sfSplitSetPairModEx", array, count, ctypes.byref(rec), int(amount))
 
-    def download(self):
+    def download(self) -> None:
         """Loads this instrument (in a dummy preset) into the bound device."""
         _call("sfDrvLoadInstr", self._bank._b(), self._h())

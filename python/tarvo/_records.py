@@ -1,10 +1,18 @@
 """What every record view shares: its bank and handle, and the engine's searches for the
 records that use one."""
 
+from __future__ import annotations
+
 import ctypes
+from typing import TYPE_CHECKING, Callable, Iterable, List, Optional, TypeVar
 
 from ._engine import _c
 from ._errors import TarvoError
+
+if TYPE_CHECKING:  # the bank holds the records; this module is below it
+    from ._bank import Bank
+
+R = TypeVar("R")
 
 
 class _Record:
@@ -12,22 +20,23 @@ class _Record:
 
     __slots__ = ("_bank", "_handle")
 
-    def __init__(self, bank, handle):
+    def __init__(self, bank: Bank, handle: Optional[int]) -> None:
         self._bank = bank
         self._handle = handle
 
-    def _h(self):
+    def _h(self) -> Optional[int]:
         self._bank._b()  # raises once the bank is closed
         return self._handle
 
-    def __eq__(self, other):
-        return type(other) is type(self) and other._handle == self._handle
+    def __eq__(self, other: object) -> bool:
+        return type(other) is type(self) and other._handle == self._handle  # type: ignore[attr-defined]
 
-    def __hash__(self):
+    def __hash__(self) -> int:
         return hash((type(self), self._handle))
 
 
-def _search(bank, what, target, end, cls):
+def _search(bank: Bank, what: str, target: _Record, end: int,
+            cls: Callable[[Bank, Optional[int]], R]) -> List[R]:
     """Every result of one of the engine's searches (sfSearch<what>GetFirst/Next), in order: a
     record comes once per zone through which it uses `target`."""
     b, h = bank._b(), target._h()
@@ -42,8 +51,8 @@ def _search(bank, what, target, end, cls):
     return found
 
 
-def _distinct(records):
-    out = []
+def _distinct(records: Iterable[R]) -> List[R]:
+    out: List[R] = []
     for r in records:
         if r not in out:
             out.append(r)

@@ -3,9 +3,14 @@ another format, AIFF, FLAC, ...) to a PCM WAV file it does read, as `tarvo impor
 
 The library is loaded on first use, so the binding works without it for plain PCM WAV files."""
 
+from __future__ import annotations
+
 import ctypes
 import ctypes.util
 import os
+from typing import List, Optional
+
+from ._types import PathArg
 
 SFM_READ, SFM_WRITE = 0x10, 0x20
 SF_FORMAT_WAV = 0x010000
@@ -55,10 +60,10 @@ class SfFormatInfo(ctypes.Structure):
                 ("extension", ctypes.c_char_p)]
 
 
-_lib = None
+_lib: Optional[ctypes.CDLL] = None
 
 
-def _names():
+def _names() -> List[str]:
     found = ctypes.util.find_library("sndfile")
     names = [found] if found else []
     if os.name == "nt":
@@ -68,7 +73,7 @@ def _names():
     return names
 
 
-def library():
+def library() -> ctypes.CDLL:
     """libsndfile, loaded once; OSError saying what is missing when it is not installed."""
     global _lib
     if _lib is not None:
@@ -99,28 +104,28 @@ def library():
     return lib
 
 
-def _format_name(lib, code):
+def _format_name(lib: ctypes.CDLL, code: int) -> str:
     """libsndfile's name of a major format or a subtype ("WAV (Microsoft)", "32 bit float")."""
     info = SfFormatInfo(code)
     if lib.sf_command(None, SFC_GET_FORMAT_INFO, ctypes.byref(info), ctypes.sizeof(info)) != 0 \
             or not info.name:
         return f"format 0x{code:06X}"
-    return info.name.decode("utf-8", "replace")
+    return str(info.name.decode("utf-8", "replace"))
 
 
-def _strerror(lib, handle):
+def _strerror(lib: ctypes.CDLL, handle: Optional[int]) -> str:
     return (lib.sf_strerror(handle) or b"").decode("utf-8", "replace")
 
 
 class ConversionError(Exception):
     """A conversion that cannot be done: `kind` "channels", "read" or "write", and the reason."""
 
-    def __init__(self, kind, text):
+    def __init__(self, kind: str, text: str) -> None:
         super().__init__(text)
         self.kind = kind
 
 
-def convert_to_pcm(source, target):
+def convert_to_pcm(source: PathArg, target: PathArg) -> Optional[str]:
     """Converts the audio file `source` to a PCM WAV file `target` of 16 bits (24 for deeper and
     floating-point data; floating point past full scale is clipped), keeping the loop and unity
     note libsndfile reads from it. Returns what was converted ("AIFF (Apple/SGI), Signed 16 bit

@@ -4,11 +4,15 @@ The JSON trees of unpack and pack and the banks of split are defined once, by th
 own code; the binding runs that tool (the one beside the library it loaded), with an argument
 list and never through a shell."""
 
+from __future__ import annotations
+
 import os
 import shutil
 import subprocess
+from typing import Iterable, List, Optional, Tuple
 
 from ._engine import library_path
+from ._types import PathArg
 
 
 class ToolError(Exception):
@@ -16,12 +20,12 @@ class ToolError(Exception):
     `message` what it wrote on standard error (for a tree, every fault with its file and place),
     `command` the argument list it was run with."""
 
-    def __init__(self, command, status, message):
+    def __init__(self, command: List[str], status: int, message: str) -> None:
         self.command, self.status, self.message = command, status, message
         super().__init__(message.strip() or f"{command[0]} ended with status {status}")
 
 
-def _tool_candidates():
+def _tool_candidates() -> List[str]:
     explicit = os.environ.get("TARVO_TOOL")
     if explicit:
         return [explicit]
@@ -29,7 +33,7 @@ def _tool_candidates():
     here = os.path.dirname(os.path.abspath(__file__))
     found = []
     try:
-        from . import _install  # written by `cmake --install` (or a build with TARVO_PREFIX)
+        from . import _install  # type: ignore[attr-defined] # written by `cmake --install` (or a build with TARVO_PREFIX)
     except ImportError:
         _install = None
     if getattr(_install, "BINDIR", None):
@@ -49,7 +53,7 @@ def _tool_candidates():
     return found
 
 
-def tool_path():
+def tool_path() -> str:
     """The tarvo tool the tree commands run: TARVO_TOOL when set, else the tool that belongs
     to the library the binding loaded (its prefix's bin directory, or its build tree).
     FileNotFoundError when there is none."""
@@ -61,7 +65,7 @@ def tool_path():
                             "; set TARVO_TOOL to its path. Looked at: " + ", ".join(candidates))
 
 
-def _run_tool(command, options, operands):
+def _run_tool(command: str, options: List[str], operands: List[PathArg]) -> str:
     """Runs `tarvo COMMAND OPTIONS... -- OPERANDS...` and returns its standard output; the
     operands come after "--", so a path that starts with '-' is never taken for an option."""
     args = [tool_path(), command, *options, "--", *[os.fsdecode(o) for o in operands]]
@@ -71,7 +75,7 @@ def _run_tool(command, options, operands):
     return done.stdout.decode("utf-8", "surrogateescape")
 
 
-def unpack(bank_path, directory, wav=False):
+def unpack(bank_path: PathArg, directory: PathArg, wav: bool = False) -> List[str]:
     """Writes the bank file `bank_path` as the tree of JSON and audio files `tarvo unpack`
     writes (`directory` must not exist, or be empty; samples as FLAC, or WAV with wav=True).
     ToolError, carrying the tool's message, when it fails. Returns the paths of the files
@@ -80,7 +84,7 @@ def unpack(bank_path, directory, wav=False):
     return _files_under(directory)
 
 
-def _files_under(directory):
+def _files_under(directory: PathArg) -> List[str]:
     """Every file under `directory` (which unpack found empty or made), as paths joined to
     `directory` as given: bank.json first, then in the order of their relative names."""
     root = os.fsdecode(directory)
@@ -92,7 +96,8 @@ def _files_under(directory):
     return sorted(found, key=lambda p: (p != top, os.path.relpath(p, root)))
 
 
-def pack(directory, bank_path, version=None, force=False):
+def pack(directory: PathArg, bank_path: PathArg, version: Optional[str] = None,
+         force: bool = False) -> str:
     """Builds the bank of the tree `directory` (as unpack() writes it) and saves it as
     `bank_path`, as `tarvo pack` does: version "2.01" or "2.04" (by default the tree's own);
     an existing `bank_path` is replaced only with force. The whole tree is checked first: a
@@ -104,7 +109,8 @@ def pack(directory, bank_path, version=None, force=False):
     return os.fsdecode(bank_path)
 
 
-def split(bank_path, directory, presets=None, force=False):
+def split(bank_path: PathArg, directory: PathArg,
+          presets: Optional[Iterable[Tuple[int, int]]] = None, force: bool = False) -> List[str]:
     """Writes every preset of the bank file `bank_path` (or those of `presets`, a list of
     (bank, preset) numbers) into `directory` as a bank of its own, as `tarvo split` does
     ("BBB-PPP NAME.sf2"); banks of those names are replaced only with force. Returns the paths

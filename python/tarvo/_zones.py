@@ -1,63 +1,113 @@
 """Zones: a preset's layers and an instrument's splits, written once for both through the
 engine's Layer/Split names."""
 
+from __future__ import annotations
+
 import ctypes
+from typing import TYPE_CHECKING, Any, Dict, ItemsView, List, Optional, Tuple, Union, ValuesView
 
 from . import _lib, _units
 from ._engine import _c, _call, _walk
 from ._errors import TarvoError
-from ._generators import Generators, _gen_name, _gen_number, generator_amount
+from ._generators import Generators, _gen_key, _gen_name, _gen_number, generator_amount
 from ._modulators import _mod_rec, _modulator, modulator
 from ._records import _Record
 from ._samples import Sample
 
+if TYPE_CHECKING:  # presets and instruments hold zones; this module is below them
+    from ._bank import Bank
+    from ._modulators import Modulator
+    from ._presets import Instrument, Preset, _ZoneOwner
+
+
+class _ZoneGenerators(Generators):  # type: ignore[misc]
+    """Generators whose items() and values() come from one walk of the zone, not a walk per
+    key."""
+
+    def _snapshot(self) -> Dict[Union[str, int], Any]:
+        return {_gen_key(oper): value for oper, value in self._records()}
+
+    def items(self) -> ItemsView[Union[str, int], Any]:
+        """(name, amount) of every generator of the zone, in the zone's order."""
+        return self._snapshot().items()
+
+    def values(self) -> ValuesView[Any]:
+        """The amounts of the zone's generators, in the zone's order."""
+        return self._snapshot().values()
+
 
 class _Zone(_Record):
-    """A layer or a split: key and velocity ranges, generators, modulators and a target."""
+    """A layer or a split: key and velocity ranges, generators, modulators and a target.
+    Calls raise TarvoError (.code, .name) for the engine's refusals."""
 
     __slots__ = ("owner",)
     _kind = ""
+    _level = ""
+    _target_noun = ""
+    _no_target = 0
 
-    def __init__(self, bank, handle, owner):
+    def __init__(self, bank: Bank, handle: Optional[int], owner: _ZoneOwner) -> None:
         super().__init__(bank, handle)
         self.owner = owner
 
-    def _range(self, which):
+    def _target_record(self, handle: Optional[int]) -> Any:
+        raise NotImplementedError
+
+    def _range(self, which: str) -> Tuple[int, int]:
         rec = _lib.GenRec()
         _call(f"sf{self._kind}Get{which}Range", self._h(), ctypes.byref(rec))
         return (rec.amount & 0xFF, rec.amount >> 8)
 
-    def _set_range(self, which, value):
+    def _set_range(self, which: str, value: Tuple[int, int]) -> None:
         lo, hi = value
         if not (0 <= lo <= 255 and 0 <= hi <= 255):
             raise ValueError(f"range {value!r} is not two numbers from 0 to 127")
         rec = _lib.GenRec(43 if which == "Key" else 44, lo | (hi << 8))
         _call(f"sf{self._kind}Set{which}Range", self._h(), ctypes.byref(rec))
 
-    key_range = property(lambda self: self._range("Key"), lambda self, v: self._set_range("Key", v),
-                         doc="(low key, high key); (0, 127) without a range")
-    vel_range = property(lambda self: self._range("Vel"), lambda self, v: self._set_range("Vel", v),
-                         doc="(low velocity, high velocity)")
+    @property
+    def key_range(self) -> Tuple[int, int]:
+        """(low key, high key); (0, 127) without a range. Setting it: ValueError for numbers
+        outside 0-255, TarvoError SF_ERR_GEN_RANGE (551) for a range the engine refuses."""
+        return self._range("Key")
+
+    @key_range.setter
+    def key_range(self, value: Tuple[int, int]) -> None:
+        self._set_range("Key", value)
 
     @property
-    def generators(self):
-        return Generators(self)
+    def vel_range(self) -> Tuple[int, int]:
+        """(low velocity, high velocity); (0, 127) without a range. Set as key_range is."""
+        return self._range("Vel")
+
+    @vel_range.setter
+    def vel_range(self, value: Tuple[int, int]) -> None:
+        self._set_range("Vel", value)
 
     @property
-    def modulators(self):
+    def generators(self) -> Generators:
+        """The zone's generators as a mapping by SoundFont 2 name (see Generators); items(),
+        values() and iteration read the zone once."""
+        return _ZoneGenerators(self)
+
+    @property
+    def modulators(self) -> List[Modulator]:
+        """The zone's modulators in the zone's order (tarvo.Modulator records)."""
         h = self._h()
         kind = self._kind
         return _walk(f"sf{kind}GetFirstMod", (f"sf{kind}GetNextMod", lambda _rec: (h,)), (h,),
                      _modulator, out_type=_lib.ModRec, empty_codes=(702,))
 
-    def set_modulator(self, source, destination, amount, amount_source=0, transform=0):
+    def set_modulator(self, source: Union[int, str], destination: Union[int, str],
+                      amount: int, amount_source: Union[int, str] = 0,
+                      transform: Union[int, str] = 0) -> None:
         """Sets a modulator: one with the same source, destination, amount source and transform
         gets the new amount in place, otherwise the modulator is added (at the head). The
         fields are numbers or the words of `tarvo set-mod` (see tarvo.modulator)."""
         rec = _mod_rec(modulator(source, destination, amount, amount_source, transform))
         _call(f"sf{self._kind}SetMod", self._h(), ctypes.byref(rec))
 
-    def set_generator(self, gen, text):
+    def set_generator(self, gen: Union[int, str], text: Union[str, int, float]) -> int:
         """Sets generator `gen` from `text` in the units `tarvo set-gen` reads (see
         generator_amount; a layer reads times and frequencies as factors), as the tool sets it:
         the generators SoundFont 2 allows only in instruments are refused in a layer unless
@@ -73,11 +123,11 @@ class _Zone(_Record):
                 not text.startswith("raw:"):
             raise ValueError(f"{_gen_name(number)} belongs in instrument zones: SoundFont 2 "
                              "players ignore it in a preset (raw:N sets it all the same)")
-        value = generator_amount(number, text, self._level)
+        value = int(generator_amount(number, text, self._level))
         self.generators[number] = value
         return value
 
-    def delete_modulator(self, modulator):
+    def delete_modulator(self, modulator: Modulator) -> None:
         """Removes the modulator with the identity of `modulator` (a Modulator; its amount is
         not looked at). KeyError when the zone has none such."""
         rec = _lib.ModRec(modulator.source, modulator.destination, 0, modulator.amount_source,
@@ -89,7 +139,10 @@ class _Zone(_Record):
             raise TarvoError(code, f"sf{self._kind}DelMod")
 
     @property
-    def target(self):
+    def target(self) -> Any:
+        """What the zone plays: the Instrument of a layer, the Sample of a split, None for the
+        global zone. Setting it plays another record of the same bank (TarvoError for a global
+        zone: SF_ERR_LAYER_KIND (303), SF_ERR_SPLIT_KIND (453))."""
         fn = f"sf{self._kind}Get{self._target_noun}"
         out = ctypes.c_void_p()
         code = getattr(_c, fn)(self._h(), ctypes.byref(out))
@@ -100,23 +153,25 @@ class _Zone(_Record):
         return self._target_record(out.value)
 
     @target.setter
-    def target(self, record):
+    def target(self, record: Any) -> None:
         _call(f"sf{self._kind}Change{self._target_noun}", self._h(), record._h())
 
-    def _copy_to(self, owner):
+    def _copy_to(self, owner: _ZoneOwner) -> Any:
         out = ctypes.c_void_p()
         fn = f"sf{self._kind}Copy" if self.target is not None else f"sf{self._kind}CopyGlobal"
         _call(fn, self._h(), owner._h(), ctypes.byref(out))
         return type(self)(self._bank, out.value, owner)
 
     @property
-    def is_global(self):
+    def is_global(self) -> bool:
+        """True for the owner's global zone (one without a target)."""
         return self.target is None
 
-    def delete(self):
+    def delete(self) -> None:
+        """Deletes the zone from its owner."""
         _call(f"sf{self._kind}Delete", self.owner._h(), self._h())
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         target = self.target
         what = "global" if target is None else repr(target.name)
         return f"<{type(self).__name__} {what} keys {self.key_range} vel {self.vel_range}>"
@@ -130,19 +185,29 @@ class Layer(_Zone):
     _level = "preset"
     _target_noun, _no_target = "Instrument", 400
 
-    def _target_record(self, handle):
+    owner: Preset
+
+    def _target_record(self, handle: Optional[int]) -> Instrument:
         # The class comes from the bank: this module is below the one of presets and
         # instruments (whose zones it holds) and does not import it.
         return self._bank.instruments.record_type(self._bank, handle)
 
-    instrument = _Zone.target
+    @property
+    def instrument(self) -> Optional[Instrument]:
+        """The instrument the layer plays (None for the global layer); set to change it."""
+        return self.target  # type: ignore[no-any-return]
 
-    def download(self):
+    @instrument.setter
+    def instrument(self, record: Instrument) -> None:
+        self.target = record
+
+    def download(self) -> None:
         """Loads this layer (in a dummy preset) into the bound device."""
         _call("sfDrvLoadPresetZone", self._bank._b(), self._h())
 
-    def copy_to(self, preset):
-        return self._copy_to(preset)
+    def copy_to(self, preset: Preset) -> Layer:
+        """A copy of this layer (ranges, generators, modulators) appended to `preset`."""
+        return self._copy_to(preset)  # type: ignore[no-any-return]
 
 
 class Split(_Zone):
@@ -153,14 +218,24 @@ class Split(_Zone):
     _level = "instrument"
     _target_noun, _no_target = "Sample", 600
 
-    def _target_record(self, handle):
+    owner: Instrument
+
+    def _target_record(self, handle: Optional[int]) -> Sample:
         return Sample(self._bank, handle)
 
-    sample = _Zone.target
+    @property
+    def sample(self) -> Optional[Sample]:
+        """The sample the split plays (None for the global split); set to change it."""
+        return self.target  # type: ignore[no-any-return]
 
-    def download(self):
+    @sample.setter
+    def sample(self, record: Sample) -> None:
+        self.target = record
+
+    def download(self) -> None:
         """Loads this split (in a dummy instrument) into the bound device."""
         _call("sfDrvLoadInstrZone", self._bank._b(), self._h())
 
-    def copy_to(self, instrument):
-        return self._copy_to(instrument)
+    def copy_to(self, instrument: Instrument) -> Split:
+        """A copy of this split (ranges, generators, modulators) appended to `instrument`."""
+        return self._copy_to(instrument)  # type: ignore[no-any-return]

@@ -3,6 +3,9 @@ library finder names every place it looked when it finds nothing."""
 
 import ast
 import os
+import shutil
+import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -80,3 +83,78 @@ def test_the_companion_library_is_looked_for_beside_tarvo32(monkeypatch):
     beside = os.path.dirname(tarvo.library_path)
     places = _finder.candidates(_finder.TARVOKIT, beside=[beside])
     assert places[0] == os.path.join(beside, _finder.TARVOKIT.file_names[0])
+
+
+def _public_members(cls):
+    """The public methods and properties of a class of the package (those of object and of
+    the standard library's bases are theirs to document)."""
+    for klass in cls.__mro__:
+        if not klass.__module__.startswith("tarvo"):
+            continue
+        for name, member in vars(klass).items():
+            if name.startswith("_") or not (callable(member) or isinstance(member, property)):
+                continue
+            if isinstance(member, type):
+                continue
+            yield f"{cls.__name__}.{name}", member
+
+
+def test_every_public_name_has_a_docstring():
+    missing = []
+    for name in tarvo.__all__:
+        value = getattr(tarvo, name)
+        if not (callable(value) or isinstance(value, type)):
+            continue  # tables (GENERATORS, INFO_ITEMS, ...) and the library path
+        if not (value.__doc__ or "").strip():
+            missing.append(name)
+        if isinstance(value, type):
+            for member_name, member in _public_members(value):
+                if not (getattr(member, "__doc__", None) or "").strip():
+                    missing.append(member_name)
+    assert sorted(set(missing)) == []
+    assert ".code" in tarvo.TarvoError.__doc__ or "`code`" in tarvo.TarvoError.__doc__
+
+
+def test_the_package_passes_mypy_strict(tmp_path):
+    """The package's type hints hold (`mypy --strict`, as pyproject.toml configures it, for
+    Python 3.9 and later)."""
+    python_dir = PACKAGE.parent
+    done = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--cache-dir",
+                           str(tmp_path / "cache"), "--config-file",
+                           str(python_dir / "pyproject.toml")],
+                          cwd=python_dir, capture_output=True, text=True)
+    assert done.returncode == 0, done.stdout + done.stderr
+
+
+def _readme_python_examples():
+    readme = (PACKAGE.parent.parent / "README.md").read_text()
+    section = readme[readme.index("\n## Python\n"):]
+    section = section[:section.index("\n## ", 1)]
+    blocks, current = [], []
+    for line in section.split("\n") + [""]:
+        if line.startswith("    ") or (current and not line.strip()):
+            current.append(line[4:])
+            continue
+        if current:
+            blocks.append("\n".join(current).strip() + "\n")
+        current = []
+    examples = []
+    for block in blocks:
+        try:
+            compile(block, "README.md", "exec")
+        except SyntaxError:
+            continue  # a shell command
+        if "tarvo." in block:
+            examples.append(block)
+    return examples
+
+
+def test_the_readme_python_examples_run(small_bank, tmp_path, monkeypatch):
+    examples = _readme_python_examples()
+    assert len(examples) >= 2
+    monkeypatch.chdir(tmp_path)
+    shutil.copy(small_bank, tmp_path / "bank.sf2")
+    for example in examples:
+        exec(compile(example, "README.md", "exec"), {})
+    with tarvo.open(tmp_path / "copy.sf2") as copy:
+        assert copy.instruments["Piano"].splits[1].generators["initialFilterFc"] == 6000

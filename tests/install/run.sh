@@ -34,6 +34,10 @@ check "SONAME link libTARVO32.so.$major" test -L "$libdir/libTARVO32.so.$major"
 check "development link libTARVO32.so" test -L "$libdir/libTARVO32.so"
 soname=$(readelf -d "$libdir/libTARVO32.so.$version" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
 check "SONAME is libTARVO32.so.$major (got '$soname')" test "$soname" = "libTARVO32.so.$major"
+check "companion library libtarvokit.so.$version installed" test -f "$libdir/libtarvokit.so.$version"
+check "development link libtarvokit.so" test -L "$libdir/libtarvokit.so"
+kit_soname=$(readelf -d "$libdir/libtarvokit.so.$version" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
+check "SONAME is libtarvokit.so.$major (got '$kit_soname')" test "$kit_soname" = "libtarvokit.so.$major"
 for h in "$source"/include/tarvo/*.h; do
   check "header tarvo/$(basename "$h")" test -f "$prefix/include/tarvo/$(basename "$h")"
 done
@@ -47,6 +51,8 @@ check "bash completion" test -s "$completion"
 check "licence" grep -q "MIT License" "$prefix/share/doc/tarvo/LICENSE"
 check "CMake package" test -f "$libdir/cmake/Tarvo/TarvoConfig.cmake"
 check "pkg-config file" test -f "$libdir/pkgconfig/tarvo.pc"
+check "pkg-config file of tarvokit" test -f "$libdir/pkgconfig/tarvokit.pc"
+check "CMake package has Tarvo::tarvokit" grep -q "Tarvo::tarvokit" "$libdir/cmake/Tarvo/TarvoTargets.cmake"
 for m in KORVA32 zorman32 q5530man; do
   check "substitute manager $m.so beside the library" test -f "$libdir/tarvo/$m.so"
 done
@@ -107,6 +113,9 @@ fi
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 pc_version=$(pkg-config --modversion tarvo)
 check "pkg-config version $version (got '$pc_version')" test "$pc_version" = "$version"
+kit_libs=$(pkg-config --libs tarvokit)
+check "pkg-config tarvokit links both libraries (got '$kit_libs')" \
+  bash -c 'case " $1 " in *" -ltarvokit "*"-lTARVO32 "*) exit 0;; esac; exit 1' _ "$kit_libs"
 # shellcheck disable=SC2046
 if cc -std=c99 -Wall -Wextra -Werror -o "$work/host-pc" "$source/tests/install/host/host.c" \
   $(pkg-config --cflags --libs tarvo); then

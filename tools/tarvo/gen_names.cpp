@@ -8,71 +8,17 @@ namespace {
 
 using U = GenUnit;
 
-constexpr GenInfo kGens[] = {
-    {0, "startAddrsOffset", U::kSamples},
-    {1, "endAddrsOffset", U::kSamples},
-    {2, "startloopAddrsOffset", U::kSamples},
-    {3, "endloopAddrsOffset", U::kSamples},
-    {4, "startAddrsCoarseOffset", U::kCoarseSamples},
-    {5, "modLfoToPitch", U::kCents},
-    {6, "vibLfoToPitch", U::kCents},
-    {7, "modEnvToPitch", U::kCents},
-    {8, "initialFilterFc", U::kAbsCents},
-    {9, "initialFilterQ", U::kCentibels},
-    {10, "modLfoToFilterFc", U::kCents},
-    {11, "modEnvToFilterFc", U::kCents},
-    {12, "endAddrsCoarseOffset", U::kCoarseSamples},
-    {13, "modLfoToVolume", U::kCentibels},
-    {14, "unused1", U::kUnused},
-    {15, "chorusEffectsSend", U::kTenthPercent},
-    {16, "reverbEffectsSend", U::kTenthPercent},
-    {17, "pan", U::kTenthPercent},
-    {18, "unused2", U::kUnused},
-    {19, "unused3", U::kUnused},
-    {20, "unused4", U::kUnused},
-    {21, "delayModLFO", U::kTimecents},
-    {22, "freqModLFO", U::kAbsCents},
-    {23, "delayVibLFO", U::kTimecents},
-    {24, "freqVibLFO", U::kAbsCents},
-    {25, "delayModEnv", U::kTimecents},
-    {26, "attackModEnv", U::kTimecents},
-    {27, "holdModEnv", U::kTimecents},
-    {28, "decayModEnv", U::kTimecents},
-    {29, "sustainModEnv", U::kTenthPercent},
-    {30, "releaseModEnv", U::kTimecents},
-    {31, "keynumToModEnvHold", U::kTimecentsPerKey},
-    {32, "keynumToModEnvDecay", U::kTimecentsPerKey},
-    {33, "delayVolEnv", U::kTimecents},
-    {34, "attackVolEnv", U::kTimecents},
-    {35, "holdVolEnv", U::kTimecents},
-    {36, "decayVolEnv", U::kTimecents},
-    {37, "sustainVolEnv", U::kCentibels},
-    {38, "releaseVolEnv", U::kTimecents},
-    {39, "keynumToVolEnvHold", U::kTimecentsPerKey},
-    {40, "keynumToVolEnvDecay", U::kTimecentsPerKey},
-    {41, "instrument", U::kIndex},
-    {42, "reserved1", U::kUnused},
-    {43, "keyRange", U::kRange},
-    {44, "velRange", U::kRange},
-    {45, "startloopAddrsCoarseOffset", U::kCoarseSamples},
-    {46, "keynum", U::kKey},
-    {47, "velocity", U::kVelocity},
-    {48, "initialAttenuation", U::kCentibels},
-    {49, "reserved2", U::kUnused},
-    {50, "endloopAddrsCoarseOffset", U::kCoarseSamples},
-    {51, "coarseTune", U::kSemitones},
-    {52, "fineTune", U::kCents},
-    {53, "sampleID", U::kIndex},
-    {54, "sampleModes", U::kSampleModes},
-    {55, "reserved3", U::kUnused},
-    {56, "scaleTuning", U::kCentsPerKey},
-    {57, "exclusiveClass", U::kNumber},
-    {58, "overridingRootKey", U::kKey},
-    {59, "unused5", U::kUnused},
-    {60, "endOper", U::kUnused},
+// The generator table of tarvokit, as the tool's own entries.
+struct GenTable {
+  GenInfo entries[TK_GEN_COUNT];
+  GenTable() {
+    for (std::uint16_t oper = 0; oper < TK_GEN_COUNT; ++oper) {
+      TKGenInfo info{};
+      (void)tkGenInfoGet(oper, &info);
+      entries[oper] = GenInfo{oper, info.name, static_cast<GenUnit>(info.unit)};
+    }
+  }
 };
-
-static_assert(sizeof(kGens) / sizeof(kGens[0]) == 61);
 
 std::string sampleModesText(std::int32_t v) {
   switch (v) {
@@ -92,75 +38,21 @@ std::string sampleModesText(std::int32_t v) {
 }  // namespace
 
 const GenInfo *genInfo(std::uint16_t oper) {
-  return oper < sizeof(kGens) / sizeof(kGens[0]) ? &kGens[oper] : nullptr;
+  static const GenTable table;
+  return oper < TK_GEN_COUNT ? &table.entries[oper] : nullptr;
 }
 
 std::string genName(std::uint16_t oper) {
-  const GenInfo *info = genInfo(oper);
-  return info != nullptr ? info->name : "gen" + std::to_string(oper);
+  char name[TK_GEN_NAME_SIZE];
+  (void)tkGenNameGet(oper, name);
+  return name;
 }
 
-const char *unitName(GenUnit unit) {
-  switch (unit) {
-    case U::kSamples:
-      return "samples";
-    case U::kCoarseSamples:
-      return "32768 samples";
-    case U::kTimecents:
-      return "timecents";
-    case U::kAbsCents:
-      return "abs cents";
-    case U::kCents:
-      return "cents";
-    case U::kCentibels:
-      return "cB";
-    case U::kTenthPercent:
-      return "0.1%";
-    case U::kTimecentsPerKey:
-      return "timecents/key";
-    case U::kCentsPerKey:
-      return "cents/key";
-    case U::kSemitones:
-      return "semitones";
-    case U::kKey:
-      return "key";
-    case U::kVelocity:
-      return "velocity";
-    case U::kSampleModes:
-      return "";
-    case U::kNumber:
-      return "";
-    case U::kIndex:
-      return "index";
-    case U::kRange:
-      return "";
-    case U::kUnused:
-      return "";
-  }
-  return "";
-}
+const char *unitName(GenUnit unit) { return tkUnitName(static_cast<std::uint32_t>(unit)); }
 
 bool instrumentOnly(std::uint16_t oper) {
-  // The sample offsets (0-4, 12, 45, 50), then keynum, velocity, sampleModes, exclusiveClass
-  // and overridingRootKey.
-  switch (oper) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 12:
-    case 45:
-    case 50:
-    case 46:
-    case 47:
-    case 54:
-    case 57:
-    case 58:
-      return true;
-    default:
-      return false;
-  }
+  TKGenInfo info{};
+  return tkGenInfoGet(oper, &info) == TK_OK && (info.flags & TK_GEN_INSTRUMENT_ONLY) != 0;
 }
 
 GenReading readGen(const SFGenRec &gen, ZoneLevel level) {

@@ -6,28 +6,29 @@
 #include <string>
 
 #include "tarvo.h"
+#include "tarvo/kit.h"
 
 namespace tarvo::cli {
 
-// How a generator's amount is counted.
-enum class GenUnit {
-  kSamples,          // sample points
-  kCoarseSamples,    // 32768 sample points
-  kTimecents,        // 1200 * log2(seconds): a time
-  kAbsCents,         // absolute cents from 8.176 Hz: a frequency
-  kCents,            // a pitch change, or a change of a frequency, in cents
-  kCentibels,        // an attenuation or a level in centibels
-  kTenthPercent,     // 0.1 %
-  kTimecentsPerKey,  // timecents per key number
-  kCentsPerKey,      // scale tuning
-  kSemitones,
-  kKey,          // a MIDI key number, -1 for none
-  kVelocity,     // a MIDI velocity, -1 for none
-  kSampleModes,  // loop flags
-  kNumber,       // a plain number (exclusive class)
-  kIndex,        // the instrument or sample a zone plays
-  kRange,        // key or velocity range: low and high byte
-  kUnused,       // an unused or reserved operator
+// How a generator's amount is counted: tarvokit's TK_UNIT_... values.
+enum class GenUnit : std::uint32_t {
+  kSamples = TK_UNIT_SAMPLES,
+  kCoarseSamples = TK_UNIT_COARSE_SAMPLES,
+  kTimecents = TK_UNIT_TIMECENTS,
+  kAbsCents = TK_UNIT_ABS_CENTS,
+  kCents = TK_UNIT_CENTS,
+  kCentibels = TK_UNIT_CENTIBELS,
+  kTenthPercent = TK_UNIT_TENTH_PERCENT,
+  kTimecentsPerKey = TK_UNIT_TIMECENTS_PER_KEY,
+  kCentsPerKey = TK_UNIT_CENTS_PER_KEY,
+  kSemitones = TK_UNIT_SEMITONES,
+  kKey = TK_UNIT_KEY,
+  kVelocity = TK_UNIT_VELOCITY,
+  kSampleModes = TK_UNIT_SAMPLE_MODES,
+  kNumber = TK_UNIT_NUMBER,
+  kIndex = TK_UNIT_INDEX,
+  kRange = TK_UNIT_RANGE,
+  kUnused = TK_UNIT_UNUSED,
 };
 
 struct GenInfo {

@@ -66,16 +66,9 @@ std::uint16_t signedAmount(std::uint16_t oper, const std::string &text, double v
 }  // namespace
 
 std::optional<std::uint16_t> parseGenOper(const std::string &text) {
-  for (std::uint16_t oper = 0; genInfo(oper) != nullptr; ++oper) {
-    if (sameLetters(text, genInfo(oper)->name)) return oper;
-  }
-  if (text.empty() || text.size() > 5 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  const unsigned long v = std::strtoul(text.c_str(), nullptr, 10);
-  if (v > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(v);
+  std::uint16_t oper = 0;
+  if (tkGenOperFromText(text.c_str(), &oper) != TK_OK) return std::nullopt;
+  return oper;
 }
 
 std::uint16_t parseGenAmount(std::uint16_t oper, const std::string &text, ZoneLevel level) {

@@ -97,40 +97,40 @@ enum {
   TARVO_FAULT_SAMPLE_PAST_DATA = 19, /* a sample that ends past the smpl data: found: its end in
                                       points, limit: the smpl data's size in bytes (the loader
                                       holds the end against the bytes) */
-  TARVO_FAULT_HEADER_BAGS = 20,    /* a preset or instrument whose following header has a lower
-                                      bag index: found: the following index, limit: its own */
-  TARVO_FAULT_NO_TERMINAL = 21,    /* a preset or instrument without a following header (no
-                                      terminal record) */
-  TARVO_FAULT_BAG_MISSING = 22,    /* a zone whose bag record, or the bag after it that bounds
-                                      its generators, is missing: found: the bag index needed,
-                                      limit: the bags the chunk holds */
-  TARVO_FAULT_BAG_GENS = 23,       /* generator indices of two bags that go down: found: the
-                                      following bag's index, limit: this bag's */
-  TARVO_FAULT_BAG_MODS = 24,       /* the same for modulator indices */
-  TARVO_FAULT_GENS_RUN_OUT = 25,   /* a zone's generators run past the generator chunk: found:
-                                      the index after its last generator, limit: the
-                                      generators the chunk holds */
-  TARVO_FAULT_MODS_RUN_OUT = 26,   /* the same for modulators */
-  TARVO_FAULT_TARGET = 27          /* a zone that plays an instrument (pgen) or sample (igen)
-                                      that does not exist: found: its index, limit: how many
-                                      the bank has */
+  TARVO_FAULT_HEADER_BAGS = 20,      /* a preset or instrument whose following header has a lower
+                                        bag index: found: the following index, limit: its own */
+  TARVO_FAULT_NO_TERMINAL = 21,      /* a preset or instrument without a following header (no
+                                        terminal record) */
+  TARVO_FAULT_BAG_MISSING = 22,      /* a zone whose bag record, or the bag after it that bounds
+                                        its generators, is missing: found: the bag index needed,
+                                        limit: the bags the chunk holds */
+  TARVO_FAULT_BAG_GENS = 23,         /* generator indices of two bags that go down: found: the
+                                        following bag's index, limit: this bag's */
+  TARVO_FAULT_BAG_MODS = 24,         /* the same for modulator indices */
+  TARVO_FAULT_GENS_RUN_OUT = 25,     /* a zone's generators run past the generator chunk: found:
+                                        the index after its last generator, limit: the
+                                        generators the chunk holds */
+  TARVO_FAULT_MODS_RUN_OUT = 26,     /* the same for modulators */
+  TARVO_FAULT_TARGET = 27            /* a zone that plays an instrument (pgen) or sample (igen)
+                                        that does not exist: found: its index, limit: how many
+                                        the bank has */
 };
 
 /* `record` and `zone` when the fault lies in no record or zone. */
 #define TARVO_FAULT_NO_INDEX 0xFFFFFFFFu
 
 typedef struct TarvoLoadFault {
-  uint32_t code;      /* what the call returned (0: the load succeeded past a skipped chunk) */
-  uint32_t rule;      /* TARVO_FAULT_... */
-  char chunk[4];      /* id of the chunk the fault lies in ("pbag", "ifil", "RIFF"), zero bytes
-                         when it lies in none */
-  uint32_t record;    /* index of the record in that chunk, from 0 (TARVO_FAULT_NO_INDEX) */
-  uint64_t offset;    /* file offset of the bytes at fault: the record, else the chunk header */
-  uint64_t found;     /* the value the file holds (see the rule) */
-  uint64_t limit;     /* the bound it breaks (see the rule) */
-  char name[20];      /* stored name of the preset, instrument or sample concerned, zero bytes
-                         when none (not terminated when it is 20 characters long) */
-  uint32_t zone;      /* the zone of that preset or instrument, from 0 (TARVO_FAULT_NO_INDEX) */
+  uint32_t code;         /* what the call returned (0: the load succeeded past a skipped chunk) */
+  uint32_t rule;         /* TARVO_FAULT_... */
+  char chunk[4];         /* id of the chunk the fault lies in ("pbag", "ifil", "RIFF"), zero bytes
+                            when it lies in none */
+  uint32_t record;       /* index of the record in that chunk, from 0 (TARVO_FAULT_NO_INDEX) */
+  uint64_t offset;       /* file offset of the bytes at fault: the record, else the chunk header */
+  uint64_t found;        /* the value the file holds (see the rule) */
+  uint64_t limit;        /* the bound it breaks (see the rule) */
+  char name[20];         /* stored name of the preset, instrument or sample concerned, zero bytes
+                            when none (not terminated when it is 20 characters long) */
+  uint32_t zone;         /* the zone of that preset or instrument, from 0 (TARVO_FAULT_NO_INDEX) */
   uint16_t bankNumber;   /* of the preset concerned, else 0 */
   uint16_t presetNumber; /* of the preset concerned, else 0 */
   uint32_t reserved;     /* 0; keeps the record 72 bytes on every build */

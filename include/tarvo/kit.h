@@ -69,5 +69,6 @@ TK_API const char *tkCodeText(TKErr code);
 TARVO_EXTERN_C_END
 
 #include "tarvo/kit_names.h"
+#include "tarvo/kit_probe.h"
 
 #endif

@@ -151,7 +151,7 @@ template <class Traits>
 [[nodiscard]] SFErr takeGenerators(SFZone *zone, std::int32_t count, GenArray *gens,
                                    RecordBatches<SFGen> *nodes,
                                    const RecordIndex<typename Traits::Target> &targets,
-                                   const HydraLists &lists, FaultNote fault) {
+                                   const HydraLists &lists, const FaultNote &fault) {
   using Source = ZoneSource<Traits>;
   constexpr std::uint32_t kGenChunk = HydraSide<Traits>::kGen;
   // The records are read through locals, so that the loop keeps its place in registers.
@@ -179,7 +179,8 @@ template <class Traits>
       if (target == nullptr) {
         if (loadFaultBlameSkipped(Source::kTargetChunk)) return SF_ERR_FORMAT;
         const auto at = first + static_cast<std::uint32_t>(rec - begin);
-        return fault.chunk(kGenChunk)
+        return fault.as(TARVO_FAULT_TARGET)
+            .chunk(kGenChunk)
             .record(at, lists.recordOffset(kGenChunk, at))
             .values(r.amount.wAmount, targets.count)
             .raise(SF_ERR_FORMAT);
@@ -198,14 +199,15 @@ template <class Traits>
   // A zone whose records run past the end of the chunk.
   if (static_cast<std::uint32_t>(count) <= available) return SF_OK;
   if (loadFaultBlameSkipped(kGenChunk)) return SF_ERR_FORMAT;
-  return FaultNote(TARVO_FAULT_GENS_RUN_OUT)
+  return fault.as(TARVO_FAULT_GENS_RUN_OUT)
       .chunk(kGenChunk)
       .values(std::uint64_t{first} + static_cast<std::uint32_t>(count), gens->count)
       .raise(SF_ERR_FORMAT);
 }
 
 template <class Traits>
-[[nodiscard]] SFErr takeModulators(SFZone *zone, std::int32_t count, NodeList<SFMod> *mods) {
+[[nodiscard]] SFErr takeModulators(SFZone *zone, std::int32_t count, NodeList<SFMod> *mods,
+                                   const FaultNote &fault) {
   constexpr std::uint32_t kModChunk = HydraSide<Traits>::kMod;
   const std::uint32_t first = mods->taken;
   SFMod **tail = &zone->ownMods.mods;
@@ -213,7 +215,7 @@ template <class Traits>
     SFMod *mod = mods->take();
     if (mod == nullptr) {
       if (loadFaultBlameSkipped(kModChunk)) return SF_ERR_FORMAT;
-      return FaultNote(TARVO_FAULT_MODS_RUN_OUT)
+      return fault.as(TARVO_FAULT_MODS_RUN_OUT)
           .chunk(kModChunk)
           .values(std::uint64_t{first} + static_cast<std::uint32_t>(count), mods->taken)
           .raise(SF_ERR_FORMAT);
@@ -268,6 +270,7 @@ template <class Traits>
     SFZone **zoneTail = &Traits::zones(owner);
     for (int z = 0; z < zoneCount; ++z) {
       const auto zoneIndex = static_cast<std::uint32_t>(z);
+      const FaultNote zoneNote = zoneFault<Traits>(TARVO_FAULT_NONE, owner, zoneIndex);
       // Read as an empty zone (record_chunks.cpp); the linking adds its target and records.
       SFZone *zone = bags.take();
       if (zone != nullptr) {
@@ -278,7 +281,7 @@ template <class Traits>
       if (zone == nullptr || next == nullptr) {
         if (loadFaultBlameSkipped(Side::kBag)) return SF_ERR_FORMAT;
         const std::uint32_t needed = bags.taken;  // the missing bag's index
-        return zoneFault<Traits>(TARVO_FAULT_BAG_MISSING, owner, zoneIndex)
+        return zoneNote.as(TARVO_FAULT_BAG_MISSING)
             .chunk(Side::kBag)
             .values(needed, bags.taken)
             .raise(SF_ERR_FORMAT);
@@ -287,25 +290,24 @@ template <class Traits>
       const BagRecord bag = zone->bag;
       const std::int32_t genCount = std::int32_t{next->bag.genIndex} - bag.genIndex;
       if (genCount < 0) {
-        return zoneFault<Traits>(TARVO_FAULT_BAG_GENS, owner, zoneIndex)
+        return zoneNote.as(TARVO_FAULT_BAG_GENS)
             .chunk(Side::kBag)
             .record(bagIndex + 1, lists->recordOffset(Side::kBag, bagIndex + 1))
             .values(next->bag.genIndex, bag.genIndex)
             .raise(SF_ERR_FORMAT);
       }
-      SFErr err =
-          takeGenerators<Traits>(zone, genCount, &Source::gens(lists), &genNodes, targets, *lists,
-                                 zoneFault<Traits>(TARVO_FAULT_TARGET, owner, zoneIndex));
+      SFErr err = takeGenerators<Traits>(zone, genCount, &Source::gens(lists), &genNodes, targets,
+                                         *lists, zoneNote);
       if (err != SF_OK) return err;
       const std::int32_t modCount = std::int32_t{next->bag.modIndex} - bag.modIndex;
       if (modCount < 0) {
-        return zoneFault<Traits>(TARVO_FAULT_BAG_MODS, owner, zoneIndex)
+        return zoneNote.as(TARVO_FAULT_BAG_MODS)
             .chunk(Side::kBag)
             .record(bagIndex + 1, lists->recordOffset(Side::kBag, bagIndex + 1))
             .values(next->bag.modIndex, bag.modIndex)
             .raise(SF_ERR_FORMAT);
       }
-      err = takeModulators<Traits>(zone, modCount, &Source::mods(lists));
+      err = takeModulators<Traits>(zone, modCount, &Source::mods(lists), zoneNote);
       if (err != SF_OK) return err;
     }
   }

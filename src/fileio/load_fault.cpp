@@ -39,6 +39,12 @@ TarvoLoadFault emptyFault(std::uint32_t rule) {
 
 FaultNote::FaultNote(std::uint32_t rule) : fault_(emptyFault(rule)) {}
 
+FaultNote FaultNote::as(std::uint32_t rule) const {
+  FaultNote note = *this;
+  note.fault_.rule = rule;
+  return note;
+}
+
 FaultNote &FaultNote::chunk(std::uint32_t id) {
   putU32LE(reinterpret_cast<unsigned char *>(fault_.chunk), id);
   return *this;

@@ -18,6 +18,8 @@ namespace tarvo {
 class FaultNote {
  public:
   explicit FaultNote(std::uint32_t rule);
+  // The same note under another rule (a zone's place is named once for all its faults).
+  [[nodiscard]] FaultNote as(std::uint32_t rule) const;
   FaultNote &chunk(std::uint32_t id);
   FaultNote &at(std::uint64_t offset);
   // The record `index` of the chunk, whose bytes start at `offset`.

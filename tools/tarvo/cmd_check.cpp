@@ -5,10 +5,10 @@
 #include "bank.h"
 #include "commands.h"
 #include "errors.h"
-#include "file_probe.h"
 #include "gen_names.h"
 #include "json.h"
 #include "records_out.h"
+#include "tarvo/kit.h"
 #include "text.h"
 
 namespace tarvo::cli {
@@ -27,7 +27,7 @@ class Checker {
   explicit Checker(const Bank &bank) : bank_(bank) {}
 
   std::vector<Warning> run() {
-    for (const FileFinding &f : probeBankFile(bank_.path())) add(f.record, "", f.text);
+    fileFindings();
     info();
     const std::vector<PresetRow> presets = listPresets(bank_);
     const std::vector<InstrRow> instruments = listInstruments(bank_);
@@ -57,6 +57,22 @@ class Checker {
  private:
   void add(const std::string &record, const std::string &field, const std::string &text) {
     out_.push_back({record, field, text});
+  }
+
+  // What the file holds that its load let pass (a skipped record chunk, samples past the sample
+  // data), as the companion library reads it from the loader's note and the bank.
+  void fileFindings() {
+    for (std::uint32_t i = 0;; ++i) {
+      char *record = nullptr, *text = nullptr;
+      if (tkProbeBankFinding(bank_.handle(), i, &record, &text) != TK_OK || record == nullptr) {
+        tkFree(record);
+        tkFree(text);
+        return;
+      }
+      add(record, "", text == nullptr ? "" : text);
+      tkFree(record);
+      tkFree(text);
+    }
   }
 
   // One warning for each name that several records of a list hold, on the first of them: a
@@ -240,10 +256,10 @@ int runCheck(const ParsedArgs &args) {
     const Bank bank = Bank::open(path);
     warnings = Checker(bank).run();
   } catch (const EngineError &e) {
-    // A bank that does not load: what its bytes show, then the engine's refusal (on standard
-    // error, as for any failure).
+    // A bank that does not load: where the loader found the file at fault, then the engine's
+    // refusal (on standard error, as for any failure).
     std::vector<Warning> found;
-    for (const FileFinding &f : probeBankFile(path)) found.push_back({f.record, "", f.text});
+    if (!e.fault().record.empty()) found.push_back({e.fault().record, "", e.fault().text});
     if (json) {
       writeJson(path, found, &e);
     } else {

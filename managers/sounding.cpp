@@ -433,27 +433,41 @@ void quietFluid(int, const char *, void *) {}
 
 }  // namespace
 
+// The host's clock (SubstituteSoundClock), once a host has set it: the time in nanoseconds
+// that WAV devices stamp their events with instead of the wall clock's.
+static bool g_hostClocked = false;
+static std::uint64_t g_hostClockNs = 0;
+
+// Why the last device asked to sound could not (SubstituteSoundProblem); empty when it could.
+static std::string g_soundProblem;
+
+static std::uint64_t clockNs() {
+  if (g_hostClocked) return g_hostClockNs;
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
 struct Sound {
   bool wav = false;
   std::string wavPath;
   std::string eventsPath;
   std::uint32_t rate = 44100;
   bool started = false;  // the clock runs from the first event that sounds
-  std::chrono::steady_clock::time_point origin;
+  std::uint64_t origin = 0;
   std::vector<Event> events;
   std::unique_ptr<Player> live;                    // audio output
   std::multimap<std::uint32_t, int> playChannels;  // sample handle -> channels, first first
   int nextChannel = kFirstPlayChannel;
 
   std::uint64_t now(bool sounds) {
-    const auto t = std::chrono::steady_clock::now();
+    const std::uint64_t t = clockNs();
     if (!started) {
       if (!sounds) return 0;
       started = true;
       origin = t;
     }
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t - origin).count();
-    return static_cast<std::uint64_t>(ns) * rate / 1000000000u;
+    return t < origin ? 0 : (t - origin) * rate / 1000000000u;
   }
 
   void add(Event e) {
@@ -515,8 +529,16 @@ struct Sound {
   }
 };
 
+static bool startOutput(Device &d, std::string *why);
+
 bool soundStart(Manager &m, Device &d, std::string *why) {
   (void)m;
+  const bool started = startOutput(d, why);
+  g_soundProblem = started ? "" : *why;
+  return started;
+}
+
+static bool startOutput(Device &d, std::string *why) {
   d.sound.reset();
   std::string output = d.soundOutput;
   if (const char *env = std::getenv("TARVO_SOUND"); env != nullptr && env[0] != '\0') output = env;
@@ -633,3 +655,25 @@ void soundPlay(Device &d, const MgrPlayRecord &record) {
 }
 
 }  // namespace substitute
+
+// For hosts that render into a WAV file offline (tarvo play --wav): from the first call on,
+// every WAV device of this library stamps its events with the time given here (nanoseconds on
+// any scale that only rises) instead of the wall clock, so a host need not wait between its
+// calls. It is meant to be set before the first event that sounds.
+extern "C" TARVO_MANAGER_EXPORT void SubstituteSoundClock(std::uint64_t nanoseconds) {
+  substitute::g_hostClocked = true;
+  substitute::g_hostClockNs = nanoseconds;
+}
+
+// Why the device last asked to sound could not (its audio output or WAV setting); 0 when it
+// could. The reason, cut to `size` bytes with its terminator, goes into `text`.
+extern "C" TARVO_MANAGER_EXPORT int SubstituteSoundProblem(char *text, std::uint32_t size) {
+  const std::string &why = substitute::g_soundProblem;
+  if (why.empty()) return 0;
+  if (text != nullptr && size > 0) {
+    const std::size_t n = std::min<std::size_t>(why.size(), size - 1);
+    std::memcpy(text, why.data(), n);
+    text[n] = '\0';
+  }
+  return 1;
+}

@@ -36,3 +36,14 @@ void soundPlay(Device &d, const MgrPlayRecord &record) {
 }
 
 }  // namespace substitute
+
+// The host clock and the sound problem of sounding.cpp: nothing sounds in this build, so the
+// clock has nothing to stamp, and a device configured to sound says so by refusing to open.
+extern "C" TARVO_MANAGER_EXPORT void SubstituteSoundClock(std::uint64_t nanoseconds) {
+  (void)nanoseconds;
+}
+extern "C" TARVO_MANAGER_EXPORT int SubstituteSoundProblem(char *text, std::uint32_t size) {
+  (void)text;
+  (void)size;
+  return 0;
+}

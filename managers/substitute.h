@@ -20,7 +20,8 @@ struct Device {
   std::string romName = "1MGM";
   std::uint32_t romVersion = 0x10002;
   std::string engine = "TarvoSE";
-  std::uint32_t memoryWords = 1u << 20;
+  // Sample memory in 16-bit words: 1 GiB unless configured, room for any real bank.
+  std::uint32_t memoryWords = 1u << 29;
   std::uint32_t attr = 1;
   std::uint32_t identity = 0x1000;
   std::uint32_t versionA = 0x10000;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds the library and the tool (nothing else) and runs the main job: the tarvo tool over a
-# real General MIDI bank, its summary and preset list, then a save to a temporary file and the
-# list of the copy.
+# Builds the library, the tool and the substitute device managers (nothing else; the tool run
+# from the build tree finds the managers built beside it) and runs the main job: the tarvo tool
+# over a real General MIDI bank, its summary and preset list, then a save to a temporary file and
+# the list of the copy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target TARVO32 tarvo
+cmake --build build --target TARVO32 tarvo tarvo_managers
 
 bank=/usr/share/sounds/sf2/TimGM6mb.sf2
 tarvo=./build/tools/tarvo

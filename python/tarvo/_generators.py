@@ -9,20 +9,8 @@ from ._engine import _c, _call, _walk
 from ._errors import TarvoError
 
 
-GENERATORS = (
-    "startAddrsOffset", "endAddrsOffset", "startloopAddrsOffset", "endloopAddrsOffset",
-    "startAddrsCoarseOffset", "modLfoToPitch", "vibLfoToPitch", "modEnvToPitch", "initialFilterFc",
-    "initialFilterQ", "modLfoToFilterFc", "modEnvToFilterFc", "endAddrsCoarseOffset",
-    "modLfoToVolume", "unused1", "chorusEffectsSend", "reverbEffectsSend", "pan", "unused2",
-    "unused3", "unused4", "delayModLFO", "freqModLFO", "delayVibLFO", "freqVibLFO", "delayModEnv",
-    "attackModEnv", "holdModEnv", "decayModEnv", "sustainModEnv", "releaseModEnv",
-    "keynumToModEnvHold", "keynumToModEnvDecay", "delayVolEnv", "attackVolEnv", "holdVolEnv",
-    "decayVolEnv", "sustainVolEnv", "releaseVolEnv", "keynumToVolEnvHold", "keynumToVolEnvDecay",
-    "instrument", "reserved1", "keyRange", "velRange", "startloopAddrsCoarseOffset", "keynum",
-    "velocity", "initialAttenuation", "reserved2", "endloopAddrsCoarseOffset", "coarseTune",
-    "fineTune", "sampleID", "sampleModes", "reserved3", "scaleTuning", "exclusiveClass",
-    "overridingRootKey", "unused5", "endOper",
-)
+# The SoundFont 2 names by operator (0 to 60), from tarvokit's generator table.
+GENERATORS = _units.NAMES
 _GEN_NUMBER = {name: i for i, name in enumerate(GENERATORS)}
 _RANGE_GENS = {43, 44}
 _INDEX_GENS = {41, 53}
@@ -117,7 +105,7 @@ def generator_text(gen, value, level="instrument"):
     Generators mapping gives it) in a zone of `level`, "instrument" or "preset": seconds and
     hertz in an instrument, factors in a preset, decibels, percent, plain numbers."""
     number = _gen_number(gen)
-    return _units.text(_c, number, _gen_name(number), _gen_amount(number, value), _level(level))
+    return _units.text(number, _gen_amount(number, value), _level(level))
 
 
 def generator_amount(gen, text, level="instrument"):
@@ -127,7 +115,9 @@ def generator_amount(gen, text, level="instrument"):
     decibels ("6dB"), percent ("50%"), whole numbers for the rest; "raw:N" the stored amount N.
     ValueError saying what was expected."""
     number = _gen_number(gen)
-    raw = _units.amount(_c, number, _gen_name(number), str(text), _level(level))
+    not_an_amount = (f"{_gen_name(number)} is not set as a generator: key_range and vel_range "
+                     "set the ranges, new_layer and new_split (or target) what a zone plays")
+    raw = _units.amount(number, str(text), _level(level), not_an_amount)
     return _gen_value(_lib.GenRec(number, raw))
 
 
@@ -138,4 +128,4 @@ def _level(level):
 
 
 def _gen_name(number):
-    return GENERATORS[number] if number < len(GENERATORS) else f"gen{number}"
+    return _units.name(number)

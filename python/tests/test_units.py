@@ -52,11 +52,12 @@ READ = [
     ("instrument", "attackVolEnv", "0.5"), ("instrument", "attackVolEnv", "0.5s"),
     ("instrument", "attackVolEnv", "0.25 S"), ("instrument", "attackVolEnv", "2e-3"),
     ("instrument", "attackVolEnv", "0x1p-3"), ("instrument", "attackVolEnv", "raw:-1200"),
-    ("instrument", "attackVolEnv", "raw:65535"), ("instrument", "releaseVolEnv", "100000"),
+    ("instrument", "attackVolEnv", "raw:65535"), ("instrument", "releaseVolEnv", "100"),
+    ("instrument", "releaseVolEnv", "250ms"), ("instrument", "attackVolEnv", "2 MS"),
     ("instrument", "initialFilterFc", "440"), ("instrument", "initialFilterFc", "440Hz"),
-    ("instrument", "initialFilterFc", "19999.5 hz"), ("instrument", "freqVibLFO", "8.176"),
+    ("instrument", "initialFilterFc", "1999.5 hz"), ("instrument", "freqVibLFO", "8.176"),
     ("instrument", "initialAttenuation", "6"), ("instrument", "initialAttenuation", "6dB"),
-    ("instrument", "initialAttenuation", "-3.25dB"), ("instrument", "initialAttenuation", "0.05"),
+    ("instrument", "modLfoToVolume", "-3.25dB"), ("instrument", "initialAttenuation", "0.05"),
     ("instrument", "initialAttenuation", "0.15"), ("instrument", "sustainVolEnv", "96 db"),
     ("instrument", "pan", "50"), ("instrument", "pan", "50%"), ("instrument", "pan", "-50.05%"),
     ("instrument", "reverbEffectsSend", "12.5 %"), ("instrument", "coarseTune", "12"),
@@ -84,6 +85,12 @@ REFUSED = [
     ("instrument", "sampleModes", "loop"), ("preset", "attackVolEnv", "0"),
     ("preset", "attackVolEnv", "0.5s"), ("preset", "sampleModes", "1"),
     ("instrument", "keyRange", "0-64"), ("instrument", "sampleID", "raw:0"),
+    # outside the SoundFont 2.04 ranges
+    ("instrument", "releaseVolEnv", "100000"), ("instrument", "releaseVolEnv", "200s"),
+    ("instrument", "initialFilterFc", "19999.5 hz"), ("instrument", "initialAttenuation", "-3.25dB"),
+    ("instrument", "pan", "150%"), ("instrument", "coarseTune", "121"),
+    ("instrument", "keynum", "128"), ("instrument", "sampleModes", "4"),
+    ("preset", "pan", "100.1%"), ("instrument", "attackVolEnv", "0.5ms"),
 ]
 
 

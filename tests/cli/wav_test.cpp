@@ -229,3 +229,50 @@ TEST_F(CliTest, ImportRefusalsLeaveTheBankAsItWas) {
 
 }  // namespace
 }  // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+TEST_F(CliTest, ImportOfATwentyFourBitFileSaysTheBankBecomes204) {
+  // Points with low bytes: 0x123456, 0x000102, ...
+  WavBytes points;
+  for (int i = 0; i < 30; ++i) {
+    points.push_back(static_cast<unsigned char>(0x56 + i));
+    points.push_back(0x34);
+    points.push_back(0x12);
+  }
+  WavBuilder().format(1, 1, 44100, 24).data(points).write(dir_.file("deep.wav"));
+  const ProcessResult r = runTarvo({"import", bank_, dir_.file("deep.wav")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("tarvo: " + bank_ + " is written as version 2.04; " + bank_ +
+                       " was version 2.01 (it holds 24-bit samples, whose low bytes only 2.04 "
+                       "keeps)\n"),
+            std::string::npos)
+      << r.err;
+  // The imported sample has real low bytes; the others are 16-bit data stored with zeros.
+  const std::string ls = lsSamples(bank_);
+  EXPECT_NE(ls.find("mono  24-bit\n"), std::string::npos) << ls;
+  EXPECT_NE(ls.find("Piano C4                   100 points   44100 Hz  pitch  60 -5 cents  "
+                    "loop 8-90  mono  24-bit (low bytes 0)\n"),
+            std::string::npos)
+      << ls;
+  const ProcessResult json = runTarvo({"ls", bank_, "samples", "--json"});
+  EXPECT_EQ(jsonQuery(json.out, "[s['lowBytes'] for s in d['samples']]"),
+            R"(["data", "zero", "zero", "zero"])");
+  const ProcessResult show = runTarvo({"show", bank_, "sample", "Piano C4"});
+  EXPECT_NE(show.out.find("  bit depth       24 (its low bytes are all 0: 16-bit data)\n"),
+            std::string::npos)
+      << show.out;
+  // Written again, the bank keeps 2.04 and nothing is said.
+  const ProcessResult again = runTarvo({"rename", bank_, "preset", "0:0", "Again"});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+}
+
+TEST_F(CliTest, SixteenBitSamplesHaveNoLowBytesInJson) {
+  const ProcessResult json = runTarvo({"ls", bank_, "samples", "--json"});
+  EXPECT_EQ(jsonQuery(json.out, "[s['lowBytes'] for s in d['samples']]"), "[null, null, null]");
+}
+
+}  // namespace
+}  // namespace tarvo::test

@@ -28,6 +28,8 @@ struct SaveCase {
   std::vector<std::string> options;
   const char *version;  // what info reports for the copy
   bool keepsModulators;
+  const char *note;  // what standard error says of the version after "OUT is written as ",
+                     // with the bank's path for BANK
   friend void PrintTo(const SaveCase &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -41,7 +43,10 @@ TEST_P(Save, CopyListsLikeTheOriginal) {
   const ProcessResult r = runTarvo(args);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "") << "progress shown off a terminal";
+  // Off a terminal no progress is shown; only a change of version is said.
+  std::string note = GetParam().note;
+  if (const std::size_t at = note.find("BANK"); at != std::string::npos) note.replace(at, 4, bank_);
+  EXPECT_EQ(r.err, note.empty() ? note : "tarvo: " + out + " is written as " + note + "\n");
   EXPECT_EQ(readFile(bank_), original);
   EXPECT_EQ(entries(), (std::vector<std::string>{"copy.sf2", "ref.sf2", "tmp"}));
   EXPECT_TRUE(tmpEntries().empty());
@@ -51,36 +56,45 @@ TEST_P(Save, CopyListsLikeTheOriginal) {
   EXPECT_EQ(jsonQuery(piano.out, "len(d['instrument']['zones'][1]['modulators'])"),
             GetParam().keepsModulators ? "1" : "0");
   if (GetParam().keepsModulators) {
-    // A 2.04 file carries every sample's low byte (zeros for 16-bit data): all read as 24-bit.
+    // A 2.04 file carries every sample's low byte (zeros for 16-bit data): all read as 24-bit,
+    // with low bytes that ls shows are all zero.
     std::string expected = lsOf(bank_);
     for (std::size_t at; GetParam().version == std::string("2.04") &&
                          (at = expected.find("16-bit")) != std::string::npos;) {
-      expected.replace(at, 6, "24-bit");
+      expected.replace(at, 6, "24-bit (low bytes 0)");
     }
     EXPECT_EQ(lsOf(out), expected);
   }
 }
 
 const SaveCase kSaveCases[] = {
-    {"KeepsVersion", {}, "2.01", true},
-    {"Version201", {"--version", "2.01"}, "2.01", true},
-    {"Version204", {"--version=2.04"}, "2.04", true},
-    {"Version200DropsModulators", {"--version", "2.00"}, "2.00", false},
+    {"KeepsVersion", {}, "2.01", true, ""},
+    {"Version201", {"--version", "2.01"}, "2.01", true, ""},
+    {"Version204",
+     {"--version=2.04"},
+     "2.04",
+     true,
+     "version 2.04; BANK was version 2.01 (every sample gets 180 B of low bytes, all 0)"},
+    {"Version200DropsModulators",
+     {"--version", "2.00"},
+     "2.00",
+     false,
+     "version 2.00; BANK was version 2.01; version 2.00 has no modulators"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Save, ::testing::ValuesIn(kSaveCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(CliTest, SaveOverTheBankKeepsABackupUnlessAsked) {
+TEST_F(CliTest, SaveOverTheBankKeepsABackupWhenAsked) {
   const auto original = readFile(bank_);
-  const ProcessResult r = runTarvo({"save", bank_, bank_});
+  const ProcessResult r = runTarvo({"save", bank_, bank_, "--backup"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(entries(), (std::vector<std::string>{"ref.bak", "ref.sf2", "tmp"}));
   EXPECT_EQ(readFile(dir_.file("ref.bak")), original);
 
   std::filesystem::remove(dir_.file("ref.bak"));
   // Another spelling of the same file is still a save over it, never a truncation of it.
-  const ProcessResult again = runTarvo({"save", bank_, dir_.path() + "/./ref.sf2", "--no-backup"});
+  const ProcessResult again = runTarvo({"save", bank_, dir_.path() + "/./ref.sf2"});
   ASSERT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(entries(), (std::vector<std::string>{"ref.sf2", "tmp"}));
   EXPECT_EQ(lsOf(bank_), lsOf(dir_.file("ref.sf2")));
@@ -156,7 +170,7 @@ class SetInfo : public CliTest, public ::testing::WithParamInterface<SetInfoCase
 TEST_P(SetInfo, WritesTheBankBackWithTheItem) {
   const SetInfoCase &c = GetParam();
   const auto original = readFile(bank_);
-  const ProcessResult r = runTarvo({"set-info", bank_, c.item, c.text});
+  const ProcessResult r = runTarvo({"set-info", bank_, c.item, c.text, "--backup"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(jsonQuery(infoJson(bank_), std::string("d['info']['") + c.id + "']"), c.expected);
@@ -362,7 +376,7 @@ TEST_F(CliTest, WritingBackKeepsPermissionsAndWritesThroughALink) {
 
   // The backup lies beside the file the link leads to, and holds the old content.
   const auto before = readFile(bank_);
-  ASSERT_EQ(runTarvo({"save", link, link}).exitCode, 0);
+  ASSERT_EQ(runTarvo({"save", link, link, "--backup"}).exitCode, 0);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(readFile(dir_.file("ref.bak")), before);
   EXPECT_EQ(entries(), (std::vector<std::string>{"link.sf2", "ref.bak", "ref.sf2", "tmp"}));

@@ -79,7 +79,7 @@ if "$python" -m pip install -q --no-build-isolation --no-index --target "$target
     check "no library: the error names the variable and every place (got '$got')" \
       bash -c 'case "$1" in *"set TARVO_LIBRARY"*"$2/tarvo/libTARVO32.so.1 (no such file)"*"libTARVO32.so.1 ("*) exit 0;; esac; exit 1' _ "$got" "$target"
   fi
-  cp "$prefix/lib/libTARVO32.so.1" "$target/tarvo/"
+  cp "$prefix/lib/libTARVO32.so.1" "$prefix/lib/libtarvokit.so.1" "$target/tarvo/"
   got=$(cd "$work" && PYTHONPATH=$target "$python" -c 'import tarvo; print(tarvo.library_path)' 2>&1) || true
   check "a library inside the package is found first (got '$got')" \
     test "$got" = "$target/tarvo/libTARVO32.so.1"

@@ -74,7 +74,7 @@ check "completion of 'tarvo s' lists save, set-info, show (got '$got')" \
   bash -c 'case " $1" in *" save "*" set-info "*" show "*) exit 0;; esac; exit 1' _ "$got"
 check "completion of 'tarvo s' is what the help lists (got '$got', help '$want')" test "$got" = "$want"
 got=$(complete_words tarvo save a.sf2 --)
-check "completion of 'tarvo save a.sf2 --' (got '$got')" test "$got" = "--force --help --no-backup --version "
+check "completion of 'tarvo save a.sf2 --' (got '$got')" test "$got" = "--backup --force --help --no-backup --version "
 got=$(complete_words tarvo save a.sf2 --version 2.0)
 check "completion of 'tarvo save --version 2.0' (got '$got')" test "$got" = "2.00 2.01 2.04 "
 mkdir -p "$work/empty"

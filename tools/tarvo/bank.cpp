@@ -9,6 +9,7 @@
 #include <set>
 
 #include "errors.h"
+#include "stdin_copy.h"
 #include "tarvo/kit.h"
 #include "text.h"
 
@@ -366,15 +367,18 @@ void checkLoad(SFErr code, const std::string &what, SFBankHandle bank) {
 }  // namespace
 
 Bank Bank::open(const std::string &path) {
+  // "-": the bank on standard input, read from its copy; messages and JSON still name it "-".
+  const std::string &file = readablePath(path);
+  const std::string name = path == "-" ? std::string("standard input") : path;
   SFBankHandle h = nullptr;
-  checkLoad(sfOpen(path.c_str(), &h), "cannot open " + path, nullptr);
+  checkLoad(sfOpen(file.c_str(), &h), "cannot open " + name, nullptr);
   Bank bank(h, path);
   // The INFO list first, on its own, to learn the version the file states before loading
   // normalises it. A failure here is not final: the full load reads INFO again and decides.
   if (sfLoadInfo(h) == SF_OK) {
-    check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + path);
+    check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + name);
   }
-  checkLoad(sfLoadFile(h), "cannot read " + path, h);
+  checkLoad(sfLoadFile(h), "cannot read " + name, h);
   return bank;
 }
 

@@ -77,6 +77,7 @@ struct SampleRow {
   std::int8_t correction;
   std::uint16_t link, type;
   std::uint32_t bits;
+  bool lowBytesZero = false;  // 24 bits whose low bytes are all zero (set by markZeroLowBytes)
   std::optional<std::string> linked;  // the partner's name
   std::uint32_t position = 0;
 };

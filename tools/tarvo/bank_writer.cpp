@@ -1,6 +1,7 @@
 // Saving banks: version codes, saving over the source or to a new file.
 #include "bank_writer.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "commands.h"
@@ -31,6 +32,35 @@ std::uint32_t keptVersionCode(const Bank &bank) {
     if (s.bits == 24) return 0x20004;
   }
   return 0x20001;
+}
+
+std::string versionChangeNote(const Bank &bank, const std::string &out, std::uint32_t code) {
+  std::uint16_t version[2] = {0, 0};
+  check(sfGetINFO(bank.handle(), 1, sizeof version, version),
+        "cannot read the version of " + bank.path());
+  const std::uint32_t was = static_cast<std::uint32_t>(version[0]) << 16 | version[1];
+  if (was == code) return {};
+  std::string note = (out == "-" ? std::string("the bank") : out) + " is written as version " +
+                     saveVersionText(code) + "; " +
+                     (bank.path().empty() ? std::string("the bank") : bank.path()) +
+                     " was version " + saveVersionText(was);
+  bool has24 = false;
+  for (const SampleRow &s : listSamples(bank)) has24 = has24 || s.bits == 24;
+  std::uint32_t bytes16 = 0;
+  std::uint32_t bytes24 = 0;
+  check(sfGetSFBankSize(bank.handle(), 16, &bytes16), "cannot read the sample memory");
+  check(sfGetSFBankSize(bank.handle(), 24, &bytes24), "cannot read the sample memory");
+  if (code == 0x20004 && was != 0x20004) {
+    note += has24
+                ? " (it holds 24-bit samples, whose low bytes only 2.04 keeps)"
+                : " (every sample gets " + humanBytes(bytes24 - bytes16) + " of low bytes, all 0)";
+  } else if (was == 0x20004 && has24) {
+    note += " (the low bytes of its 24-bit samples are dropped)";
+  } else if (was < 0x20001 && code == 0x20001) {
+    note += " (a 2.00 bank is written as 2.01)";
+  }
+  if (code == 0x20000) note += "; version 2.00 has no modulators";
+  return note;
 }
 
 void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::uint32_t versionCode,
@@ -83,6 +113,7 @@ std::vector<OptionSpec> writeBackOptions(std::vector<OptionSpec> own) {
   own.push_back({"output", "OUT"});
   own.push_back({"force", nullptr});
   own.push_back({"backup", nullptr});
+  own.push_back({"no-backup", nullptr});
   return own;
 }
 
@@ -90,7 +121,23 @@ const char kWriteBackHelp[] =
     "  --dry-run     show what would change and write nothing\n"
     "  --output OUT  write the edited bank to OUT ('-': standard output), leave BANK as it is\n"
     "  --force       with --output, replace OUT when it exists\n"
-    "  --backup      keep the old BANK as BANK's name with the extension .bak\n";
+    "  --backup      keep the file written over (BANK, or OUT with --force) as NAME.bak\n"
+    "  --no-backup   keep no backup (the default)\n";
+
+const char kWritePolicy[] =
+    "A command that writes a bank over an existing file (BANK itself, or an OUT replaced\n"
+    "with --force) keeps the old file as NAME.bak only with --backup (--no-backup, the\n"
+    "default, says so). A command replaces an existing file other than the bank it edits (save\n"
+    "OUT, new, --output, extract, export, split, pack) only with --force. Every file is written\n"
+    "under a temporary name and put in place when complete, so a failed command leaves\n"
+    "existing files as they were. --backup with --no-backup is a usage error.\n";
+
+bool keepsBackup(const ParsedArgs &args) {
+  if (args.has("backup") && args.has("no-backup")) {
+    throw UsageError("--backup and --no-backup contradict each other: give one of them");
+  }
+  return args.has("backup");
+}
 
 namespace {
 
@@ -112,9 +159,19 @@ void writeDryRunReport(const Bank &bank, const std::string &out, std::uint32_t c
   writeOut(text + differenceLines(diffs));
 }
 
+void writeNote(const std::string &note) {
+  if (!note.empty()) std::fprintf(stderr, "tarvo: %s\n", note.c_str());
+}
+
 }  // namespace
 
 void checkWriteBackTarget(const ParsedArgs &args, const std::string &bankPath) {
+  keepsBackup(args);
+  if (bankPath == "-") {
+    throw UsageError(
+        "'-' (standard input) is a bank to read; an edit writes its bank back, so "
+        "it needs a file ('tarvo save - FILE' makes one)");
+  }
   const std::optional<std::string> out = args.value("output");
   if (!out || *out == "-" || args.has("dry-run") || args.has("force")) return;
   if (out->empty()) throw UsageError("--output needs a file name");
@@ -127,16 +184,19 @@ void writeBankBack(const Bank &bank, const ParsedArgs &args, Progress &progress)
   checkWriteBackTarget(args, bank.path());
   const std::string out = writeBackPath(args, bank.path());
   const std::uint32_t code = keptVersionCode(bank);
+  // Read before the save, which gives the bank in memory the version it wrote.
+  const std::string note = versionChangeNote(bank, out, code);
   if (args.has("dry-run")) {
     progress.clear();
     writeDryRunReport(bank, out, code);
     return;
   }
-  const bool overBank = !args.value("output") || sameFile(out, bank.path());
-  saveBank(bank, out, overBank && args.has("backup"), code, progress);
-  if (out == "-") return;
-  progress.done("saved " + out + " (" + humanBytes(fileSize(out)) + ", version " +
-                saveVersionText(code) + ")");
+  saveBank(bank, out, keepsBackup(args), code, progress);
+  if (out != "-") {
+    progress.done("saved " + out + " (" + humanBytes(fileSize(out)) + ", version " +
+                  saveVersionText(code) + ")");
+  }
+  writeNote(note);
 }
 
 }  // namespace tarvo::cli

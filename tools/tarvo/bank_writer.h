@@ -21,6 +21,11 @@ std::string saveVersionText(std::uint32_t code);
 // 24-bit samples (so no low byte is lost), else 2.01.
 std::uint32_t keptVersionCode(const Bank &bank);
 
+// What a save of `bank` to `out` as version `code` changes, as a line for standard error
+// ("out.sf2 is written as version 2.04; bank.sf2 was version 2.01 (...)"); empty when the
+// file keeps the bank's version.
+std::string versionChangeNote(const Bank &bank, const std::string &out, std::uint32_t code);
+
 // Saves `bank` to `out`: the file is written under a temporary name beside the file `out`
 // stands for (the target of a symbolic link, which stays a link) and renamed into place only
 // once complete, so a failed save leaves an existing file as it was. A file replaced keeps its
@@ -34,7 +39,8 @@ void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::ui
 //   --dry-run     show what would change and write nothing
 //   --output OUT  write the edited bank to OUT, leaving BANK as it is
 //   --force       with --output, replace OUT when it exists
-//   --backup      keep the old BANK as BANK.bak
+//   --backup      keep the file written over (BANK, or OUT with --force) as NAME.bak
+//   --no-backup   keep none (the default; given with --backup it is a usage error)
 // A command adds writeBackOptions() to its own options and ends its help with its own option
 // lines under "options:"; `tarvo CMD --help` appends the lines of kWriteBackHelp.
 
@@ -43,12 +49,20 @@ std::vector<OptionSpec> writeBackOptions(std::vector<OptionSpec> own = {});
 // The help lines of the write-back options (the "options:" heading is the command's).
 extern const char kWriteBackHelp[];
 
+// The one rule of every command that writes, as `tarvo --help` states it.
+extern const char kWritePolicy[];
+
+// Whether the options ask for a backup of the file written over; throws UsageError when both
+// --backup and --no-backup are given.
+bool keepsBackup(const ParsedArgs &args);
+
 // Refuses an --output that would be replaced without --force; call before editing, so that a
 // refused command line costs no work. writeBankBack checks again.
 void checkWriteBackTarget(const ParsedArgs &args, const std::string &bankPath);
 
 // Writes the edited `bank` back as the options of `args` ask: to its own file (bank.path())
-// or to --output, in the version the bank keeps (keptVersionCode); with --dry-run prints on
+// or to --output, in the version the bank keeps (keptVersionCode), saying on standard error
+// when that is not the version it had (versionChangeNote); with --dry-run prints on
 // standard output what differs from the file as it is and writes nothing. On a terminal the
 // save shows its progress and a done line.
 void writeBankBack(const Bank &bank, const ParsedArgs &args, Progress &progress);

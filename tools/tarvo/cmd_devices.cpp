@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "json.h"
+#include "manager_dirs.h"
 #include "tarvo.h"
 #include "text.h"
 
@@ -80,8 +81,7 @@ std::string devicesJson(const std::vector<DeviceRow> &rows) {
 
 int runDevices(const ParsedArgs &args) {
   expectOperands(args, 0, 0, "devices");
-  std::uint16_t count = 0;
-  check(sfDrvGetNumDev(&count), "cannot number the synthesizer devices");
+  const std::uint16_t count = deviceCount();
   std::vector<DeviceRow> rows;
   for (std::uint16_t n = 0; n < count; ++n) rows.push_back(describe(n));
   writeOut(args.has("json") ? devicesJson(rows) : devicesText(rows));
@@ -97,8 +97,9 @@ const Command kDevicesCommand = {
     "Lists the synthesizer devices that the device managers offer, by number: name, ROM name\n"
     "and version, sound-engine name, sample memory and the two version numbers the manager\n"
     "reports. The managers are looked for in the directories of TARVO_MANAGER_PATH\n"
-    "(colon-separated), then where the substitute managers are installed; each reads its own\n"
-    "configuration (see managers/README.md).\n"
+    "(colon-separated), then where the substitute managers are installed (a tool run from its\n"
+    "build tree finds those built beside it); each reads its own configuration file, named by\n"
+    "TARVO_KORVA_CONFIG, TARVO_ZOR_CONFIG or TARVO_Q5530_CONFIG (see 'tarvo play --help').\n"
     "\n"
     "  --json   print one JSON document instead of text\n",
     {{"json", nullptr}},

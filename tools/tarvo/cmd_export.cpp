@@ -158,7 +158,14 @@ void makeDirectory(const std::string &dir) {
   }
 }
 
-int exportAll(const Bank &bank, const std::string &dir, Progress &progress) {
+// An export replaces an existing file only with --force, as every command that writes does.
+void refuseExisting(const std::string &out, bool force) {
+  if (!force && pathExists(out)) {
+    throw ToolError("cannot write " + out + ": it exists already (--force replaces it)");
+  }
+}
+
+int exportAll(const Bank &bank, const std::string &dir, bool force, Progress &progress) {
   makeDirectory(dir);
   const std::vector<SampleRow> rows = listSamples(bank);
   struct Job {
@@ -194,6 +201,8 @@ int exportAll(const Bank &bank, const std::string &dir, Progress &progress) {
     taken.insert(file);
     jobs.push_back({row.handle, partner != nullptr, label, dir + "/" + file + ".wav"});
   }
+  // Every file is checked before the first is written, so a refusal writes nothing.
+  for (const Job &j : jobs) refuseExisting(j.file, force);
   // Files are written in batches, each made durable by one sync and then renamed into place:
   // a sync per file would cost more than the export itself, and a crash can still leave at
   // most one batch of temporary files behind, never an empty file under a final name.
@@ -231,7 +240,8 @@ int runExport(const ParsedArgs &args) {
   Progress progress;
   progress.phase("reading " + path);
   const Bank bank = Bank::open(path);
-  if (all) return exportAll(bank, *all, progress);
+  const bool force = args.has("force");
+  if (all) return exportAll(bank, withoutTrailingSeparators(*all), force, progress);
 
   const std::string &which = args.operands()[1];
   const std::string &out = args.operands()[2];
@@ -260,6 +270,7 @@ int runExport(const ParsedArgs &args) {
     removeQuietly(temp);
     return kExitOk;
   }
+  refuseExisting(out, force);
   progress.phase("exporting " + forTerminal(label), out);
   exportTo(bank, sample, pair, out, label);
   progress.done("exported " + forTerminal(label) +
@@ -273,7 +284,7 @@ int runExport(const ParsedArgs &args) {
 const Command kExportCommand = {
     "export",
     "write samples as WAV files: one, a stereo pair, or all of a bank",
-    "tarvo export BANK SAMPLE OUT.wav [--pair] | tarvo export BANK --all DIR",
+    "tarvo export BANK SAMPLE OUT.wav [--pair] [--force] | tarvo export BANK --all DIR [--force]",
     "Writes the sample SAMPLE of BANK (chosen as 'tarvo show' chooses it: a name, or a position\n"
     "such as \"#12\") to OUT.wav: PCM in the sample's own depth (16 or 24 bits), and a sampler\n"
     "chunk with the original pitch as unity note and the sample's loop. With --pair a left or\n"
@@ -284,8 +295,9 @@ const Command kExportCommand = {
     "With --all DIR every sample of BANK is written to DIR (made when missing), pairs as stereo\n"
     "files named after the halves' common name ('Piano(L)' and 'Piano(R)' give 'Piano.wav').\n"
     "File names are the sample names with '/', '\\', control bytes and the characters ':*?\"<>|'\n"
-    "turned into '_'; names that come out alike get ' (2)', ' (3)', .... Existing files of those\n"
-    "names are replaced. ROM samples have no data in the bank and are left out.\n"
+    "turned into '_'; names that come out alike get ' (2)', ' (3)', .... An existing file of one\n"
+    "of those names is replaced only with --force (without it nothing is written). ROM samples\n"
+    "have no data in the bank and are left out.\n"
     "\n"
     "Each file is written under a temporary name beside its target and put in place when\n"
     "complete, so a failed export leaves an existing file as it was. On a terminal a long export\n"
@@ -293,8 +305,9 @@ const Command kExportCommand = {
     "\n"
     "options:\n"
     "  --pair      write a left or right sample together with its partner\n"
-    "  --all DIR   write every sample of BANK into DIR\n",
-    {{"pair", nullptr}, {"all", "DIR"}},
+    "  --all DIR   write every sample of BANK into DIR\n"
+    "  --force     replace files that exist\n",
+    {{"pair", nullptr}, {"all", "DIR"}, {"force", nullptr}},
     runExport,
 };
 

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "json.h"
+#include "low_bytes.h"
 #include "records_out.h"
 #include "text.h"
 
@@ -107,7 +108,10 @@ int runLs(const ParsedArgs &args) {
   std::vector<SampleRow> samples;
   if (kinds.presets) presets = listPresets(bank);
   if (kinds.instruments) instruments = listInstruments(bank);
-  if (kinds.samples) samples = listSamples(bank);
+  if (kinds.samples) {
+    samples = listSamples(bank);
+    markZeroLowBytes(bank, samples);
+  }
   const std::size_t presetCount = presets.size();
   const std::size_t instrumentCount = instruments.size();
   const std::size_t sampleCount = samples.size();

@@ -1,4 +1,5 @@
 // tarvo save, tarvo new and tarvo set-info: the commands that write banks.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,6 +51,7 @@ int runSave(const ParsedArgs &args) {
   const std::string &out = args.operands()[1];
   const bool versionAsked = args.has("version");
   const std::uint32_t askedCode = versionAsked ? versionOption(args, "save") : 0;
+  const bool backup = keepsBackup(args);
   Progress progress;
   progress.phase("reading " + in);
   const Bank bank = Bank::open(in);
@@ -59,8 +61,11 @@ int runSave(const ParsedArgs &args) {
     throw ToolError("cannot write " + out + ": it exists already (--force replaces it)");
   }
   const std::uint32_t code = versionAsked ? askedCode : keptVersionCode(bank);
-  saveBank(bank, out, sameFile(in, out) && !args.has("no-backup"), code, progress);
+  // Read before the save, which gives the bank in memory the version it wrote.
+  const std::string note = versionChangeNote(bank, out, code);
+  saveBank(bank, out, backup, code, progress);
   if (out != "-") progress.done(savedLine(out, code));
+  if (!note.empty()) std::fprintf(stderr, "tarvo: %s\n", note.c_str());
   return kExitOk;
 }
 
@@ -80,7 +85,7 @@ int runNew(const ParsedArgs &args) {
   // The sound engine an ordinary SoundFont 2 bank names; players read an empty one as it.
   if (!engine.empty()) setTextItem(bank, *findInfoItem("isng"), engine);
   Progress progress;
-  saveBank(bank, out, false, code, progress);
+  saveBank(bank, out, keepsBackup(args), code, progress);
   progress.done(savedLine(out, code));
   return kExitOk;
 }
@@ -154,22 +159,8 @@ void editSetInfo(const Bank &bank, const ParsedArgs &args) {
 }
 
 int runSetInfo(const ParsedArgs &args) {
-  parseInfoChange(args);
-  const std::string &path = args.operands()[0];
-  Progress progress;
-  progress.phase("reading " + path);
-  checkWriteBackTarget(args, path);
-  const Bank bank = Bank::open(path);
-  editSetInfo(bank, args);
-  if (args.has("dry-run") || args.has("output")) {
-    writeBankBack(bank, args, progress);
-    return kExitOk;
-  }
-  // Written back over itself, set-info keeps the old file as .bak unless told otherwise.
-  const std::uint32_t code = keptVersionCode(bank);
-  saveBank(bank, path, !args.has("no-backup"), code, progress);
-  progress.done(savedLine(path, code));
-  return kExitOk;
+  parseInfoChange(args);  // a wrong item or text is refused before the bank is read
+  return runEdit(kSetInfoCommand, args);
 }
 
 }  // namespace
@@ -177,7 +168,7 @@ int runSetInfo(const ParsedArgs &args) {
 const Command kSaveCommand = {
     "save",
     "write a bank to a file, in SoundFont version 2.00, 2.01 or 2.04",
-    "tarvo save BANK OUT [--version 2.00|2.01|2.04] [--no-backup] [--force]",
+    "tarvo save BANK OUT [--version 2.00|2.01|2.04] [--force] [--backup|--no-backup]",
     "Reads BANK and writes it to OUT. Without --version the bank keeps its version: 2.04 for a\n"
     "2.04 bank or one with 24-bit samples, else 2.01 (a 2.00 bank is brought up to 2.01).\n"
     "Version 2.00 has no modulators: saving as 2.00 drops every modulator. 2.01 writes 16-bit\n"
@@ -186,23 +177,24 @@ const Command kSaveCommand = {
     "\n"
     "OUT is written under a temporary name beside it and put in place when complete, so a failed\n"
     "save leaves an existing OUT as it was; an existing OUT other than BANK is replaced only\n"
-    "with --force; OUT '-' writes the bank to standard output. When OUT is BANK itself, the old "
-    "file is kept as BANK's name with the\n"
-    "extension .bak. A file replaced keeps its permissions, and a symbolic link stays a link to\n"
-    "the file written.\n"
+    "with --force; OUT '-' writes the bank to standard output. With --backup the file written\n"
+    "over (BANK itself, or the OUT replaced) is kept with the extension .bak. A file replaced\n"
+    "keeps its permissions, and a symbolic link stays a link to the file written.\n"
     "\n"
     "options:\n"
     "  --version V   the SoundFont version to write: 2.00, 2.01 or 2.04\n"
-    "  --no-backup   when OUT is BANK, do not keep the old file as .bak\n"
-    "  --force       replace OUT when it exists\n",
-    {{"version", "V"}, {"no-backup", nullptr}, {"force", nullptr}},
+    "  --force       replace OUT when it exists\n"
+    "  --backup      keep the file written over as NAME.bak\n"
+    "  --no-backup   keep no backup (the default)\n",
+    {{"version", "V"}, {"force", nullptr}, {"backup", nullptr}, {"no-backup", nullptr}},
     runSave,
 };
 
 const Command kNewCommand = {
     "new",
     "make an empty bank",
-    "tarvo new OUT [--name TEXT] [--engine TEXT] [--version 2.00|2.01|2.04] [--force]",
+    "tarvo new OUT [--name TEXT] [--engine TEXT] [--version 2.00|2.01|2.04] [--force]\n"
+    "          [--backup|--no-backup]",
     "Writes a new bank without presets, instruments or samples to OUT. Its INAM is \"User Bank\"\n"
     "unless --name gives another (at most 255 bytes); its isng (the sound engine it is made\n"
     "for) is \"EMU8000\", that of an ordinary SoundFont 2 bank, unless --engine gives another\n"
@@ -212,17 +204,24 @@ const Command kNewCommand = {
     "  --name TEXT   the bank's name (INAM)\n"
     "  --engine TEXT the sound engine (isng)\n"
     "  --version V   the SoundFont version to write (default 2.01)\n"
-    "  --force       replace OUT when it exists\n",
-    {{"name", "TEXT"}, {"engine", "TEXT"}, {"version", "V"}, {"force", nullptr}},
+    "  --force       replace OUT when it exists\n"
+    "  --backup      keep the file replaced as NAME.bak\n"
+    "  --no-backup   keep no backup (the default)\n",
+    {{"name", "TEXT"},
+     {"engine", "TEXT"},
+     {"version", "V"},
+     {"force", nullptr},
+     {"backup", nullptr},
+     {"no-backup", nullptr}},
     runNew,
 };
 
 const Command kSetInfoCommand = {
     "set-info",
     "change one INFO item of a bank and write the bank back",
-    "tarvo set-info BANK ITEM TEXT [--no-backup] [--dry-run] [--output OUT]",
-    "Sets one INFO item of BANK and saves BANK over itself, keeping its version; the old file\n"
-    "is kept with the extension .bak unless --no-backup is given (or the bank goes to --output).\n"
+    "tarvo set-info BANK ITEM TEXT [--dry-run] [--output OUT] [--force] [--backup|--no-backup]",
+    "Sets one INFO item of BANK and writes BANK back, keeping its version; as every editing\n"
+    "command it keeps the old file as .bak only with --backup.\n"
     "\n"
     "ITEM is the item's id (in any letter case) or its number:\n"
     "   2 irom  ROM name           7 IENG  engineers       10 ICMT  comment (32765 bytes)\n"
@@ -232,9 +231,8 @@ const Command kSetInfoCommand = {
     "Texts hold at most 255 bytes except ICMT. The version (ifil, item 1) is chosen with\n"
     "'tarvo save --version'. A save merges its own software stamp into ISFT.\n"
     "\n"
-    "options:\n"
-    "  --no-backup   do not keep the old file as .bak\n",
-    writeBackOptions({{"no-backup", nullptr}}),
+    "options:\n",
+    writeBackOptions(),
     runSetInfo,
     editSetInfo,
 };

@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "gen_names.h"
 #include "json.h"
+#include "low_bytes.h"
 #include "mod_desc.h"
 #include "records_out.h"
 #include "text.h"
@@ -142,7 +143,8 @@ std::string sampleText(const SampleView &v) {
   out += format("  sample link     %u\n", static_cast<unsigned>(s.link));
   out += format("  sample type     %s (0x%04X)\n", sampleTypeText(s.type).c_str(),
                 static_cast<unsigned>(s.type));
-  out += format("  bit depth       %u\n", s.bits);
+  out += "  bit depth       " + std::to_string(s.bits) +
+         (s.lowBytesZero ? " (its low bytes are all 0: 16-bit data)" : "") + "\n";
   out += "  linked to       " + (s.linked ? quotedName(*s.linked) : std::string("none")) + "\n";
   out += "  used by         ";
   if (v.usedBy.empty()) out += "no instrument";
@@ -194,7 +196,8 @@ int runShow(const ParsedArgs &args) {
     for (const ZoneView &z : v.splits) zoneJson(j, z, "sample");
     j.endArray().endObject();
   } else {
-    const SampleView v = showSample(bank, what);
+    SampleView v = showSample(bank, what);
+    markZeroLowBytes(bank, v.row);
     text = sampleText(v);
     j.key("sample").beginObject();
     sampleJson(j, v.row);

@@ -38,7 +38,7 @@ void copyInfo(const Bank &from, const Bank &to) {
 int runSplit(const ParsedArgs &args) {
   expectOperands(args, 2, 2, "split");
   const std::string &path = args.operands()[0];
-  const std::string &dir = args.operands()[1];
+  const std::string dir = withoutTrailingSeparators(args.operands()[1]);
   for (const std::string &p : args.values("preset")) checkPresetSelector(p);
   Progress progress;
   progress.phase("reading " + path);

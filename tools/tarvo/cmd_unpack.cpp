@@ -321,7 +321,8 @@ class Unpacker {
 int runUnpack(const ParsedArgs &args) {
   expectOperands(args, 2, 2, "unpack");
   const std::string &path = args.operands()[0];
-  const fs::path dir = args.operands()[1];
+  // "tree/" names the directory tree: its parent is where the tree is staged.
+  const fs::path dir = withoutTrailingSeparators(args.operands()[1]);
   std::error_code ec;
   if (fs::exists(dir, ec) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec))) {
     throw ToolError(dir.string() +

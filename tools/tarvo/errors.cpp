@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 
 namespace tarvo::cli {
 namespace {
@@ -63,6 +64,24 @@ void check(SFErr code, const std::string &what) {
 
 std::string systemError(int err) { return std::strerror(err); }
 
+namespace {
+
+// "cannot create directories tree/presets: Permission denied" for the library's
+// "filesystem error: cannot create directories: Permission denied [tree/presets]".
+std::string filesystemErrorLine(const std::filesystem::filesystem_error &e) {
+  std::string what = e.what();
+  const std::string prefix = "filesystem error: ";
+  if (what.rfind(prefix, 0) == 0) what.erase(0, prefix.size());
+  const std::size_t colon = what.find(": ");
+  std::string line =
+      colon == std::string::npos ? std::string("cannot do it") : what.substr(0, colon);
+  if (!e.path1().empty()) line += " " + e.path1().string();
+  if (!e.path2().empty()) line += " to " + e.path2().string();
+  return line + ": " + e.code().message();
+}
+
+}  // namespace
+
 int reportFailure(const std::string &prefix) {
   try {
     throw;
@@ -74,6 +93,9 @@ int reportFailure(const std::string &prefix) {
     return kExitUsage;
   } catch (const ToolError &e) {
     std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.what());
+    return kExitFailure;
+  } catch (const std::filesystem::filesystem_error &e) {
+    std::fprintf(stderr, "%s: %s\n", prefix.c_str(), filesystemErrorLine(e).c_str());
     return kExitFailure;
   } catch (const std::bad_alloc &) {
     std::fprintf(stderr, "%s: out of memory\n", prefix.c_str());

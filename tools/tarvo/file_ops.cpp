@@ -22,6 +22,12 @@ std::size_t lastSeparator(const std::string &path) {
 #endif
 }
 
+std::string withoutTrailingSeparators(const std::string &path) {
+  std::string out = path;
+  while (out.size() > 1 && lastSeparator(out) == out.size() - 1) out.pop_back();
+  return out;
+}
+
 std::string backupPathOf(const std::string &path) {
   const std::size_t slash = lastSeparator(path);
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;

@@ -58,6 +58,9 @@ void keepAsBackup(const std::string &path, const std::string &backup);
 // The position of the last directory separator of `path` ('/', on Windows also '\\'), or npos.
 std::size_t lastSeparator(const std::string &path);
 
+// A directory operand as the tool names it: "tree/" and "tree//" are "tree"; "/" stays "/".
+std::string withoutTrailingSeparators(const std::string &path);
+
 // Writes `bytes` to standard output. Throws ToolError when it cannot take them.
 void writeStdout(const void *bytes, std::size_t size);
 // Copies a whole file to standard output.

@@ -1,7 +1,7 @@
 // The SoundFont 2 generator table (operators 0 to 60) and the reading of amounts.
 #include "gen_names.h"
 
-#include "text.h"
+#include "errors.h"
 
 namespace tarvo::cli {
 namespace {
@@ -19,21 +19,6 @@ struct GenTable {
     }
   }
 };
-
-std::string sampleModesText(std::int32_t v) {
-  switch (v) {
-    case 0:
-      return "no loop";
-    case 1:
-      return "loop";
-    case 2:
-      return "no loop (value 2)";
-    case 3:
-      return "loop, then to the end on release";
-    default:
-      return "unknown mode";
-  }
-}
 
 }  // namespace
 
@@ -56,73 +41,23 @@ bool instrumentOnly(std::uint16_t oper) {
 }
 
 GenReading readGen(const SFGenRec &gen, ZoneLevel level) {
+  TKGenReading reading{};
+  check(tkGenAmountToText(gen.oper, gen.amount.wAmount,
+                          level == ZoneLevel::kPreset ? TK_LEVEL_PRESET : TK_LEVEL_INSTRUMENT,
+                          &reading),
+        "cannot read generator " + genName(gen.oper));
   GenReading r;
   r.name = genName(gen.oper);
-  const GenInfo *info = genInfo(gen.oper);
-  const GenUnit unit = info != nullptr ? info->unit : U::kUnused;
-  const std::int32_t sh = gen.amount.shAmount;
-  r.amount = sh;
-  if (level == ZoneLevel::kPreset && (unit == U::kTimecents || unit == U::kAbsCents)) {
-    // 2^(amount/1200): the engine's timecent conversion is exactly that power of two.
-    double factor = 0.0;
-    sfCnvTimeCentToSec(static_cast<double>(sh), &factor);
-    r.factor = factor;
-    r.unit = unitName(unit == U::kTimecents ? U::kTimecents : U::kCents);
-    r.text = format("%d %s (x%.4g)", sh, r.unit, factor);
-    return r;
+  r.unit = reading.unit;
+  r.amount = reading.amount;
+  r.text = reading.text;
+  if ((reading.has & TK_READING_SECONDS) != 0) r.seconds = reading.seconds;
+  if ((reading.has & TK_READING_HERTZ) != 0) r.hertz = reading.hertz;
+  if ((reading.has & TK_READING_FACTOR) != 0) r.factor = reading.factor;
+  if ((reading.has & TK_READING_RANGE) != 0) {
+    r.lo = reading.lo;
+    r.hi = reading.hi;
   }
-  r.unit = unitName(unit);
-  switch (unit) {
-    case U::kTimecents: {
-      double seconds = 0.0;
-      sfCnvTimeCentToSec(static_cast<double>(sh), &seconds);
-      r.seconds = seconds;
-      r.text = format("%d timecents (%.4g s)", sh, seconds);
-      break;
-    }
-    case U::kAbsCents: {
-      double hertz = 0.0;
-      sfCnvCentToHz(static_cast<double>(sh), &hertz);
-      r.hertz = hertz;
-      r.text = format("%d abs cents (%.5g Hz)", sh, hertz);
-      break;
-    }
-    case U::kCentibels:
-      r.text = format("%d cB (%.1f dB)", sh, sh / 10.0);
-      break;
-    case U::kTenthPercent:
-      r.text = format("%d (%.1f%%)", sh, sh / 10.0);
-      break;
-    case U::kCoarseSamples:
-      r.text = format("%d x 32768 samples", sh);
-      break;
-    case U::kKey:
-    case U::kVelocity:
-      r.text = sh < 0 ? format("%d (none)", sh) : format("%d", sh);
-      break;
-    case U::kSampleModes:
-      r.text = format("%d (%s)", sh, sampleModesText(sh).c_str());
-      break;
-    case U::kIndex:
-      r.amount = gen.amount.wAmount;
-      r.text = format("%u", static_cast<unsigned>(gen.amount.wAmount));
-      break;
-    case U::kRange:
-      r.lo = gen.amount.range.lo;
-      r.hi = gen.amount.range.hi;
-      r.amount = gen.amount.wAmount;
-      r.text = format("%u-%u", static_cast<unsigned>(gen.amount.range.lo),
-                      static_cast<unsigned>(gen.amount.range.hi));
-      break;
-    case U::kNumber:
-    case U::kUnused:
-      r.text = format("%d", sh);
-      break;
-    default:
-      r.text = format("%d %s", sh, r.unit);
-      break;
-  }
-  if (level == ZoneLevel::kPreset && instrumentOnly(gen.oper)) r.text += " (ignored in a preset)";
   return r;
 }
 

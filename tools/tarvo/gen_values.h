@@ -14,11 +14,9 @@ namespace tarvo::cli {
 // ("attackVolEnv") or a number from 0 to 65535. nullopt for anything else.
 std::optional<std::uint16_t> parseGenOper(const std::string &text);
 
-// The 16-bit amount of generator `oper` for `text`, in the unit `tarvo show` prints at that
-// level: seconds for timecents and hertz for absolute cents in an instrument ("0.5", "0.5s",
-// "440Hz"), factors for both in a preset ("2", "x2"), decibels for centibels ("6", "6dB"),
-// percent for 0.1 % units ("50", "50%"), whole numbers for the rest (semitones, cents, sample
-// points, keys, ...). "raw:N" gives the stored amount N itself (-32768 to 65535). Throws
+// The 16-bit amount of generator `oper` for `text` at `level`, as tarvokit's
+// tkGenAmountFromText reads it (seconds, "500ms", hertz, factors, decibels, percent, whole
+// numbers, "raw:N"), inside the generator's SoundFont 2.04 range unless given raw. Throws
 // UsageError saying what was expected.
 std::uint16_t parseGenAmount(std::uint16_t oper, const std::string &text, ZoneLevel level);
 

@@ -94,6 +94,7 @@ std::string overview() {
       text += std::string(row.command->summary) + "\n";
     }
   }
+  text += std::string("\nwriting files:\n") + kWritePolicy;
   text +=
       "\n"
       "'tarvo COMMAND --help' describes a command. Failures print one line on standard error\n"

@@ -1,6 +1,7 @@
 // Record lines and JSON objects for presets, instruments and samples.
 #include "records_out.h"
 
+#include "low_bytes.h"
 #include "text.h"
 
 namespace tarvo::cli {
@@ -30,7 +31,7 @@ std::string sampleLine(const SampleRow &s) {
   if (s.correction != 0) line += format(" %+d cents", static_cast<int>(s.correction));
   line += format("  loop %lld-%lld", static_cast<long long>(s.loopStart) - s.start,
                  static_cast<long long>(s.loopEnd) - s.start);
-  line += "  " + sampleTypeText(s.type) + format("  %u-bit", s.bits);
+  line += "  " + sampleTypeText(s.type) + "  " + depthText(s);
   if (s.linked) line += "  linked to " + quotedName(*s.linked);
   return line;
 }
@@ -62,6 +63,13 @@ void sampleJson(JsonWriter &j, const SampleRow &s) {
   j.field("type", static_cast<unsigned>(s.type));
   j.field("typeText", sampleTypeText(s.type));
   j.field("bits", static_cast<unsigned>(s.bits));
+  // 24-bit data: "zero" when every low byte is 0 (16-bit data in a 2.04 file), else "data".
+  j.key("lowBytes");
+  if (s.bits == 24 && (s.type & 0x8000) == 0) {
+    j.value(s.lowBytesZero ? "zero" : "data");
+  } else {
+    j.null();
+  }
   j.key("linked");
   if (s.linked) {
     j.value(*s.linked);

@@ -89,7 +89,6 @@ std::vector<ScriptLine> scriptLines(const std::string &text, const std::string &
 }
 
 bool isWriteBackOption(const std::string &name) {
-  if (name == std::string("no-backup")) return true;  // set-info's own way of writing
   for (const OptionSpec &o : writeBackOptions()) {
     if (name == o.name) return true;
   }

@@ -8,7 +8,10 @@
 # tests; clang-format, clang-tidy and pyflakes for scripts/lint.sh; mypy, which checks the Python
 # binding's type hints in its tests; nlohmann-json, with which the tool
 # reads and writes the JSON files of a bank tree, python3-jsonschema, which checks them against
-# their schemas, and flac, the reference of the tree benchmark. As root it installs with apt-get; otherwise it prints the command to run.
+# their schemas, and flac, the reference of the tree benchmark; libvorbisfile, which decodes
+# SoundFont 3 samples; MuseScore's SoundFont 3 bank, a
+# real bank the SoundFont 3 conversion is checked on, Polyphone, an independent reader of the SFZ
+# files the tool writes, and oggenc, the reference of the SoundFont 3 benchmark. As root it installs with apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
 packages=(
@@ -24,6 +27,7 @@ packages=(
   nlohmann-json3-dev flac python3-jsonschema
   g++-mingw-w64-i686 wine wine32:i386
   clang-format clang-tidy pyflakes3 mypy
+  libvorbis-dev musescore-general-soundfont-small polyphone vorbis-tools
 )
 # wine32 pulls in the JACK 2 libraries, which conflict with the JACK 1 development files that
 # libfluidsynth-dev would otherwise bring: name the JACK 2 ones, so that apt keeps both.

@@ -47,6 +47,8 @@ typedef uint32_t TKErr;
   X(TK_ERR_UNKNOWN_GEN, 9004, "The generator operator is beyond the SoundFont 2 table.") \
   X(TK_ERR_NOT_AN_AMOUNT, 9005, "The generator holds a range or an index, not an amount.") \
   X(TK_ERR_FILE, 9006, "A file could not be read or written.") \
+  X(TK_ERR_FORMAT, 9030, "The file is not a well-formed bank of the format the call reads.") \
+  X(TK_ERR_UNSUPPORTED, 9031, "This build of the library cannot do that (it was built without libsndfile).") \
   X(TK_ERR_INTERNAL, 9099, "The library failed in a way it did not foresee.")
 /* clang-format on */
 
@@ -68,7 +70,9 @@ TK_API const char *tkCodeText(TKErr code);
 
 TARVO_EXTERN_C_END
 
+#include "tarvo/kit_formats.h"
 #include "tarvo/kit_names.h"
 #include "tarvo/kit_probe.h"
+#include "tarvo/kit_walk.h"
 
 #endif

@@ -7,7 +7,7 @@ import ctypes
 import warnings
 from typing import Any, Dict, List, Optional, Sequence, Tuple, Type, Union
 
-from . import _lib, _select
+from . import _bulk, _lib, _select
 from ._engine import _c, _call, _name_bytes, _name_of, _u16, _walk
 from ._errors import TarvoError
 from ._modulators import (_PAIR_OFFSETS, _VIEW_KINDS, ModulatorEntry, PairEntry, _mod_rec,
@@ -70,11 +70,8 @@ class _ZoneOwner(_Record):
     _no_zone = 0  # the code by which a walk over the record's zones says it has none
 
     def _zones(self) -> List[Any]:
-        kind = self._zone._kind
-        h = self._h()
-        return _walk(f"sf{kind}GetFirst", (f"sf{kind}GetNext", None), (h,),
-                     lambda out: self._zone(self._bank, out.value, self),
-                     empty_codes=(self._no_zone,))
+        zone = self._zone
+        return [zone(self._bank, h, self) for h in _bulk.zone_handles(zone._kind, self._h())]
 
     @property
     def name(self) -> str:

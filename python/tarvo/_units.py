@@ -41,7 +41,7 @@ def text(oper: int, raw: int, level: str) -> str:
     at `level` ("preset" or "instrument"): "-1200 timecents (0.5 s)"."""
     reading = _kit.GenReading()
     _kit.call("tkGenAmountToText", oper, raw & 0xFFFF, _LEVELS[level], ctypes.byref(reading))
-    return reading.text.decode("utf-8", "replace")
+    return str(reading.text.decode("utf-8", "replace"))
 
 
 def amount(oper: int, t: str, level: str, not_an_amount: str) -> int:

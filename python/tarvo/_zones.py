@@ -4,12 +4,14 @@ engine's Layer/Split names."""
 from __future__ import annotations
 
 import ctypes
-from typing import TYPE_CHECKING, Any, Dict, ItemsView, List, Optional, Tuple, Union, ValuesView
+from typing import (TYPE_CHECKING, Any, Dict, ItemsView, Iterator, List, Optional, Tuple, Union,
+                    ValuesView, cast)
 
-from . import _lib, _units
+from . import _bulk, _lib, _units
 from ._engine import _c, _call, _walk
 from ._errors import TarvoError
-from ._generators import Generators, _gen_key, _gen_name, _gen_number, generator_amount
+from ._generators import (Generators, _gen_key, _gen_name, _gen_number, _gen_value,
+                          generator_amount)
 from ._modulators import _mod_rec, _modulator, modulator
 from ._records import _Record
 from ._samples import Sample
@@ -20,20 +22,42 @@ if TYPE_CHECKING:  # presets and instruments hold zones; this module is below th
     from ._presets import Instrument, Preset, _ZoneOwner
 
 
-class _ZoneGenerators(Generators):  # type: ignore[misc]
-    """Generators whose items() and values() come from one walk of the zone, not a walk per
-    key."""
+class _ZoneGenerators(Generators):
+    """Generators read in one call of the companion library (the zone's whole set), not a call
+    per generator and a walk per key."""
 
-    def _snapshot(self) -> Dict[Union[str, int], Any]:
-        return {_gen_key(oper): value for oper, value in self._records()}
+    def _read(self) -> Dict[Union[str, int], Any]:
+        zone = self._zone
+        return {_gen_key(rec.oper): _gen_value(rec)
+                for rec in _bulk.zone_generators(zone._kind, zone._h())}
+
+    def __getitem__(self, key: Union[str, int]) -> Any:
+        number = _gen_number(key)
+        for rec in _bulk.zone_generators(self._zone._kind, self._zone._h()):
+            if rec.oper == number:
+                return _gen_value(rec)
+        raise KeyError(key)
+
+    def __iter__(self) -> Iterator[Union[str, int]]:
+        return iter(self._read())
+
+    def __len__(self) -> int:
+        return len(self._read())
+
+    def __contains__(self, key: object) -> bool:
+        try:
+            self[key]  # type: ignore[index]
+        except (KeyError, ValueError):
+            return False
+        return True
 
     def items(self) -> ItemsView[Union[str, int], Any]:
         """(name, amount) of every generator of the zone, in the zone's order."""
-        return self._snapshot().items()
+        return self._read().items()
 
     def values(self) -> ValuesView[Any]:
         """The amounts of the zone's generators, in the zone's order."""
-        return self._snapshot().values()
+        return self._read().values()
 
 
 class _Zone(_Record):
@@ -123,7 +147,7 @@ class _Zone(_Record):
                 not text.startswith("raw:"):
             raise ValueError(f"{_gen_name(number)} belongs in instrument zones: SoundFont 2 "
                              "players ignore it in a preset (raw:N sets it all the same)")
-        value = int(generator_amount(number, text, self._level))
+        value = cast(int, generator_amount(number, text, self._level))  # not a range here
         self.generators[number] = value
         return value
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -530,6 +531,29 @@ TEST_F(Audition, MidiWithNoteOptionsIsAUsageError) {
   EXPECT_FALSE(std::filesystem::exists(wavPath()));
 }
 
+// A time-code division: 25 frames a second of 40 ticks, a millisecond a tick, whatever the
+// tempo events say.
+TEST_F(Audition, TimeCodeDivisionKeepsItsFixedRate) {
+  MidiBuilder b(0, 0xE728);
+  b.track().message(0, 0x90, 60, 100).tempo(100, 250000).message(500, 0x80, 60).end(500);
+  const std::string file = dir.file("song.mid");
+  b.write(file);
+  const ProcessResult r = playLogged({kTimGM, "--midi", file});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const EventLog log = readLog(eventsPath());
+  ASSERT_FALSE(log.messages.empty());
+  EXPECT_EQ(log.messages.back(), std::make_pair(frameOf(500000000), 0x3C90u));
+  EXPECT_EQ(log.end, frameOf(1000000000));
+}
+
+TEST_F(Audition, MissingMidiFileIsOneLine) {
+  const ProcessResult r = playLogged({kTimGM, "--midi", dir.file("none.mid")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("cannot open"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(wavPath()));
+}
+
 // A program change to a preset the bank lacks: one warning, and the preset before it plays on.
 TEST_F(Audition, MissingPresetWarnsOnceAndPlaysOn) {
   MidiBuilder b(0, 96);
@@ -620,7 +644,13 @@ bool machineHasSound() {
 TEST_F(Audition, NoSoundCardIsOneLine) {
   if (machineHasSound()) GTEST_SKIP() << "this machine has a sound card";
   for (bool korva : {true, false}) {
-    if (!korva) std::filesystem::remove(managers.file("KORVA32.so"));
+    // The dispatch device with the audio asked for by name, as the tool asks for it when
+    // TARVO_SOUND is unset.
+    std::optional<ScopedEnv> byName;
+    if (!korva) {
+      std::filesystem::remove(managers.file("KORVA32.so"));
+      byName.emplace("TARVO_SOUND", "audio");
+    }
     const ProcessResult r = runTarvo({"play", kTimGM, "preset", "0:0", "--length", "0.1"});
     EXPECT_EQ(r.exitCode, 1) << (korva ? "KORVA" : "dispatch");
     EXPECT_NE(r.err.find("device 0 cannot sound here"), std::string::npos) << r.err;

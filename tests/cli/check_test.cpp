@@ -245,15 +245,6 @@ const UnloadableCase kUnloadableCases[] = {
      },
      "preset 000:001 \"Ghost\" layer 1: plays instrument 4, which does not exist (the bank has 1)",
      "does not exist"},
-    {"SoundFont3",
-     [] {
-       Shape s;
-       Sf2Builder b = bankOf(s);
-       b.version(3, 1);
-       return b.build();
-     },
-     "file: SoundFont 3 (compressed samples) is not supported; this tool reads SoundFont 2",
-     "SoundFont 3 (compressed samples) is not supported"},
     {"OtherRiffKind",
      [] {
        Sf2Builder b = bankOf(Shape{});

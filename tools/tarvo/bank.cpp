@@ -9,6 +9,8 @@
 #include <set>
 
 #include "errors.h"
+#include "file_ops.h"
+#include "sf3_read.h"
 #include "stdin_copy.h"
 #include "tarvo/kit.h"
 #include "text.h"
@@ -368,7 +370,10 @@ void checkLoad(SFErr code, const std::string &what, SFBankHandle bank) {
 
 Bank Bank::open(const std::string &path) {
   // "-": the bank on standard input, read from its copy; messages and JSON still name it "-".
-  const std::string &file = readablePath(path);
+  return openFile(readablePath(path), path);
+}
+
+Bank Bank::openFile(const std::string &file, const std::string &path) {
   const std::string name = path == "-" ? std::string("standard input") : path;
   SFBankHandle h = nullptr;
   checkLoad(sfOpen(file.c_str(), &h), "cannot open " + name, nullptr);
@@ -382,13 +387,32 @@ Bank Bank::open(const std::string &path) {
   return bank;
 }
 
+Bank Bank::openForReading(const std::string &path) {
+#if defined(TARVO_TOOL_SNDFILE)
+  const std::string &file = readablePath(path);
+  if (!isSoundFont3(file)) return openFile(file, path);
+  auto copy = std::make_shared<PrivateTempFile>("decoded.sf2");
+  decodeSoundFont3(file, copy->path(), path == "-" ? std::string("standard input") : path);
+  Bank bank = openFile(copy->path(), path);
+  bank.decodedCopy_ = std::move(copy);
+  return bank;
+#else
+  return open(path);
+#endif
+}
+
 Bank Bank::create() {
   SFBankHandle h = nullptr;
   check(sfNew(&h), "cannot make a new bank");
   return Bank(h, "");
 }
 
-Bank::Bank(Bank &&other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+Bank::Bank(Bank &&other) noexcept
+    : handle_(other.handle_),
+      path_(std::move(other.path_)),
+      decodedCopy_(std::move(other.decodedCopy_)) {
+  fileVersion_[0] = other.fileVersion_[0];
+  fileVersion_[1] = other.fileVersion_[1];
   other.handle_ = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ class Bank {
   // Opens the file and loads it (headers only: sample data stays in the file).
   // Throws EngineError "cannot open PATH" or "cannot read PATH".
   static Bank open(const std::string &path);
+  // As open, for a command that only reads the bank: a SoundFont 3 bank is read through a
+  // SoundFont 2 copy decoded into a private temporary file (said once on standard error), which
+  // goes with the Bank. path() stays the file given.
+  static Bank openForReading(const std::string &path);
   // An empty bank made by the engine.
   static Bank create();
 
@@ -36,8 +41,11 @@ class Bank {
 
  private:
   Bank(SFBankHandle handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  // Opens `file`, naming `path` in messages.
+  static Bank openFile(const std::string &file, const std::string &path);
   SFBankHandle handle_;
   std::string path_;
+  std::shared_ptr<void> decodedCopy_;  // the SoundFont 2 copy of a SoundFont 3 bank, if any
   std::uint16_t fileVersion_[2] = {0, 0};
 };
 

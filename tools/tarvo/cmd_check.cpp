@@ -253,7 +253,7 @@ int runCheck(const ParsedArgs &args) {
   const bool json = args.has("json");
   std::vector<Warning> warnings;
   try {
-    const Bank bank = Bank::open(path);
+    const Bank bank = Bank::openForReading(path);
     warnings = Checker(bank).run();
   } catch (const EngineError &e) {
     // A bank that does not load: where the loader found the file at fault, then the engine's

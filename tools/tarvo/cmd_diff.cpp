@@ -12,8 +12,8 @@ int runDiff(const ParsedArgs &args) {
   expectOperands(args, 2, 2, "diff");
   const std::string &pathA = args.operands()[0];
   const std::string &pathB = args.operands()[1];
-  const Bank a = Bank::open(pathA);
-  const Bank b = Bank::open(pathB);
+  const Bank a = Bank::openForReading(pathA);
+  const Bank b = Bank::openForReading(pathB);
   const std::vector<Difference> diffs = diffBanks(a, b, !args.has("headers-only"));
   if (args.has("json")) {
     JsonWriter j;

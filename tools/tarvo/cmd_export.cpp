@@ -239,7 +239,7 @@ int runExport(const ParsedArgs &args) {
   const std::string &path = args.operands()[0];
   Progress progress;
   progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
+  const Bank bank = Bank::openForReading(path);
   const bool force = args.has("force");
   if (all) return exportAll(bank, withoutTrailingSeparators(*all), force, progress);
 

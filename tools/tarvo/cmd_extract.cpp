@@ -22,7 +22,7 @@ int runExtract(const ParsedArgs &args) {
   }
   Progress progress;
   progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
+  const Bank bank = Bank::openForReading(path);
   const SFSmplHandle sample = findSample(bank, name);
   std::uint16_t type = 0;
   check(sfSmplGetData(sample, 10, sizeof type, &type), "cannot read a sample header in " + path);

@@ -74,7 +74,7 @@ std::string infoJson(const Bank &bank, const BankSummary &s) {
 int runInfo(const ParsedArgs &args) {
   expectOperands(args, 1, 1, "info");
   const std::string &path = args.operands()[0];
-  const Bank bank = Bank::open(path);
+  const Bank bank = Bank::openForReading(path);
   const BankSummary s = readSummary(bank);
   writeOut(args.has("json") ? infoJson(bank, s) : infoText(bank, s));
   return kExitOk;

@@ -102,7 +102,7 @@ int runLs(const ParsedArgs &args) {
     throw UsageError("unknown order '" + *sort +
                      "' (expected number or name); see 'tarvo ls --help'");
   }
-  const Bank bank = Bank::open(path);
+  const Bank bank = Bank::openForReading(path);
   std::vector<PresetRow> presets;
   std::vector<InstrRow> instruments;
   std::vector<SampleRow> samples;

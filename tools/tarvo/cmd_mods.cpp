@@ -160,7 +160,7 @@ int runMods(const ParsedArgs &args) {
   if (pairs && args.operands()[1] == "preset") {
     throw UsageError("--pairs shows instrument zones: sample offsets are set in splits");
   }
-  const Bank bank = Bank::open(path);
+  const Bank bank = Bank::openForReading(path);
   const ModZones zones = chooseModZones(bank, args, 1, "mods", true, false);
   std::vector<Entry> entries;
   if (!zones.chosen.empty() || zones.global != nullptr) {

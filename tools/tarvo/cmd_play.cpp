@@ -184,7 +184,7 @@ std::map<std::pair<unsigned, unsigned>, SFPresetHandle> presetsByNumber(const Ba
 
 MidiSong readSong(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError("cannot open " + path + ": " + systemError(errno));
+  if (!in) throw ToolError("cannot open " + forTerminal(path) + ": " + systemError(errno));
   std::vector<std::uint8_t> bytes;
   char buffer[65536];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
@@ -194,7 +194,7 @@ MidiSong readSong(const std::string &path) {
   try {
     return readMidiFile(bytes.data(), bytes.size());
   } catch (const MidiFileError &e) {
-    throw ToolError(path + " is not a MIDI file that can be played: " + e.what());
+    throw ToolError(forTerminal(path) + " is not a MIDI file that can be played: " + e.what());
   }
 }
 
@@ -314,13 +314,13 @@ int runPlay(const ParsedArgs &args) {
   const std::optional<MidiSong> song =
       midi ? std::optional<MidiSong>(readSong(*midi)) : std::nullopt;
 
-  const Bank bank = Bank::open(path);
+  const Bank bank = Bank::openForReading(path);
   SFPresetHandle preset = nullptr;
   SFInstrHandle instr = nullptr;
   SamplePlayer sample{bank.handle(), nullptr, {}, {}};
   std::string label;
   if (midi) {
-    label = *midi;
+    label = forTerminal(*midi);
   } else if (kind == "preset") {
     preset = selectPreset(bank, name);
     label = presetLabel(preset, path);
@@ -335,7 +335,8 @@ int runPlay(const ParsedArgs &args) {
 
   // A sounding substitute device renders into the file; otherwise it plays on the speakers.
   WavOutput output(wav);
-  const bool audio = !output.wanted() && std::getenv("TARVO_SOUND") == nullptr;
+  const char *asked = std::getenv("TARVO_SOUND");
+  const bool audio = !output.wanted() && (asked == nullptr || std::string(asked) == "audio");
   if (output.wanted()) {
     setSoundEnvironment("wav " + output.path());
   } else if (audio) {

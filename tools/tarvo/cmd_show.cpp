@@ -167,7 +167,7 @@ int runShow(const ParsedArgs &args) {
     throw UsageError("unknown record kind '" + kind +
                      "' (expected preset, instrument or sample); see 'tarvo show --help'");
   }
-  const Bank bank = Bank::open(path);
+  const Bank bank = Bank::openForReading(path);
   JsonWriter j;
   j.beginObject();
   j.field("file", path);

@@ -330,7 +330,7 @@ int runUnpack(const ParsedArgs &args) {
   }
   Progress progress;
   progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
+  const Bank bank = Bank::openForReading(path);
   // The tree is written beside DIR under a temporary name and renamed into place when complete,
   // so a failed unpack leaves no half tree.
   const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");

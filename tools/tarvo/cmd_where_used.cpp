@@ -243,7 +243,7 @@ int runWhereUsed(const ParsedArgs &args) {
                      "' (expected instrument or sample); see 'tarvo where-used --help'");
   }
   const bool json = args.has("json");
-  const Bank bank = Bank::open(path);
+  const Bank bank = Bank::openForReading(path);
   JsonWriter j;
   j.beginObject();
   std::string text;

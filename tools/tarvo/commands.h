@@ -73,6 +73,7 @@ extern const Command kUnpackCommand;
 extern const Command kPackCommand;
 extern const Command kSplitCommand;
 extern const Command kPruneCommand;
+extern const Command kConvertCommand;
 // devices
 extern const Command kDevicesCommand;
 extern const Command kPlayCommand;

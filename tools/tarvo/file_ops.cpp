@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
 
 #include "errors.h"
 
@@ -45,6 +48,47 @@ void writeStdout(const void *bytes, std::size_t size) {
   if (size != 0 && (std::fwrite(bytes, 1, size, stdout) != size || std::fflush(stdout) != 0)) {
     throw ToolError("cannot write to standard output: " + systemError(errno));
   }
+}
+
+namespace {
+
+// A new directory `prefix` + a random suffix, readable by the user alone.
+std::string makePrivateDirectory(const std::string &prefix) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+    const std::string path = prefix + suffix;
+    std::error_code ec;
+    if (std::filesystem::create_directory(path, ec)) {
+      std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+      return path;
+    }
+    if (ec) throw ToolError("cannot make a directory " + path + ": " + ec.message());
+  }
+  throw ToolError("cannot make a directory beside " + prefix);
+}
+
+}  // namespace
+
+PrivateStaging::PrivateStaging(const std::string &besideDir)
+    : path_(makePrivateDirectory(besideDir + "/.tarvo-staging-")) {}
+
+PrivateStaging::~PrivateStaging() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+PrivateTempFile::PrivateTempFile(const std::string &name) {
+  const char *tmp = std::getenv("TMP");
+  dir_ = makePrivateDirectory(
+      std::string(tmp && *tmp ? tmp : std::filesystem::temp_directory_path().string()) + "/tarvo-");
+  path_ = dir_ + "/" + name;
+}
+
+PrivateTempFile::~PrivateTempFile() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
 }
 
 }  // namespace tarvo::cli

@@ -69,4 +69,32 @@ void copyToStdout(const std::string &path);
 // Removes a file, ignoring a failure (used on paths that are being cleaned up).
 void removeQuietly(const std::string &path);
 
+// A file of the tool's own, named `name` in a new private directory (mode 0700) of TMP (else
+// /tmp). The file is not made; the directory goes, with whatever it holds, with the object.
+// A new directory of the tool's own beside `target` (hidden name, mode 0700) in which files are
+// made before they are moved into place; it goes, with whatever is left in it, with the object.
+class PrivateStaging {
+ public:
+  explicit PrivateStaging(const std::string &besideDir);
+  ~PrivateStaging();
+  PrivateStaging(const PrivateStaging &) = delete;
+  PrivateStaging &operator=(const PrivateStaging &) = delete;
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class PrivateTempFile {
+ public:
+  explicit PrivateTempFile(const std::string &name);
+  ~PrivateTempFile();
+  PrivateTempFile(const PrivateTempFile &) = delete;
+  PrivateTempFile &operator=(const PrivateTempFile &) = delete;
+  const std::string &path() const { return path_; }
+
+ private:
+  std::string dir_, path_;
+};
+
 }  // namespace tarvo::cli

@@ -58,6 +58,7 @@ const CommandRow kCommands[] = {
 #endif
     {CommandGroup::kTrees, &kSplitCommand},
     {CommandGroup::kTrees, &kPruneCommand},
+    {CommandGroup::kTrees, &kConvertCommand},
     {CommandGroup::kDevices, &kDevicesCommand},
     {CommandGroup::kDevices, &kPlayCommand},
 };
@@ -72,7 +73,7 @@ const GroupTitle kGroups[] = {
     {CommandGroup::kReading, "reading a bank"},
     {CommandGroup::kEditing, "editing a bank"},
     {CommandGroup::kSamples, "samples"},
-    {CommandGroup::kTrees, "banks as source trees and as parts"},
+    {CommandGroup::kTrees, "banks as source trees, as parts and in other formats"},
     {CommandGroup::kDevices, "synthesizer devices"},
 };
 

@@ -77,69 +77,24 @@ EventLog readLog(const std::string &path) {
   return log;
 }
 
-std::int16_t pcm(float x) {
-  return static_cast<std::int16_t>(std::lrint(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
-}
-
 // FluidSynth playing the bank file: the logged events at their frames, preset bank:program on
 // channel 1 from the logged image load on, reverb and chorus off.
 std::vector<std::int16_t> reference(const std::string &bankPath, int bank, int program,
                                     const EventLog &log) {
   FluidRenderer fluid(FluidRenderer::Options{static_cast<double>(log.rate)});
-  fluid_synth_t *synth = fluid.synth();
   const int id = fluid.load(bankPath);
   EXPECT_NE(id, -1);
   std::vector<std::int16_t> out;
-  std::vector<float> lr;
-  std::uint64_t pos = 0;
-  auto renderTo = [&](std::uint64_t frame) {
-    while (pos < frame) {
-      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frame - pos, 4096));
-      lr.clear();
-      fluid.render(n, &lr);
-      for (const float x : lr) out.push_back(pcm(x));
-      pos += n;
-    }
-  };
   for (const Logged &e : log.events) {
-    renderTo(e.frame);
+    fluid.renderPcmTo(e.frame, &out);
     if (e.kind == "bank") {
       fluid.select(id, bank, program);
       continue;
     }
     EXPECT_EQ(e.kind, "msg");
-    const std::uint32_t m = e.value;
-    const int ch = static_cast<int>(m & 0x0F);
-    const int d1 = static_cast<int>(m >> 8 & 0x7F);
-    const int d2 = static_cast<int>(m >> 16 & 0x7F);
-    switch (m & 0xF0) {
-      case 0x90:
-        if (d2 != 0) {
-          fluid_synth_noteon(synth, ch, d1, d2);
-        } else {
-          fluid_synth_noteoff(synth, ch, d1);
-        }
-        break;
-      case 0x80:
-        fluid_synth_noteoff(synth, ch, d1);
-        break;
-      case 0xB0:
-        if (d1 != 0 && d1 != 32) fluid_synth_cc(synth, ch, d1, d2);
-        break;
-      case 0xC0:
-        fluid_synth_program_select(synth, ch, id, bank, program);
-        break;
-      case 0xD0:
-        fluid_synth_channel_pressure(synth, ch, d1);
-        break;
-      case 0xE0:
-        fluid_synth_pitch_bend(synth, ch, d1 | d2 << 7);
-        break;
-      default:
-        ADD_FAILURE() << "unexpected message " << m;
-    }
+    EXPECT_TRUE(fluid.play(e.value, id, bank, program)) << "unexpected message " << e.value;
   }
-  renderTo(log.end);
+  fluid.renderPcmTo(log.end, &out);
   return out;
 }
 

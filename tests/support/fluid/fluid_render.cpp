@@ -59,7 +59,52 @@ void FluidRenderer::noteOff(int key, int channel) { fluid_synth_noteoff(synth_, 
 
 void FluidRenderer::reset() { fluid_synth_system_reset(synth_); }
 
+bool FluidRenderer::play(std::uint32_t message, int font, int bank, int program, int channel) {
+  const int ch = channel >= 0 ? channel : static_cast<int>(message & 0x0F);
+  const int d1 = static_cast<int>(message >> 8 & 0x7F);
+  const int d2 = static_cast<int>(message >> 16 & 0x7F);
+  switch (message & 0xF0) {
+    case 0x90:
+      if (d2 != 0) {
+        fluid_synth_noteon(synth_, ch, d1, d2);
+      } else {
+        fluid_synth_noteoff(synth_, ch, d1);
+      }
+      return true;
+    case 0x80:
+      fluid_synth_noteoff(synth_, ch, d1);
+      return true;
+    case 0xB0:
+      if (d1 != 0 && d1 != 32) fluid_synth_cc(synth_, ch, d1, d2);
+      return true;
+    case 0xC0:
+      fluid_synth_program_select(synth_, ch, font, bank, program);
+      return true;
+    case 0xD0:
+      fluid_synth_channel_pressure(synth_, ch, d1);
+      return true;
+    case 0xE0:
+      fluid_synth_pitch_bend(synth_, ch, d1 | d2 << 7);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void FluidRenderer::renderPcmTo(std::uint64_t frame, std::vector<std::int16_t> *out) {
+  std::vector<float> block;
+  while (frames_ < frame) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frame - frames_, 4096));
+    block.clear();
+    render(n, &block);
+    for (const float x : block) {
+      out->push_back(static_cast<std::int16_t>(std::lrint(std::clamp(x, -1.0f, 1.0f) * 32767.0f)));
+    }
+  }
+}
+
 void FluidRenderer::render(std::size_t frames, std::vector<float> *out) {
+  frames_ += frames;
   const std::size_t at = out->size();
   out->resize(at + frames * 2);
   if (frames != 0) {

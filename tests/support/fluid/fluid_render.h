@@ -15,6 +15,7 @@
 #include <fluidsynth.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,9 +50,18 @@ class FluidRenderer {
   // Every voice off and every channel back to its initial state (what it renders afterwards
   // still depends on what it rendered before).
   void reset();
+  // Plays one MIDI short message (status in the lowest byte, then the data bytes) as the
+  // substitute device plays it: note on (velocity 0 is a note off), note off, controller (bank
+  // select, 0 and 32, is left out: `select` chooses presets), program change (preset
+  // bank:program of `font`, whatever number the message names), channel pressure, pitch bend.
+  // `channel` < 0: the message's own channel. False for any other message.
+  bool play(std::uint32_t message, int font, int bank, int program, int channel = -1);
   // The next `frames` frames as interleaved stereo, appended to `out` / returned.
   void render(std::size_t frames, std::vector<float> *out);
   std::vector<float> render(std::size_t frames);
+  // Renders up to frame `frame` (counted from the first frame this renderer rendered) as 16-bit
+  // stereo, rounded as the substitute device rounds, appended to `out`.
+  void renderPcmTo(std::uint64_t frame, std::vector<std::int16_t> *out);
   // For the messages the calls above do not cover.
   fluid_synth_t *synth() const { return synth_; }
 
@@ -59,6 +69,7 @@ class FluidRenderer {
   fluid_settings_t *settings_;
   fluid_synth_t *synth_;
   std::vector<fluid_sfont_t *> shared_;  // removed again before the synthesizer goes
+  std::uint64_t frames_ = 0;             // rendered so far
 };
 
 // Bank 0, `program`, one note held `heldSeconds` and released for `releaseSeconds`, in a

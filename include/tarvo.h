@@ -1,4 +1,5 @@
-/* TARVO32: the SoundFont 2 bank edit engine. A host includes this one header. */
+/* TARVO32: the SoundFont 2 bank edit engine. A host includes this one header.
+ * docs/host-notes.md lists where the library is stricter or safer than a host may expect. */
 #ifndef TARVO_H
 #define TARVO_H
 

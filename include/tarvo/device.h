@@ -26,8 +26,8 @@ typedef struct SFDevInfoEx {
 } SFDevInfoEx;
 
 /* The number of devices. With KORVA32 present: the devices it offers that take SoundFont data
- * (counted once per load of the engine); otherwise the devices of zorman32 and q5530man.
- * 653 when no manager is found (count 0). */
+ * (counted once per load of the engine), 0 when it lacks KorvaManager; only when KORVA32 cannot
+ * be loaded, the devices of zorman32 and q5530man. 653 when no manager is found (count 0). */
 TARVO_API SFErr sfDrvGetNumDev(uint16_t *outCount);
 /* Binds device `devNum`: it becomes the current device number, then as sfDrvStart. */
 TARVO_API SFErr sfDrvStartDev(uint16_t devNum);

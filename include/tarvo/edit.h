@@ -121,9 +121,10 @@ TARVO_API SFErr sfSplitDelMod(SFSplitHandle split, const SFModRec *mod);
  * count towards zero. A zone's present modulator is found by exact identity for layers and, for
  * splits, by the instrument-level match (sources without a controller match whatever their
  * other bits); a split that matched only that way gets the record as a further modulator. With
- * one zone the record is set on it as given. 1, changing nothing, when count is 0, a zone lacks
- * the modulator, every zone holds it with amount 0, or a new amount would not fit in 16 bits;
- * 11 when memory runs out (nothing changed). */
+ * count 0 or 1 the record is set on the first zone as given and that set's result returned (the
+ * array must hold at least one zone). 1, changing nothing, for a null array, or when a zone
+ * lacks the modulator, every zone holds it with amount 0, or a new amount would not fit in 16
+ * bits; 11 when memory runs out (nothing changed). */
 TARVO_API SFErr sfLayerSetModEx(const SFLayerHandle *layers, uint16_t count, const SFModRec *mod);
 TARVO_API SFErr sfSplitSetModEx(const SFSplitHandle *splits, uint16_t count, const SFModRec *mod);
 /* Sets a sample-offset modulator given as one combined amount = coarse x 32768 + fine (both

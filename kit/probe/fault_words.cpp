@@ -24,10 +24,10 @@ unsigned long long n(std::uint64_t v) { return static_cast<unsigned long long>(v
 std::string idWord(std::uint32_t id) {
   const char bytes[4] = {static_cast<char>(id), static_cast<char>(id >> 8),
                          static_cast<char>(id >> 16), static_cast<char>(id >> 24)};
-  return "'" + shownName(bytes, 4) + "'";
+  return "'" + storedName(bytes, 4) + "'";
 }
 
-std::string chunkId(const TarvoLoadFault &f) { return shownName(f.chunk, 4); }
+std::string chunkId(const TarvoLoadFault &f) { return storedName(f.chunk, 4); }
 
 bool isPresetChunk(const TarvoLoadFault &f) { return f.chunk[0] == 'p'; }
 
@@ -38,7 +38,7 @@ std::string ownerWords(const TarvoLoadFault &f) {
   std::string words =
       preset ? format("preset %03u:%03u ", unsigned{f.bankNumber}, unsigned{f.presetNumber})
              : std::string("instrument ");
-  words += "\"" + shownName(f.name, sizeof f.name) + "\"";
+  words += "\"" + storedName(f.name, sizeof f.name) + "\"";
   if (f.zone != TARVO_FAULT_NO_INDEX) {
     words += format(" %s %u", preset ? "layer" : "split", static_cast<unsigned>(f.zone + 1));
   }
@@ -46,7 +46,7 @@ std::string ownerWords(const TarvoLoadFault &f) {
 }
 
 std::string sampleWords(const TarvoLoadFault &f) {
-  return "sample \"" + shownName(f.name, sizeof f.name) + "\"";
+  return "sample \"" + storedName(f.name, sizeof f.name) + "\"";
 }
 
 std::string atRecord(const TarvoLoadFault &f) {
@@ -57,29 +57,20 @@ std::string atRecord(const TarvoLoadFault &f) {
 
 }  // namespace
 
-std::string shownName(const char *name, std::size_t size) {
-  std::string out;
-  for (std::size_t i = 0; i < size && name[i] != '\0'; ++i) {
-    const auto c = static_cast<unsigned char>(name[i]);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20 || c == 0x7F) {
-      out += format("\\x%02X", unsigned{c});
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
+std::string storedName(const char *name, std::size_t size) {
+  std::size_t n = 0;
+  while (n < size && name[n] != '\0') ++n;
+  return std::string(name, n);
 }
 
 FaultWords samplePastData(const char *name, std::uint32_t point, std::uint32_t dataPoints) {
-  return {"sample \"" + shownName(name, 20) + "\"",
+  return {"sample \"" + storedName(name, 20) + "\"",
           format("ends at point %u, past the sample data (%u points)", unsigned{point},
                  unsigned{dataPoints})};
 }
 
 FaultWords compressedSample(const char *name) {
-  return {"sample \"" + shownName(name, 20) + "\"",
+  return {"sample \"" + storedName(name, 20) + "\"",
           "compressed (SoundFont 3), which is not supported"};
 }
 

@@ -17,9 +17,9 @@ struct FaultWords {
 // code's own sentence says all that is known).
 FaultWords faultWords(const TarvoLoadFault &fault);
 
-// A stored name for a line on a terminal: up to 20 bytes, to the first zero; backslashes
-// doubled and control bytes written as \xNN.
-std::string shownName(const char *name, std::size_t size);
+// A stored name as text: up to `size` bytes, to the first zero. Its bytes are given as they
+// stand; a host that prints them to a terminal makes control bytes visible (the tool does).
+std::string storedName(const char *name, std::size_t size);
 
 // Words of the notes of a loaded bank: a sample past the data counted in points, a compressed
 // sample.

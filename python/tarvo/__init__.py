@@ -6,10 +6,15 @@
             print(preset.bank_number, preset.preset_number, preset.name)
         bank.save("copy.sf2", version="2.04")
 
-A pure-Python layer over the library's C interface (ctypes). Every result code other than 0
-(and the end of a walk) is raised as TarvoError, which carries the code and its SF_ERR_ name.
-Records (presets, instruments, samples, zones) are views into a live bank: once the bank is
-closed, touching them raises ValueError.
+A pure-Python layer over the library's C interface (ctypes) and its companion library
+tarvokit. Every result code other than 0 (and the end of a walk) is raised as TarvoError, which
+carries the code (.code) and its SF_ERR_ name (.name). Records (presets, instruments, samples,
+zones) are views into a live bank: two views of one record compare equal, and once the bank is
+closed, touching them raises TarvoError (SF_ERR_FAILED; a ValueError too).
+
+The bank's collections take the tool's selections: bank.presets["0:25"], a name, "#3" (the
+third in bank order), "Kick#2" (the second named "Kick"), positions and slices as a list does.
+A selection that names nothing raises NotFound, a KeyError saying what was asked for.
 """
 
 # Each subject lives in a private module of its own; this file only gathers the public names.

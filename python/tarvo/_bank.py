@@ -312,7 +312,7 @@ class Bank:
         target = self._instrument(instrument)
         out = ctypes.c_void_p()
         _call("sfPresetNew", self._b(), _name_bytes(name), number[0], number[1],
-              target._h() if target is not None else None, ctypes.byref(out))
+              target._h_in(self) if target is not None else None, ctypes.byref(out))
         return Preset(self, out.value)
 
     def _instrument(self, which: Union[Instrument, str, None]) -> Optional[Instrument]:
@@ -329,7 +329,7 @@ class Bank:
         target = self._sample(sample)
         out = ctypes.c_void_p()
         _call("sfInstrNew", self._b(), _name_bytes(name),
-              target._h() if target is not None else None, ctypes.byref(out))
+              target._h_in(self) if target is not None else None, ctypes.byref(out))
         return Instrument(self, out.value)
 
     def new_rom_sample(self, name: str, start: int, loop_start: int, loop_end: int,

@@ -24,6 +24,7 @@ GEN_NAME_SIZE = 32
 GEN_TEXT_SIZE = 96
 GEN_INSTRUMENT_ONLY = 1
 AMOUNT_ANY_RANGE = 1
+MOD_TEXT_SIZE = 96
 READING_SECONDS, READING_HERTZ, READING_FACTOR, READING_RANGE = 1, 2, 4, 8
 
 ERR_SYNTAX = 9002
@@ -47,6 +48,13 @@ class GenReading(ctypes.Structure):
                 ("hi", c_u8), ("unit", ctypes.c_char_p), ("text", ctypes.c_char * GEN_TEXT_SIZE)]
 
 
+class Finding(ctypes.Structure):
+    """TKFinding: one finding of a check."""
+
+    _fields_ = [("kind", ctypes.c_char_p), ("severity", c_u32), ("record", ctypes.c_char_p),
+                ("field", ctypes.c_char_p), ("text", ctypes.c_char_p)]
+
+
 _TEXT_OUT = P(ctypes.c_void_p)  # a char ** the caller frees with tkFree
 
 # name: (result type, argument types). A result type of c_u32 is a TKErr.
@@ -62,6 +70,15 @@ SIGNATURES: Dict[str, Tuple[Any, Tuple[Any, ...]]] = {
     "tkGenRangeGet": (c_u32, (c_u16, c_u32, P(c_i32), P(c_i32))),
     "tkGenAmountToText": (c_u32, (c_u16, c_u16, c_u32, P(GenReading))),
     "tkGenAmountFromText": (c_u32, (c_u16, ctypes.c_char_p, c_u32, c_u32, P(c_u16), _TEXT_OUT)),
+    "tkModFieldToWords": (c_u32, (c_u32, c_u16, ctypes.c_char_p)),
+    "tkModFieldFromWords": (c_u32, (c_u32, ctypes.c_char_p, P(c_u16))),
+    "tkModFieldDescribe": (c_u32, (c_u32, c_u16, ctypes.c_char_p)),
+    "tkModPairOffsetWord": (ctypes.c_char_p, (c_u16,)),
+    "tkCheckBank": (c_u32, (ctypes.c_void_p, P(ctypes.c_void_p))),
+    "tkFindingsCount": (c_u32, (ctypes.c_void_p,)),
+    "tkFindingGet": (c_u32, (ctypes.c_void_p, c_u32, P(Finding))),
+    "tkFindingsJson": (c_u32, (ctypes.c_void_p, _TEXT_OUT)),
+    "tkFindingsFree": (None, (ctypes.c_void_p,)),
 }
 
 

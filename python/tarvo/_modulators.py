@@ -6,7 +6,6 @@ from collections import namedtuple
 
 from . import _lib, _modwords
 from ._engine import _c, _call
-from ._generators import GENERATORS
 
 
 Modulator = namedtuple("Modulator", "source destination amount amount_source transform")
@@ -16,7 +15,7 @@ ModulatorEntry.__doc__ = "An entry of a merged modulator view: kind default, glo
 PairEntry = namedtuple("PairEntry", "offset kind modulator amount")
 PairEntry.__doc__ = "A sample-offset modulator with fine and coarse parts joined in one amount."
 _VIEW_KINDS = ("default", "global", "shared")
-_PAIR_OFFSETS = ("start", "end", "loopstart", "loopend")
+_PAIR_OFFSETS = _modwords.pair_offsets()
 
 
 def _modulator(rec):
@@ -36,7 +35,7 @@ def modulator_words(mod):
     "velocity -concave", "cc1 bipolar"; the destination by generator name ("modN" for another
     modulator's amount); the transform "linear" or "abs"."""
     return ModulatorWords(_modwords.source_words(mod.source),
-                          _modwords.dest_words(mod.destination, GENERATORS), mod.amount,
+                          _modwords.dest_words(mod.destination), mod.amount,
                           _modwords.source_words(mod.amount_source),
                           _modwords.transform_words(mod.transform))
 
@@ -45,7 +44,7 @@ def modulator_description(mod):
     """`mod`'s fields as `tarvo show` and `tarvo diff` describe them ("Note-On Velocity,
     concave, unipolar, negative", "initialAttenuation", ..., "absolute value")."""
     return ModulatorWords(_modwords.describe_source(mod.source),
-                          _modwords.describe_dest(mod.destination, GENERATORS), mod.amount,
+                          _modwords.describe_dest(mod.destination), mod.amount,
                           _modwords.describe_source(mod.amount_source),
                           _modwords.describe_transform(mod.transform))
 
@@ -71,8 +70,7 @@ def modulator(source, destination, amount, amount_source=0, transform=0):
     if not -0x8000 <= amount <= 0x7FFF:
         raise ValueError(f"modulator amount {amount} is not from -32768 to 32767")
     return Modulator(_field(source, _modwords.parse_source, "source"),
-                     _field(destination, lambda t: _modwords.parse_dest(t, GENERATORS),
-                            "destination"), amount,
+                     _field(destination, _modwords.parse_dest, "destination"), amount,
                      _field(amount_source, _modwords.parse_source, "amount source"),
                      _field(transform, _modwords.parse_transform, "transform"))
 

@@ -173,7 +173,7 @@ class _ZoneOwner(_Record):
 
     def _new_zone(self, target: Any) -> Any:
         out = ctypes.c_void_p()
-        _call(f"sf{self._zone._kind}New", self._h(), target._h(), ctypes.byref(out))
+        _call(f"sf{self._zone._kind}New", self._h(), target._h_in(self._bank), ctypes.byref(out))
         return self._zone(self._bank, out.value, self)
 
     def new_global_zone(self) -> Any:

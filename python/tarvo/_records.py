@@ -28,6 +28,13 @@ class _Record:
         self._bank._b()  # raises once the bank is closed
         return self._handle
 
+    def _h_in(self, bank: Bank) -> Optional[int]:
+        """The handle, for a call that links a record of `bank` to this one: ValueError when
+        this is a record of another bank (the engine refuses it as not found)."""
+        if self._bank is not bank:
+            raise ValueError(f"{self!r} is a record of another bank")
+        return self._h()
+
     def __eq__(self, other: object) -> bool:
         return type(other) is type(self) and other._handle == self._handle  # type: ignore[attr-defined]
 

@@ -2,14 +2,16 @@
 diff() what differs between two banks. Both read the banks through the query operations only,
 record by record, with the same rules and texts as `tarvo check` and `tarvo diff`."""
 
+import ctypes
 import os
 from collections import namedtuple
 
-from ._generators import GENERATORS, _gen_name, generator_text
+from . import _kit
+from ._engine import _text
+from ._generators import _gen_name, generator_text
 from ._info import INFO_ITEMS
 from ._modulators import Modulator, modulator_description
 from ._samples import Sample
-from ._units import INSTRUMENT_ONLY
 
 Finding = namedtuple("Finding", "record field text")
 Finding.__doc__ = """A warning of check(): the record ('sample "Piano"', 'preset 000:001 "Grand"
@@ -22,10 +24,6 @@ Difference.__doc__ = """A difference of diff() from bank A to bank B: kind ("inf
 record itself), the field (None when the record or zone was added or removed) and the values in
 A and in B (None: not there). Generator amounts are numbers (ranges (low, high) tuples), other
 values texts as the tool prints them."""
-
-SHORTEST_LOOP = 32  # points; shorter loops click in most players
-
-_NOT_GENERATORS = {14, 18, 19, 20, 42, 49, 55, 59, 60}
 
 
 def _q(name):
@@ -51,105 +49,22 @@ def check(bank):
     """The warnings about `bank` that `tarvo check` gives for a bank that loads: stereo links
     that are not mutual or point at a mono sample, loops outside their sample or shorter than
     32 points in a sample played looped, generators not allowed at the zone's level and
-    operators that are no generator, samples no instrument plays, instruments no preset plays,
-    a missing isng item, names that several presets, instruments or samples share. A list of
-    Finding; empty for a clean bank."""
-    out = []
-    if "isng" not in bank.info:
-        out.append(Finding("INFO", "isng", "missing: SoundFont 2 asks for the sound engine; "
-                                           "players assume EMU8000"))
-    for preset in bank.presets:
-        _check_zones(out, _preset_record(preset), preset.layers, "layer", preset_level=True)
-    uses, looped = {}, set()
-    for instr in bank.instruments:
-        record = f"instrument {_q(instr.name)}"
-        splits = instr.splits
-        _check_zones(out, record, splits, "split", preset_level=False)
-        glob_mode = 0
-        if splits and splits[0].target is None:
-            glob_mode = dict(splits[0].generators._records()).get(54, 0)
-        for split in splits:
-            sample = split.target
-            if sample is None:
-                continue
-            uses[sample] = uses.get(sample, 0) + 1
-            if dict(split.generators._records()).get(54, glob_mode) in (1, 3):
-                looped.add(sample)
-        if not instr.presets:
-            out.append(Finding(record, None, "no preset plays it"))
-    samples = bank.samples
-    for sample in samples:
-        _check_sample(out, sample, sample in looped, sample in uses)
-    _check_names(out, bank.presets, "presets", _preset_record)
-    _check_names(out, bank.instruments, "instruments", lambda i: f"instrument {_q(i.name)}")
-    _check_names(out, samples, "samples", lambda s: f"sample {_q(s.name)}")
-    return out
-
-
-def _check_names(out, records, kinds, record_of):
-    """One finding for each name that several records of a list hold, on the first of them."""
-    positions = {}
-    for position, record in enumerate(records, 1):
-        positions.setdefault(record.name, []).append(position)
-    for position, record in enumerate(records, 1):
-        same = positions[record.name]
-        if len(same) > 1 and same[0] == position:
-            listed = ", ".join(f"#{p}" for p in same)
-            out.append(Finding(record_of(record), "name",
-                               f'{len(same)} {kinds} have this name ({listed}); '
-                               f'choose one as "#N" or "NAME#K"'))
-
-
-def _check_zones(out, record, zones, word, preset_level):
-    for number, zone in enumerate(zones, 1):
-        where = f"{record} {word} {number}"
-        for oper, _ in zone.generators._records():
-            if oper >= len(GENERATORS) or oper in _NOT_GENERATORS:
-                out.append(Finding(where, _gen_name(oper),
-                                   f"operator {oper} is not a SoundFont 2 generator"))
-            elif preset_level and oper in INSTRUMENT_ONLY:
-                out.append(Finding(where, _gen_name(oper),
-                                   "allowed only in instrument zones; players ignore it in a preset"))
-
-
-def _check_sample(out, sample, looped, used):
-    record = f"sample {_q(sample.name)}"
-    _check_link(out, record, sample)
-    start = sample.start
-    length = sample.end - start
-    loop_start, loop_end = sample.loop_start - start, sample.loop_end - start
-    if loop_start < 0 or loop_end > length or loop_start > loop_end:
-        out.append(Finding(record, "loop",
-                           f"{loop_start}-{loop_end} lies outside the sample (0-{length})"))
-    elif looped and loop_end - loop_start < SHORTEST_LOOP:
-        out.append(Finding(record, "loop", f"{loop_end - loop_start} points long, shorter than "
-                                           f"{SHORTEST_LOOP} points"))
-    if not used:
-        out.append(Finding(record, None, "no instrument plays it"))
-
-
-def _check_link(out, record, sample):
-    kind = sample.type & 0x7FFF
-    if kind not in (2, 4, 8):
-        return
-    what = _type_text(sample.type)
-    partner = sample.linked
-    if partner is None:
-        out.append(Finding(record, "sample link",
-                           f"a {what} sample without a partner (link {sample.link})"))
-        return
-    partner_kind = partner.type & 0x7FFF
-    partner_name = _q(partner.name)
-    if partner_kind == 1:
-        out.append(Finding(record, "sample link", f"links to {partner_name}, a mono sample"))
-        return
-    if kind in (2, 4) and partner_kind == kind:
-        out.append(Finding(record, "sample link",
-                           f"links to {partner_name}, another {what} sample"))
-    back = partner.linked
-    if back != sample:
-        to = "to no sample" if back is None else f"to {_q(back.name)}"
-        out.append(Finding(record, "sample link", f"links to {partner_name}, which links {to}"))
+    operators that are no generator, stored amounts outside the range SoundFont 2.04 gives the
+    generator, samples no instrument plays, instruments no preset plays, a missing isng item,
+    names that several presets, instruments or samples share. A list of Finding; empty for a
+    clean bank. The rules are tarvokit's (tkCheckBank), the tool's own."""
+    findings = ctypes.c_void_p()
+    _kit.call("tkCheckBank", bank._b(), ctypes.byref(findings))
+    try:
+        out = []
+        row = _kit.Finding()
+        for index in range(_kit.kit.tkFindingsCount(findings)):
+            _kit.call("tkFindingGet", findings, index, ctypes.byref(row))
+            out.append(Finding(_text(row.record), None if row.field is None else _text(row.field),
+                               _text(row.text)))
+        return out
+    finally:
+        _kit.kit.tkFindingsFree(findings)
 
 
 # ---- diff ----------------------------------------------------------------------------------

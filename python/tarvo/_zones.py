@@ -178,12 +178,12 @@ class _Zone(_Record):
 
     @target.setter
     def target(self, record: Any) -> None:
-        _call(f"sf{self._kind}Change{self._target_noun}", self._h(), record._h())
+        _call(f"sf{self._kind}Change{self._target_noun}", self._h(), record._h_in(self._bank))
 
     def _copy_to(self, owner: _ZoneOwner) -> Any:
         out = ctypes.c_void_p()
         fn = f"sf{self._kind}Copy" if self.target is not None else f"sf{self._kind}CopyGlobal"
-        _call(fn, self._h(), owner._h(), ctypes.byref(out))
+        _call(fn, self._h(), owner._h_in(self._bank), ctypes.byref(out))
         return type(self)(self._bank, out.value, owner)
 
     @property

@@ -186,3 +186,20 @@ def test_unpack_and_pack_return_the_paths_written(small_bank, tmp_path):
     with tarvo.open(tmp_path / "packed.sf2") as bank:
         assert bank.unpack(tmp_path / "again") == [
             str(tmp_path / "again" / os.path.relpath(p, tree)) for p in written]
+
+
+def test_long_zone_lists_and_full_generator_sets_read_whole(small_bank):
+    # More zones than the bulk read's first buffer holds, and every named generator in one zone.
+    with tarvo.open(small_bank) as bank:
+        inst = bank.new_instrument("Many")
+        made = [inst.new_split("Piano C4") for _ in range(70)]
+        assert inst.splits == made and len(inst.splits) == 70
+        zone = made[0]
+        settable = [n for n in range(61) if n not in (41, 42, 43, 44, 53, 54, 55, 59, 60)
+                    and n not in (14, 18, 19, 20, 49)]
+        for n in settable:
+            zone.generators[n] = 1
+        names = [tarvo.GENERATORS[n] for n in settable]
+        assert sorted(zone.generators) == sorted(names)
+        assert dict(zone.generators.items()) == {name: 1 for name in names}
+        assert len(zone.generators) == len(settable) and names[0] in zone.generators

@@ -1,6 +1,7 @@
 """Records between banks (sample, instrument and preset imports) and the searches for where an
 instrument or a sample is used, checked against the tool's own commands."""
 
+import ctypes
 import os
 import subprocess
 
@@ -133,3 +134,36 @@ def test_searches_on_the_real_bank(tool):
         assert [p.number for p in sample.presets] == [(p["bank"], p["preset"])
                                                      for p in used["presets"]]
         assert [i.name for i in sample.instruments] == [i["name"] for i in used["instruments"]]
+
+
+def test_records_of_another_bank_are_refused(small_bank):
+    """A zone can only play a record of its own bank: a sample or instrument of another open
+    bank raises ValueError and changes neither bank (the engine refuses it as not found)."""
+    with tarvo.open(small_bank) as src, tarvo.new() as dst:
+        inst = dst.new_instrument("Mine")
+        mine = dst.new_preset(0, 0, "Mine")
+        foreign_sample = src.samples["Piano C4"]
+        foreign_inst = src.instruments["Piano"]
+        split = next(z for z in src.instruments["Piano"].splits if not z.is_global)
+        layer = next(z for z in src.presets[0, 0].layers if not z.is_global)
+        calls = [
+            lambda: inst.new_split(foreign_sample),
+            lambda: mine.new_layer(foreign_inst),
+            lambda: dst.new_instrument("Other", sample=foreign_sample),
+            lambda: dst.new_preset(0, 1, "Other", instrument=foreign_inst),
+            lambda: split.copy_to(inst),
+            lambda: layer.copy_to(mine),
+        ]
+        for call in calls:
+            with pytest.raises(ValueError):
+                call()
+        with pytest.raises(ValueError):
+            split.sample = dst.new_rom_sample("R", 100, 110, 190, 200)
+        assert (len(dst.instruments), len(dst.presets)) == (1, 1)
+        assert not inst.splits and not mine.layers
+        assert split.sample is not None and split.sample.name != "R"
+        # The engine itself refuses the handles with the not-found code of their kind.
+        out = ctypes.c_void_p()
+        assert tarvo._engine._c.sfSplitNew(inst._h(), foreign_sample._h(), ctypes.byref(out)) == 600
+        assert tarvo._engine._c.sfLayerNew(mine._h(), foreign_inst._h(), ctypes.byref(out)) == 400
+        assert not inst.splits and not mine.layers

@@ -147,6 +147,7 @@ const KorvaDevIface *queryDeviceTable(const KorvaManagerRecord *record, std::uin
 void enumerate(const KorvaManagerRecord *record) {
   if (g_state.enumerated) return;
   g_state.enumerated = true;
+  if (record == nullptr) return;
   void *table = nullptr;
   if (call(record->query, KORVA_ENUM_IFACE_VERSION, &table) != 0 || table == nullptr) return;
   const auto *enumIface = static_cast<const KorvaEnumIface *>(table);

@@ -79,7 +79,8 @@ bool releaseLibrary(platform::LibraryHandle *lib);
 [[nodiscard]] int loadDispatch(const char *library, const char *entry, platform::LibraryHandle *lib,
                                MgrDispatchFn *fn);
 
-// Builds the device table from an enumeration table, once per load of the engine.
+// Builds the device table from an enumeration table, once per load of the engine. A null
+// record (KORVA32 without KorvaManager) ends the enumeration with the count as it was.
 void enumerate(const KorvaManagerRecord *record);
 // The table entry of a device number; false for a number at or beyond the device count.
 [[nodiscard]] bool tableEntry(std::uint32_t devNum, DeviceEntry *entry);

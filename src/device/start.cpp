@@ -187,13 +187,14 @@ void releaseKorva() {
   }
   platform::LibraryHandle lib = nullptr;
   const KorvaManagerRecord *record = nullptr;
-  if (loadKorva(&lib, &record) == 0) {
-    enumerate(record);
-    *count = s.deviceCount;
-    (void)releaseLibrary(&lib);
-    return SF_OK;
-  }
-  return familyCount(count);
+  const int rc = loadKorva(&lib, &record);
+  if (rc == 1) return familyCount(count);
+  // KORVA32 is there: its enumeration numbers the devices, and the families are not asked,
+  // also when it lacks KorvaManager (the count then stays 0).
+  enumerate(record);
+  *count = s.deviceCount;
+  (void)releaseLibrary(&lib);
+  return SF_OK;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "edit/zone_edit.h"
 #include "model/bank.h"
+#include "model/bank_holds.h"
 #include "model/display_name.h"
 #include "model/list_copy.h"
 #include "model/lookup.h"
@@ -25,6 +26,8 @@ namespace {
 [[nodiscard]] SFErr instrNew(SFBank *bank, const char name[kNameSize], SFSmpl *sample,
                              SFInstr **outInstr) {
   if (const SFErr err = instrNameFree(bank, name); err != SF_OK) return err;
+  // The split may only play a sample of this bank.
+  if (sample != nullptr && !bankHolds(bank, sample)) return SF_ERR_SMPL_NOT_FOUND;
   SFInstr *instr = instrMake(name);
   if (instr == nullptr) return SF_ERR_NOMEM;
   if (sample != nullptr) {
@@ -46,6 +49,8 @@ namespace {
 [[nodiscard]] SFErr instrCopy(SFBank *bank, const SFInstr *src, const char name[kNameSize],
                               SFInstr **outInstr) {
   if (const SFErr err = instrNameFree(bank, name); err != SF_OK) return err;
+  // The copy's splits play the source's samples, which must be this bank's.
+  if (!bankHolds(bank, src)) return SF_ERR_INSTR_NOT_FOUND;
   SFInstr *instr = instrMake(name);
   if (instr == nullptr) return SF_ERR_NOMEM;
   if (zoneListCopy<SplitTraits>(src->splits, &instr->splits) != SF_OK ||

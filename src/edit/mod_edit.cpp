@@ -95,13 +95,14 @@ std::int32_t shiftedAmount(std::int16_t wanted, std::int32_t average, std::int16
 
 bool fits16(std::int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
-// Refuses (1) a selection of no zones, one where a zone lacks the modulator (found by the
-// level's matching rule), one where every zone holds it with amount 0, and one where a zone's
-// new amount would not fit in 16 bits. Nothing is changed here but the zones' modCursors.
+// Refuses (1) a null array, a selection where a zone lacks the modulator (found by the level's
+// matching rule), one where every zone holds it with amount 0, and one where a zone's new
+// amount would not fit in 16 bits. One zone takes the record as given. Nothing is changed here
+// but the zones' modCursors.
 template <class Traits>
 [[nodiscard]] SFErr modExPlan(SFZone *const *zones, std::uint16_t count, const SFModRec &m,
                               ModExPlan *plan) {
-  if (zones == nullptr || count == 0) return SF_ERR_FAILED;
+  if (zones == nullptr) return SF_ERR_FAILED;
   if (count == 1) {
     if (zones[0] == nullptr) return Traits::kNotFound;
     plan->single = true;
@@ -144,9 +145,14 @@ void modExApply(SFZone *const *zones, std::uint16_t count, const SFModRec &m, co
   }
 }
 
+// The zones a multi-zone call acts on: a count of 0 stands for the one zone the array holds at
+// least, as 1 does.
+std::uint16_t selectedZones(std::uint16_t count) { return count == 0 ? 1 : count; }
+
 template <class Traits>
-[[nodiscard]] SFErr modSetEx(SFZone *const *zones, std::uint16_t count, const SFModRec *m) {
+[[nodiscard]] SFErr modSetEx(SFZone *const *zones, std::uint16_t givenCount, const SFModRec *m) {
   if (m == nullptr) return SF_ERR_MOD_INVALID;
+  const std::uint16_t count = selectedZones(givenCount);
   ModExPlan plan;
   if (SFErr err = modExPlan<Traits>(zones, count, *m, &plan); err != SF_OK) return err;
   NodePool pool;
@@ -170,9 +176,10 @@ bool pairSplit(std::int32_t combined, std::int16_t *fine, std::int16_t *coarse) 
 // destination, each by the multi-zone set. A refused coarse step leaves the fine step done;
 // running out of memory changes nothing. The caller's record ends with amount 0 and its pair
 // index as destination, whatever the result.
-[[nodiscard]] SFErr pairSet(SFZone *const *zones, std::uint16_t count, SFModRec *m,
+[[nodiscard]] SFErr pairSet(SFZone *const *zones, std::uint16_t givenCount, SFModRec *m,
                             std::int32_t combined) {
   if (m == nullptr) return SF_ERR_MOD_INVALID;
+  const std::uint16_t count = selectedZones(givenCount);
   const std::uint16_t pair = m->destOper;
   m->amount = 0;
   std::int16_t fine = 0;

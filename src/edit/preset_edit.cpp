@@ -4,6 +4,7 @@
 
 #include "edit/zone_edit.h"
 #include "model/bank.h"
+#include "model/bank_holds.h"
 #include "model/display_name.h"
 #include "model/list_copy.h"
 #include "model/name_index.h"
@@ -70,6 +71,8 @@ namespace {
   SFErr err = checkNewNumbers(bankNum, presetNum);
   if (err == SF_OK) err = presetIdentityFree(bank, name, bankNum, presetNum);
   if (err != SF_OK) return err;
+  // The layer may only play an instrument of this bank.
+  if (instr != nullptr && !bankHolds(bank, instr)) return SF_ERR_INSTR_NOT_FOUND;
   SFPreset *preset = presetMake(bankNum, presetNum, name);
   if (preset == nullptr) return SF_ERR_NOMEM;
   if (instr != nullptr) {
@@ -136,6 +139,8 @@ SFErr presetCopy(SFBank *bank, const SFPreset *src, std::uint16_t bankNum, std::
   SFErr err = checkNewNumbers(bankNum, presetNum);
   if (err == SF_OK) err = presetIdentityFree(bank, name, bankNum, presetNum);
   if (err != SF_OK) return err;
+  // The copy's layers play the source's instruments, which must be this bank's.
+  if (!bankHolds(bank, src)) return SF_ERR_PRESET_NOT_FOUND;
   SFPreset *preset = presetMake(bankNum, presetNum, name);
   if (preset == nullptr) return SF_ERR_NOMEM;
   if (zoneListCopy<LayerTraits>(src->layers, &preset->layers) != SF_OK ||

@@ -3,6 +3,7 @@
 #include "edit/zone_edit.h"
 
 #include "model/bank.h"
+#include "model/bank_holds.h"
 #include "model/list_copy.h"
 #include "model/owner_list.h"
 #include "platform/memory.h"
@@ -32,6 +33,7 @@ template <class Traits>
   // A zone made here must play something: a null target would be a global zone standing at
   // the tail, against the rule that keeps it first.
   if (target == nullptr) return Traits::kTargetNotFound;
+  if (!bankHolds(owner->inBank, target)) return Traits::kTargetNotFound;
   SFZone *zone = zoneMake<Traits>(target);
   if (zone == nullptr) return SF_ERR_NOMEM;
   zoneLinkTail<Traits>(owner, zone);
@@ -62,6 +64,8 @@ template <class Traits>
   if (old == nullptr) return Traits::kKind;
   // A null target would turn the zone into a global one wherever it stands.
   if (target == nullptr) return Traits::kTargetNotFound;
+  // The zone's bank is its present target's.
+  if (!bankHolds(old->inBank, target)) return Traits::kTargetNotFound;
   --Traits::useCount(old);
   zone->target = target;
   ++Traits::useCount(target);
@@ -71,6 +75,8 @@ template <class Traits>
 template <class Traits>
 [[nodiscard]] SFErr zoneCopyTo(const SFZone *src, typename Traits::Owner *dst, SFZone **outZone) {
   if (src->target == nullptr) return Traits::kKind;
+  // The copy plays the same record, which must be of the destination's bank.
+  if (!bankHolds(dst->inBank, Traits::target(src))) return Traits::kTargetNotFound;
   SFZone *zone = nullptr;
   if (zoneCopy<Traits>(src, &zone) != SF_OK) return SF_ERR_NOMEM;
   zoneLinkTail<Traits>(dst, zone);

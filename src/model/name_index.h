@@ -42,10 +42,14 @@ inline constexpr std::uint32_t kIndexFrom = 64;
 //   hashOf(record, &h): false when the record has no key and stays out of the table;
 //   hashOf(query); matches(record, query);
 //   clashesAll(record): the record clashes with every name, and is counted in the table's
-//   `keyless` (a display name that cannot be formed).
+//   `keyless` (a display name that cannot be formed);
+//   kCopyHints: the table keeps copy-number hints (copyHintFind) for the searches of a free copy
+//   number, which give copy numbers to the records of this list.
 
 // The display-name key of a side (presets or instruments). A record whose display name cannot
-// be formed has no key: it counts as clashing with every name (displayNameClashes).
+// be formed counts as clashing with every name for a new record (displayNameClashes); it is in
+// the table under its stored name, the name it shows, for the renames and the copy-number
+// searches, which compare the names records show (ShownNameMatch).
 template <class Traits>
 struct DisplayNameKey {
   using Record = typename Traits::Owner;
@@ -53,7 +57,8 @@ struct DisplayNameKey {
   static Record *list(const SFBank *bank) { return Traits::owners(const_cast<SFBank *>(bank)); }
   static bool hashOf(const Record *r, std::uint64_t *h) {
     char shown[kNameSize];
-    if (!formDisplayName(Traits::name(r), Traits::copyNum(r), shown)) return false;
+    // formDisplayName leaves the stored name in `shown` when the copy number is too large.
+    (void)formDisplayName(Traits::name(r), Traits::copyNum(r), shown);
     *h = nameHash(shown);
     return true;
   }
@@ -65,11 +70,13 @@ struct DisplayNameKey {
 };
 
 struct PresetNameKey : DisplayNameKey<LayerTraits> {
+  static constexpr bool kCopyHints = false;
   static SFRecordIndex &table(SFBank *bank) { return bank->presetNames; }
   static const SFRecordIndex &table(const SFBank *bank) { return bank->presetNames; }
 };
 
 struct InstrNameKey : DisplayNameKey<SplitTraits> {
+  static constexpr bool kCopyHints = true;  // preset imports number the instruments they bring
   static SFRecordIndex &table(SFBank *bank) { return bank->instrNames; }
   static const SFRecordIndex &table(const SFBank *bank) { return bank->instrNames; }
 };
@@ -77,6 +84,7 @@ struct InstrNameKey : DisplayNameKey<SplitTraits> {
 // The bank and preset numbers of a preset; every preset has this key.
 struct PresetNumbersKey {
   using Record = SFPreset;
+  static constexpr bool kCopyHints = false;
   struct Query {
     std::uint16_t bankNum;
     std::uint16_t presetNum;
@@ -104,7 +112,8 @@ struct PresetNumbersKey {
 // with every name.
 struct SmplShownNameKey {
   using Record = SFSmpl;
-  using Query = const char *;  // 20 bytes
+  using Query = const char *;               // 20 bytes
+  static constexpr bool kCopyHints = true;  // imports number the samples they bring
   static SFRecordIndex &table(SFBank *bank) { return bank->smplNames; }
   static const SFRecordIndex &table(const SFBank *bank) { return bank->smplNames; }
   static Record *list(const SFBank *bank) { return bank->smpls; }
@@ -131,6 +140,7 @@ struct SmplShownNameKey {
 struct SmplStoredNameKey {
   using Record = SFSmpl;
   using Query = const char *;  // 20 bytes
+  static constexpr bool kCopyHints = false;
   static SFRecordIndex &table(SFBank *bank) { return bank->smplStoredNames; }
   static const SFRecordIndex &table(const SFBank *bank) { return bank->smplStoredNames; }
   static Record *list(const SFBank *bank) { return bank->smpls; }
@@ -219,6 +229,7 @@ void indexPut(SFBank *bank, const typename Key::Record *r) {
 template <class Key>
 void indexTake(SFBank *bank, const typename Key::Record *r) {
   SFRecordIndex &t = Key::table(bank);
+  ++t.takes;  // a name may be free again: the copy-number hints no longer hold
   if (Key::clashesAll(r)) {
     if (t.keyless == 0) {
       indexDrop<Key>(bank);
@@ -268,10 +279,22 @@ template <class Key>
   std::uint64_t capacity = std::uint64_t{2} * kIndexFrom;
   while (capacity < 2 * (records + 1)) capacity *= 2;
   if (capacity > UINT32_MAX / 2) return true;  // no table beyond this; the list is walked
-  auto *slots = newArray<SFIndexSlot>(static_cast<std::size_t>(capacity));
+  // The hints share the slots' block: made, grown and freed with the table, starting empty.
+  const std::size_t hintSlots =
+      Key::kCopyHints
+          ? (static_cast<std::size_t>(capacity) * sizeof(SFCopyHint) + sizeof(SFIndexSlot) - 1) /
+                sizeof(SFIndexSlot)
+          : 0;
+  auto *slots = newArray<SFIndexSlot>(static_cast<std::size_t>(capacity) + hintSlots);
   if (slots == nullptr) return false;
   for (std::uint64_t i = 0; i < capacity; ++i) slots[i] = SFIndexSlot{};
-  SFRecordIndex grown{slots, static_cast<std::uint32_t>(capacity), 0, t.keyless, Key::list(bank)};
+  SFCopyHint *hints = nullptr;
+  if constexpr (Key::kCopyHints) {
+    hints = reinterpret_cast<SFCopyHint *>(slots + capacity);
+    for (std::uint64_t i = 0; i < capacity; ++i) hints[i] = SFCopyHint{};
+  }
+  SFRecordIndex grown{
+      slots, static_cast<std::uint32_t>(capacity), 0, t.keyless, Key::list(bank), hints, 0};
   *made = t.slots == nullptr;
   if (t.slots != nullptr) {
     // The old table's records move over by their kept hashes.
@@ -418,12 +441,68 @@ template <class Key>
   return displayNameTaken(Key::list(bank), name);
 }
 
-// The same for a rename, which cannot fail for want of memory: a long list gets the tables of
-// its kind first (indexMakeIfAbsent).
+// A name-keyed table matched by the name a record shows: its display name, or its stored name
+// when that cannot be formed (as sfInstrGetName and sfSmplGetData leave it).
+template <class Key>
+struct ShownNameMatch : Key {
+  static bool matches(const typename Key::Record *r, const char name[kNameSize]) {
+    char shown[kNameSize];
+    (void)formDisplayName(storedName(r), r->copyNum, shown);
+    return namesEqual(shown, name);
+  }
+};
+
+// Whether a record of the list other than `ignore` (which may be null) shows `name`.
+template <class Key>
+[[nodiscard]] bool shownNameInUse(const SFBank *bank, const char name[kNameSize],
+                                  const typename Key::Record *ignore = nullptr) {
+  if (indexUsable<Key>(bank)) return indexFind<ShownNameMatch<Key>>(bank, name, ignore) != nullptr;
+  for (const auto *r = Key::list(bank); r != nullptr; r = r->next) {
+    if (r != ignore && ShownNameMatch<Key>::matches(r, name)) return true;
+  }
+  return false;
+}
+
+// The test of a rename, which cannot fail for want of memory (a long list gets the tables of
+// its kind first, indexMakeIfAbsent): the new name is refused when a record of the list, the
+// renamed one included, shows it. A record whose display name cannot be formed shows its stored
+// name and refuses only that, so that such a record never blocks the renames (its own among
+// them) that would give it a name it can show.
 template <class Key>
 [[nodiscard]] bool renameNameInUse(SFBank *bank, const char name[kNameSize]) {
   indexMakeIfAbsent<typename Key::Record>(bank);
-  return displayNameInUse<Key>(bank, name);
+  return shownNameInUse<Key>(bank, name);
+}
+
+// Copy-number hints of a table that keeps them (Key::kCopyHints), one entry per slot by the
+// hash of the base name: a search for the free copy number of `base` (the names base with 1,
+// 2, ... appended, as formDisplayName forms them) may start at copyHintFind's answer, since
+// every number below it gave a name some record showed when the hint was noted and no record
+// has left the table since (a record joining takes no name away). 0 when nothing is known.
+template <class Key>
+[[nodiscard]] std::uint32_t copyHintFind(const SFBank *bank, const char base[kNameSize]) {
+  if (!indexUsable<Key>(bank)) return 0;
+  const SFRecordIndex &t = Key::table(bank);
+  if (t.hints == nullptr) return 0;
+  const std::uint64_t h = nameHash(base);
+  const SFCopyHint &e = t.hints[index_detail::homeOf(h, t.capacity)];
+  if (e.next == 0 || e.hash != h || e.takes != t.takes || !namesEqual(e.base, base)) return 0;
+  return e.next;
+}
+
+// Notes that every copy number of `base` from 1 up to, not including, `next` gives a name some
+// record of the list shows now; the entry of another base in the same slot gives way.
+template <class Key>
+void copyHintNote(SFBank *bank, const char base[kNameSize], std::uint32_t next) {
+  if (!indexUsable<Key>(bank)) return;
+  SFRecordIndex &t = Key::table(bank);
+  if (t.hints == nullptr) return;
+  const std::uint64_t h = nameHash(base);
+  SFCopyHint &e = t.hints[index_detail::homeOf(h, t.capacity)];
+  e.hash = h;
+  e.next = next;
+  e.takes = t.takes;
+  std::memcpy(e.base, base, kNameSize);
 }
 
 // `r` was linked into the list of `bank` (kLinked) or unlinked from it, whose head was

@@ -113,12 +113,23 @@ struct SFIndexSlot {
   const void *record;  // null: a free slot
   std::uint64_t hash;  // of the record's key
 };
+// What a copy-number search of a base name found (model/name_index.h): every copy number from 1
+// up to, not including, `next` gave a name that a record showed, as long as no record has left
+// the table since (`takes` still the table's).
+struct SFCopyHint {
+  std::uint64_t hash;  // of `base`; 0 with next 0: an empty entry
+  std::uint32_t next;
+  std::uint32_t takes;
+  char base[20];
+};
 struct SFRecordIndex {
   SFIndexSlot *slots;      // `capacity` slots; null: no table
   std::uint32_t capacity;  // a power of two
   std::uint32_t count;     // records in the table
   std::uint32_t keyless;   // records of the list whose display name cannot be formed
   const void *head;        // the list head when the table last agreed with the list
+  SFCopyHint *hints;       // `capacity` entries in the block of `slots`; null for tables without
+  std::uint32_t takes;     // records taken out of the table since it was made
 };
 
 // A layer (preset zone) or a split (instrument zone).

@@ -75,7 +75,7 @@ void bankTempFileDiscard(SFBank *bank, const char *path) {
 }
 
 SFErr sampleCreate(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char name[kNameSize],
-                   SFSmpl **outSample, bool *outCreated) {
+                   SFSmpl **outSample, bool *outCreated, std::uint32_t copyNum) {
   *outSample = nullptr;
   *outCreated = false;
   // A handle passed with another bank than its own is refused before anything is made.
@@ -117,6 +117,7 @@ SFErr sampleCreate(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char n
   }
   fillCopy(copy, src);
   memCopy(copy->shdr.name, name, kNameSize);
+  copy->copyNum = copyNum;
   copy->bitSize = extractedBits(srcBank, src);
   copy->dataFile = path;
   copy->dataOffset = kSampleFileHeaderSize;

@@ -34,11 +34,13 @@ void bankTempFileDiscard(SFBank *bank, const char *path);
 // - any other sample has its points (this one sample's, whatever the bank's pairMode) extracted
 //   into a new sample data file recorded in dst's tempFiles; the record, a copy of the header
 //   named `name`, is linked after lastRomSmpl.
-// The copy has no partner, copy number and use count 0, and is in no device. Names are not
-// checked. 600 when `src` is not in srcBank's list (checked first); 11 when memory runs out (for
-// the record, the tempFiles node or dst's sample name tables); the file codes of the extraction
-// (3, 2, 4). On failure `dst`, its tables and the disk are as they were.
+// The copy has no partner, use count 0 and copy number `copyNum` (0 for a ROM sample), and is in
+// no device. Names are not checked. 600 when `src` is not in srcBank's list (checked first); 11
+// when memory runs out (for the record, the tempFiles node or dst's sample name tables); the
+// file codes of the extraction (3, 2, 4). On failure `dst`, its tables and the disk are as they
+// were.
 [[nodiscard]] SFErr sampleCreate(SFBank *srcBank, const SFSmpl *src, SFBank *dst,
-                                 const char name[kNameSize], SFSmpl **outSample, bool *outCreated);
+                                 const char name[kNameSize], SFSmpl **outSample, bool *outCreated,
+                                 std::uint32_t copyNum = 0);
 
 }  // namespace tarvo

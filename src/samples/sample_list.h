@@ -3,16 +3,14 @@
 
 #include <cstdint>
 
+#include "model/bank_holds.h"
 #include "model/records.h"
 
 namespace tarvo {
 
 // True when `sample` is one of the bank's samples (ROM samples included).
 [[nodiscard]] inline bool sampleInBank(const SFBank *bank, const SFSmpl *sample) {
-  for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
-    if (s == sample) return true;
-  }
-  return false;
+  return bankHolds(bank, sample);
 }
 
 // Gives a sample a new channel type (mono, left or right). A ROM sample keeps its ROM bit: its

@@ -43,14 +43,23 @@ bool sampleNameShown(const SFBank *bank, const char name[kNameSize], const SFSmp
   return false;
 }
 
-SFErr sampleUniqueCopyNum(const SFBank *bank, const char name[kNameSize], std::uint32_t *copyNum,
+SFErr sampleUniqueCopyNum(SFBank *bank, const char name[kNameSize], std::uint32_t *copyNum,
                           const SFSmpl *ignore) {
   if (!sampleNameShown(bank, name, ignore)) return SF_OK;
+  // A search from 1 over every sample may start where the last one of this name ended (the
+  // numbers below were all shown then, and still are); it notes where it ends in turn.
+  const bool hinted = *copyNum == 0 && ignore == nullptr;
+  if (hinted) {
+    const std::uint32_t hint = copyHintFind<SmplShownNameKey>(bank, name);
+    if (hint > 1) *copyNum = hint - 1;
+  }
   for (;;) {
     ++*copyNum;
     char candidate[kNameSize];
-    if (!formDisplayName(name, *copyNum, candidate)) return SF_ERR_FAILED;  // above 999
-    if (!sampleNameShown(bank, candidate, ignore)) return SF_OK;
+    const bool formed = formDisplayName(name, *copyNum, candidate);  // false above 999
+    if (formed && sampleNameShown(bank, candidate, ignore)) continue;
+    if (hinted) copyHintNote<SmplShownNameKey>(bank, name, *copyNum);
+    return formed ? SF_OK : SF_ERR_FAILED;
   }
 }
 

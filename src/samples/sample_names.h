@@ -19,7 +19,9 @@ namespace tarvo {
 // sample, *copyNum is left as it is and the result is 0; otherwise *copyNum is raised by one
 // until `name` with it appended shows on none (0), or until it passes 999 (1, *copyNum keeps
 // the value reached). `ignore` is left out of the comparison (a sample being named).
-[[nodiscard]] SFErr sampleUniqueCopyNum(const SFBank *bank, const char name[kNameSize],
+// A search from 0 without `ignore` takes constant time however often the name was numbered
+// before: it starts from the copy-number hint of the bank's sample name table.
+[[nodiscard]] SFErr sampleUniqueCopyNum(SFBank *bank, const char name[kNameSize],
                                         std::uint32_t *copyNum, const SFSmpl *ignore = nullptr);
 
 // A stereo pair's names, each a full 20-byte field.

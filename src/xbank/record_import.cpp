@@ -11,6 +11,7 @@
 #include "edit/preset_edit.h"
 #include "edit/zone_edit.h"
 #include "model/bank.h"
+#include "model/bank_holds.h"
 #include "model/list_copy.h"
 #include "model/list_holds.h"
 #include "model/name_index.h"
@@ -123,18 +124,17 @@ struct SampleStep {
     }
   }
   if (!run.pairMode || isMono(src)) {
+    // A RAM copy keeps its source's name with a free copy number, found before the copy joins
+    // the bank so that it does not meet itself. Past 999 the number stays where the search
+    // stopped. A ROM sample keeps its name.
+    std::uint32_t copyNum = 0;
+    if (!isRom(src)) (void)sampleUniqueCopyNum(dst, src->shdr.name, &copyNum);
     bool created = false;
     SFSmpl *copy = nullptr;
-    if (const SFErr err = sampleCreate(run.srcBank, src, dst, src->shdr.name, &copy, &created);
+    if (const SFErr err =
+            sampleCreate(run.srcBank, src, dst, src->shdr.name, &copy, &created, copyNum);
         err != SF_OK) {
       return err;
-    }
-    if (created && !isRom(copy)) {
-      // The copy keeps its source's name with a free copy number; it must not collide with
-      // itself. Past 999 the number stays where the search stopped.
-      sampleKeysChanging(dst, copy);
-      (void)sampleUniqueCopyNum(dst, copy->shdr.name, &copy->copyNum, copy);
-      sampleKeysChanged(dst, copy);
     }
     step->sample = copy;
     step->created = created;
@@ -263,37 +263,25 @@ struct SplitImport {
   }
 };
 
+// `numbered`: the instrument keeps `name` with a free copy number (instrFreeCopyNum), as the
+// instruments a preset import brings do; otherwise the caller has checked the name.
 [[nodiscard]] SFErr instrImport(ImportRun &run, const SFInstr *src, const char name[kNameSize],
-                                SFInstr **outInstr);
+                                bool numbered, SFInstr **outInstr);
 
-// Whether an instrument of the bank other than `instr` shows `shown`. One whose display name
-// cannot be formed is compared by its stored name, so the bank's index (which `instr` has left)
-// answers only while it holds no such instrument.
-bool shownByOther(const SFBank *bank, const SFInstr *instr, const char shown[kNameSize]) {
-  if (indexUsable<InstrNameKey>(bank) && InstrNameKey::table(bank).keyless == 0) {
-    return indexFind<InstrNameKey>(bank, shown) != nullptr;
-  }
-  for (const SFInstr *i = bank->instrs; i != nullptr; i = i->next) {
-    char other[kNameSize];
-    if (i == instr) continue;
-    (void)formDisplayName(i->inst.name, i->copyNum, other);
-    if (namesEqual(other, shown)) return true;
-  }
-  return false;
-}
-
-// A free display name for an instrument a preset import brought in under its source's name:
-// the copy number goes up from 1 while another instrument shows the same name. The search ends
-// past 999, where no display name can be formed any more.
-void instrUniqueCopyNum(const SFBank *bank, SFInstr *instr) {
-  indexKeysChanging<SplitTraits>(instr);
-  for (;;) {
+// The copy number under which an instrument named `name`, not yet in the bank, shows a name no
+// instrument of the bank shows: 0 when `name` itself is free, else the first free one from 1 up,
+// or 1000 past 999, where no display name can be formed any more. The search starts from the
+// copy-number hint of the bank's instrument name table and notes where it ends.
+std::uint32_t instrFreeCopyNum(SFBank *bank, const char name[kNameSize]) {
+  if (!shownNameInUse<InstrNameKey>(bank, name)) return 0;
+  std::uint32_t copyNum = copyHintFind<InstrNameKey>(bank, name);
+  if (copyNum == 0) copyNum = 1;
+  for (;; ++copyNum) {
     char shown[kNameSize];
-    if (!formDisplayName(instr->inst.name, instr->copyNum, shown)) break;
-    if (!shownByOther(bank, instr, shown)) break;
-    ++instr->copyNum;
+    if (!formDisplayName(name, copyNum, shown) || !shownNameInUse<InstrNameKey>(bank, shown)) break;
   }
-  indexKeysChanged<SplitTraits>(instr);
+  copyHintNote<InstrNameKey>(bank, name, copyNum);
+  return copyNum;
 }
 
 struct LayerImport {
@@ -304,8 +292,9 @@ struct LayerImport {
   }
   [[nodiscard]] static SFErr importTarget(ImportRun &run, Target *src, TargetStep<Target> *step) {
     SFInstr *copy = nullptr;
-    if (const SFErr err = instrImport(run, src, src->inst.name, &copy); err != SF_OK) return err;
-    instrUniqueCopyNum(run.dst, copy);
+    if (const SFErr err = instrImport(run, src, src->inst.name, true, &copy); err != SF_OK) {
+      return err;
+    }
     *step = TargetStep<Target>{copy, true, false};
     return SF_OK;
   }
@@ -348,8 +337,8 @@ template <class Import>
 }
 
 [[nodiscard]] SFErr instrImport(ImportRun &run, const SFInstr *src, const char name[kNameSize],
-                                SFInstr **outInstr) {
-  if (!listHolds(run.srcBank->instrs, src)) return SF_ERR_INSTR_NOT_FOUND;
+                                bool numbered, SFInstr **outInstr) {
+  if (!bankHolds(run.srcBank, src)) return SF_ERR_INSTR_NOT_FOUND;
   SFInstr *instr = newRecord<SFInstr>();
   if (instr == nullptr) return SF_ERR_NOMEM;
   RecordMap<SFSmpl> map;
@@ -368,6 +357,7 @@ template <class Import>
     return SF_ERR_NOMEM;
   }
   std::memcpy(instr->inst.name, name, kNameSize);
+  if (numbered) instr->copyNum = instrFreeCopyNum(run.dst, name);
   ownerLinkHead<SplitTraits>(run.dst, instr);
   if (run.instrSampleMaps != nullptr) {
     run.instrSampleMaps[run.instrSampleMapCount++] = map;
@@ -395,7 +385,7 @@ void presetUndo(ImportRun &run, SFPreset *preset, const RecordMap<SFInstr> &inst
 [[nodiscard]] SFErr presetImport(ImportRun &run, const SFPreset *src, std::uint16_t bankNum,
                                  std::uint16_t presetNum, const char name[kNameSize],
                                  SFPreset **outPreset) {
-  if (!listHolds(run.srcBank->presets, src)) return SF_ERR_PRESET_NOT_FOUND;
+  if (!bankHolds(run.srcBank, src)) return SF_ERR_PRESET_NOT_FOUND;
   // One map slot per layer at most: a layer brings in at most one instrument.
   const std::uint32_t slots = listLength(src->layers) + 1;
   SFPreset *preset = newRecord<SFPreset>();
@@ -472,7 +462,7 @@ SFErr instrImportChecked(SFBank *srcBank, const SFInstr *src, SFBank *dst,
   PairModeScope scope(dst, pairMode);
   ImportRun run{srcBank, dst, pairMode};
   const BankIndexesPresent tables = bankIndexesPresent(dst);
-  const SFErr err = instrImport(run, src, name, outInstr);
+  const SFErr err = instrImport(run, src, name, false, outInstr);
   // The name tables its copies made go too: the heap is as it was.
   if (err != SF_OK) bankIndexesDropMade(dst, tables);
   return err;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "cli_fixture.h"
@@ -11,6 +12,13 @@ namespace tarvo::test {
 namespace {
 
 std::vector<std::int16_t> wave(std::size_t n) { return std::vector<std::int16_t>(n, 1000); }
+
+// The last line of a text that ends with a newline, without it.
+std::string lastLine(const std::string &text) {
+  const std::string body = text.empty() ? text : text.substr(0, text.size() - 1);
+  const std::size_t nl = body.rfind('\n');
+  return nl == std::string::npos ? body : body.substr(nl + 1);
+}
 
 // What a case changes in the clean bank: INFO and extra samples before the instrument, then
 // the instrument's and the preset's zones.
@@ -58,9 +66,19 @@ TEST_P(Check, NamesEachFlaw) {
   bankOf(GetParam().shape).write(path);
   const ProcessResult r = runTarvo({"check", path});
   const bool clean = std::string(GetParam().warnings).empty();
-  EXPECT_EQ(r.exitCode, clean ? 0 : 1) << r.err;
+  // Warnings alone leave the status 0; --strict makes them count.
+  EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, GetParam().warnings);
+  const std::size_t warnings = lineCount(GetParam().warnings);
+  EXPECT_EQ(r.out.substr(0, std::string(GetParam().warnings).size()), GetParam().warnings);
+  // The last line is the summary.
+  EXPECT_EQ(lineCount(r.out), warnings + 1) << r.out;
+  EXPECT_EQ(
+      lastLine(r.out).rfind(
+          "0 errors, " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings"), 0),
+      0u)
+      << r.out;
+  EXPECT_EQ(runTarvo({"check", path, "--strict"}).exitCode, clean ? 0 : 1);
   const ProcessResult json = runTarvo({"check", path, "--json"});
   EXPECT_EQ(jsonQuery(json.out, "[d['clean'], len(d['warnings'])]"),
             std::string("[") + (clean ? "true" : "false") + ", " +
@@ -120,6 +138,22 @@ const CheckCase kCheckCases[] = {
        return s;
      }(),
      "instrument \"Lead\" split 1: unused1: operator 14 is not a SoundFont 2 generator\n"},
+    {"StoredAmountOutsideItsRange",
+     [] {
+       Shape s;
+       s.splitGens = {{17, 1500}};
+       return s;
+     }(),
+     "instrument \"Lead\" split 1: pan: 1500 (150.0%) lies outside the range SoundFont 2.04 "
+     "allows (-500 to 500)\n"},
+    {"PresetAmountOutsideItsRange",
+     [] {
+       Shape s;
+       s.layerGens = {{38, 21000}};
+       return s;
+     }(),
+     "preset 000:000 \"Lead\" layer 1: releaseVolEnv: 21000 timecents (x1.854e+05) lies outside "
+     "the range SoundFont 2.04 allows (-20000 to 20000)\n"},
     {"UnusedSample", withSamples([](Sf2Builder &b) { b.sample("Spare", wave(100)); }, {0}),
      "sample \"Spare\": no instrument plays it\n"},
     {"UnusedInstrument",
@@ -173,6 +207,116 @@ const CheckCase kCheckCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, Check, ::testing::ValuesIn(kCheckCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A bank with findings of three kinds: a short loop played looped, a sample no instrument
+// plays, no isng.
+Sf2Builder threeKinds() {
+  Shape s = withSamples(
+      [](Sf2Builder &b) {
+        b.sample("Short", wave(100)).loop(10, 30);
+        b.sample("Spare", wave(100));
+      },
+      {0, 1});
+  s.isng = false;
+  return bankOf(s);
+}
+
+struct FilterCase {
+  const char *name;
+  std::vector<std::string> options;
+  const char *summary;
+  std::size_t lines;  // findings printed
+};
+
+class CheckFilter : public CliTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(CheckFilter, SummarisesWhatItShowsByKind) {
+  const std::string path = dir_.file("bank.sf2");
+  threeKinds().write(path);
+  std::vector<std::string> args = {"check", path};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const ProcessResult r = runTarvo(args);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(lastLine(r.out), GetParam().summary);
+  EXPECT_EQ(lineCount(r.out), GetParam().lines + 1) << r.out;
+  args.push_back("--json");
+  const nlohmann::json doc = nlohmann::json::parse(runTarvo(args).out);
+  EXPECT_EQ(doc["warnings"].size(), GetParam().lines);
+  EXPECT_EQ(doc["summary"]["warnings"], GetParam().lines);
+  EXPECT_EQ(doc["summary"]["errors"], 0);
+  EXPECT_EQ(doc["summary"]["loads"], true);
+  std::size_t byKind = 0;
+  for (const auto &[kind, n] : doc["summary"]["kinds"].items()) byKind += n.get<std::size_t>();
+  EXPECT_EQ(byKind, GetParam().lines);
+  for (const auto &w : doc["warnings"]) EXPECT_EQ(w["severity"], "warning");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckFilter,
+    ::testing::Values(
+        FilterCase{"All", {}, "0 errors, 3 warnings: 1 loop, 1 unused, 1 info", 3},
+        FilterCase{"OnlyLoops",
+                   {"--only", "loop"},
+                   "0 errors, 1 warning: 1 loop; 2 left out by --only/--ignore",
+                   1},
+        FilterCase{"OnlyTwoKinds",
+                   {"--only", "loop", "--only", "info"},
+                   "0 errors, 2 warnings: 1 loop, 1 info; 1 left out by --only/--ignore",
+                   2},
+        FilterCase{"IgnoreUnused",
+                   {"--ignore", "unused"},
+                   "0 errors, 2 warnings: 1 loop, 1 info; 1 left out by --only/--ignore",
+                   2},
+        FilterCase{"IgnoreEverything",
+                   {"--ignore", "loop", "--ignore", "unused", "--ignore", "info"},
+                   "0 errors, 0 warnings; 3 left out by --only/--ignore",
+                   0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, CheckStrictCountsWarnings) {
+  const std::string path = dir_.file("bank.sf2");
+  threeKinds().write(path);
+  EXPECT_EQ(runTarvo({"check", path}).exitCode, 0);
+  EXPECT_EQ(runTarvo({"check", path, "--strict"}).exitCode, 1);
+  // Left out by a filter, a warning does not count.
+  EXPECT_EQ(runTarvo({"check", path, "--strict", "--only", "name"}).exitCode, 0);
+}
+
+struct TroubleCase {
+  const char *name;
+  std::vector<std::string> args;  // BANK: a bank with findings, MISSING: no such file
+  const char *message;
+};
+
+class CheckTrouble : public CliTest, public ::testing::WithParamInterface<TroubleCase> {};
+
+TEST_P(CheckTrouble, CouldNotLookIsTwo) {
+  const std::string bank = dir_.file("bank.sf2");
+  threeKinds().write(bank);
+  std::vector<std::string> args;
+  for (const std::string &a : GetParam().args) {
+    args.push_back(a == "BANK" ? bank : a == "MISSING" ? dir_.file("missing.sf2") : a);
+  }
+  const ProcessResult r = runTarvo(args);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckTrouble,
+    ::testing::Values(
+        TroubleCase{"NoSuchFile", {"check", "MISSING"}, "SF_ERR_OPEN"},
+        TroubleCase{"NoSuchFileJson", {"check", "MISSING", "--json"}, "SF_ERR_OPEN"},
+        TroubleCase{"UnknownKind",
+                    {"check", "BANK", "--only", "loops"},
+                    "--only takes a kind of finding (file, link, loop, generator, range, unused, "
+                    "info, name), not 'loops'"},
+        TroubleCase{"OnlyAndIgnore",
+                    {"check", "BANK", "--only", "loop", "--ignore", "info"},
+                    "--only and --ignore contradict each other"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct UnloadableCase {
   const char *name;
   std::function<Bytes()> file;
@@ -199,7 +343,8 @@ TEST_P(Unloadable, SaysWhy) {
   writeFile(path, GetParam().file());
   const ProcessResult r = runTarvo({"check", path});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, std::string(GetParam().found) + "\n");
+  EXPECT_EQ(r.out, std::string(GetParam().found) +
+                       "\nthe bank does not load; 1 error, 0 warnings: 1 file\n");
   EXPECT_EQ(lineCount(r.err), 1u) << r.err;
   EXPECT_NE(r.err.find(GetParam().reason), std::string::npos) << r.err;
   // Every command that reads the bank gives the same words.

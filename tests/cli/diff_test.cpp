@@ -102,5 +102,42 @@ TEST_F(CliTest, DiffComparesSamplePointsAndHeaders) {
   EXPECT_TRUE(tmpEntries().empty()) << "an extracted sample was left behind";
 }
 
+// Trouble is 2 as in diff(1), whichever bank it is with: "different" is 1 only when both
+// banks were read.
+struct DiffTroubleCase {
+  const char *name;
+  std::vector<std::string> args;  // A: a bank, MISSING: no such file, BAD: not a bank
+  const char *message;
+};
+
+class DiffTrouble : public CliTest, public ::testing::WithParamInterface<DiffTroubleCase> {};
+
+TEST_P(DiffTrouble, IsTwo) {
+  const std::string bad = dir_.file("bad.sf2");
+  writeFile(bad, Bytes(100, 'x'));
+  std::vector<std::string> args;
+  for (const std::string &a : GetParam().args) {
+    args.push_back(a == "A"         ? bank_
+                   : a == "MISSING" ? dir_.file("missing.sf2")
+                   : a == "BAD"     ? bad
+                                    : a);
+  }
+  const ProcessResult r = runTarvo(args);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DiffTrouble,
+    ::testing::Values(DiffTroubleCase{"SecondMissing", {"diff", "A", "MISSING"}, "SF_ERR_OPEN"},
+                      DiffTroubleCase{"FirstMissing", {"diff", "MISSING", "A"}, "SF_ERR_OPEN"},
+                      DiffTroubleCase{
+                          "MissingWithJson", {"diff", "A", "MISSING", "--json"}, "SF_ERR_OPEN"},
+                      DiffTroubleCase{"NotABank", {"diff", "A", "BAD"}, "SF_ERR_FORMAT"},
+                      DiffTroubleCase{"OneOperand", {"diff", "A"}, "diff"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tarvo::test

@@ -115,6 +115,27 @@ TEST_F(DeviceTest, KorvaRecordMissingFallsBackToTheFamilies) {
   EXPECT_EQ(tarvo::platform::libraryLiveCount(), 1u);
 }
 
+// A KORVA32 that loads but exports no KorvaManager (here a dispatch manager under its name):
+// the enumeration finds nothing and the families are not counted; a start then goes to the
+// family managers, and with no ZOR count taken every number belongs to q5530man.
+TEST_F(DeviceTest, KorvaWithoutRecordCountsNoDevicesAndStartGoesToTheFamilies) {
+  managers(kZor | kQ5530, "", "device\ndevice\n", "device\n");
+  std::filesystem::copy_file(
+      std::string(TARVO_MANAGER_BUILD_DIR) + "/" + managerFile("q5530man.so"),
+      managerDir.file(managerFile("KORVA32.so")));
+  uint16_t count = 9;
+  EXPECT_EQ(sfDrvGetNumDev(&count), SF_OK);
+  EXPECT_EQ(count, 0);
+  for (const std::string &line : log()) EXPECT_EQ(line.find("GET_NUM_DEV"), std::string::npos);
+  EXPECT_EQ(tarvo::platform::libraryLiveCount(), 0u);
+  clearLog();
+  ASSERT_EQ(sfDrvStartDev(0), SF_OK);
+  const std::vector<std::string> calls = log();
+  EXPECT_EQ(calls.back(), "Q5530 OPEN(0,0)->20480 = 0");
+  for (const std::string &line : calls) EXPECT_EQ(line.rfind("ZOR", 0), std::string::npos);
+  EXPECT_EQ(sfDrvEnd(nullptr), SF_OK);
+}
+
 TEST_F(DeviceTest, ServingEntryMissingAtBindingIs653AndForgetsTheNumber) {
   managers(kKorva | kZor,
            "device\nname Zed\nserving zorman32.dll ZORManager\ndevice\nname Zed\nserving "

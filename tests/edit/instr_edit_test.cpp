@@ -78,12 +78,20 @@ TEST_F(InstrFixture, RenameToItsOwnDisplayNameIsRefused) {
   EXPECT_EQ(sfInstrSetName(bank_, pad_, nm("Pad2").data()), SF_ERR_INSTR_NAME_USED);
 }
 
-TEST_F(InstrFixture, UnformableDisplayNameBlocksEveryName) {
+// An instrument whose display name cannot be formed blocks every name of a new instrument; a
+// rename only where it shows the name (its stored name), so that it can itself be renamed to a
+// name it can show.
+TEST_F(InstrFixture, UnformableDisplayNameBlocksNewNamesAndTheNameItShows) {
   pad_->copyNum = 1000;
   SFInstr *out = nullptr;
   EXPECT_EQ(sfInstrNew(bank_, nm("Fresh").data(), nullptr, &out), SF_ERR_INSTR_NAME_USED);
   EXPECT_EQ(sfInstrCopy(bank_, lead_, nm("Fresh").data(), &out), SF_ERR_INSTR_NAME_USED);
-  EXPECT_EQ(sfInstrSetName(bank_, lead_, nm("Fresh").data()), SF_ERR_INSTR_NAME_USED);
+  EXPECT_EQ(sfInstrSetName(bank_, lead_, nm("Pad").data()), SF_ERR_INSTR_NAME_USED);
+  EXPECT_EQ(sfInstrSetName(bank_, lead_, nm("Fresh").data()), SF_OK);
+  EXPECT_EQ(sfInstrSetName(bank_, pad_, nm("Fresh").data()), SF_ERR_INSTR_NAME_USED);
+  EXPECT_EQ(sfInstrSetName(bank_, pad_, nm("Pad2").data()), SF_OK);
+  EXPECT_EQ(pad_->copyNum, 0u);
+  EXPECT_EQ(sfInstrNew(bank_, nm("Other").data(), nullptr, &out), SF_OK);
 }
 
 TEST_F(InstrFixture, NewInstrumentWithASample) {

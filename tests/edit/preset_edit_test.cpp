@@ -100,15 +100,17 @@ TEST_F(PresetFixture, NewPresetIsFirstAndPlaysItsInstrument) {
   EXPECT_EQ(organ_->layers, nullptr);  // made without an instrument
 }
 
-TEST_F(PresetFixture, UnformableDisplayNameBlocksEveryName) {
+// As for instruments: every name of a new preset is blocked, a rename only by the name shown.
+TEST_F(PresetFixture, UnformableDisplayNameBlocksNewNamesAndTheNameItShows) {
   organ_->copyNum = 1000;
   const std::string before = dump();
   SFPreset *out = nullptr;
   EXPECT_EQ(sfPresetNew(bank_, nm("Fresh").data(), 9, 9, nullptr, &out), SF_ERR_PRESET_NAME_USED);
-  EXPECT_EQ(sfPresetSetName(bank_, piano_, nm("Fresh").data()), SF_ERR_PRESET_NAME_USED);
+  EXPECT_EQ(sfPresetSetName(bank_, piano_, nm("Organ").data()), SF_ERR_PRESET_NAME_USED);
   // A preset before the unformable one that has the numbers decides first.
   EXPECT_EQ(sfPresetNew(bank_, nm("Fresh").data(), 0, 0, nullptr, &out), SF_ERR_PRESET_ID_USED);
   EXPECT_EQ(dump(), before);
+  EXPECT_EQ(sfPresetSetName(bank_, piano_, nm("Fresh").data()), SF_OK);
 }
 
 TEST_F(PresetFixture, TwentyCharacterNames) {

@@ -213,4 +213,86 @@ TYPED_TEST(ZoneEdit, CopyGlobalGoesToTheHead) {
   EXPECT_EQ(Api::useCount(this->y_), 1u);
 }
 
+// A record of another open bank as the record a zone plays: refused as not found by every call
+// that links a zone to one (new, change, copy), both ways round, and nothing changes in either
+// bank. Saving would otherwise write the other bank's list positions.
+template <class Api>
+class ForeignTarget : public ZoneTest<Api> {
+ protected:
+  void SetUp() override {
+    ZoneTest<Api>::SetUp();
+    ASSERT_EQ(sfNew(&other_), SF_OK);
+    SFSmpl *sample = nullptr;
+    ASSERT_EQ(sfSmplNewROM(other_, nm("F").data(), 5000, 5010, 5090, 5100, &sample), SF_OK);
+    foreignOwner_ = Api::makeOwner(other_, "FA", 1);
+    foreignTarget_ = Api::makeTarget(other_, "F", sample);
+    ASSERT_EQ(Api::newZone(foreignOwner_, foreignTarget_, &foreignZone_), SF_OK);
+  }
+  void TearDown() override {
+    EXPECT_EQ(sfRelease(other_), SF_OK);
+    ZoneTest<Api>::TearDown();
+  }
+  std::string otherDump() const { return dumpBank(other_); }
+  SFBank *other_ = nullptr;
+  typename Api::Owner *foreignOwner_ = nullptr;
+  typename Api::Target *foreignTarget_ = nullptr;
+  SFZone *foreignZone_ = nullptr;
+};
+TYPED_TEST_SUITE(ForeignTarget, Twins, TwinNames);
+
+TYPED_TEST(ForeignTarget, IsRefusedAsNotFoundByNewChangeAndCopy) {
+  using Api = TypeParam;
+  SFZone *own = this->newZone(this->a_, this->x_);
+  const std::string before = this->dump();
+  const std::string otherBefore = this->otherDump();
+  SFZone *out = reinterpret_cast<SFZone *>(1);
+  EXPECT_EQ(Api::newZone(this->a_, this->foreignTarget_, &out), Api::kTargetNotFound);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(Api::newZone(this->foreignOwner_, this->x_, &out), Api::kTargetNotFound);
+  EXPECT_EQ(Api::change(own, this->foreignTarget_), Api::kTargetNotFound);
+  EXPECT_EQ(Api::change(this->foreignZone_, this->y_), Api::kTargetNotFound);
+  out = reinterpret_cast<SFZone *>(1);
+  EXPECT_EQ(Api::copy(this->foreignZone_, this->a_, &out), Api::kTargetNotFound);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(Api::copy(own, this->foreignOwner_, &out), Api::kTargetNotFound);
+  EXPECT_EQ(this->dump(), before);
+  EXPECT_EQ(this->otherDump(), otherBefore);
+  EXPECT_EQ(Api::useCount(this->foreignTarget_), 1u);
+  EXPECT_EQ(Api::useCount(this->x_), 1u);
+  // Within each bank the same calls go on working.
+  EXPECT_EQ(Api::change(own, this->y_), SF_OK);
+  EXPECT_EQ(Api::copy(own, this->b_, &out), SF_OK);
+}
+
+// The creates and copies of presets and instruments that link the new record's zones.
+TEST_F(EditTest, CreatesAndCopiesRefuseRecordsOfAnotherBank) {
+  SFBank *other = nullptr;
+  ASSERT_EQ(sfNew(&other), SF_OK);
+  SFSmpl *foreignSample = nullptr;
+  ASSERT_EQ(sfSmplNewROM(other, nm("F").data(), 5000, 5010, 5090, 5100, &foreignSample), SF_OK);
+  SFInstr *foreignInstr = nullptr;
+  ASSERT_EQ(sfInstrNew(other, nm("FI").data(), foreignSample, &foreignInstr), SF_OK);
+  SFPreset *foreignPreset = nullptr;
+  ASSERT_EQ(sfPresetNew(other, nm("FP").data(), 0, 0, foreignInstr, &foreignPreset), SF_OK);
+  const std::string before = dump();
+  const std::string otherBefore = dumpBank(other);
+  SFInstr *instr = nullptr;
+  EXPECT_EQ(sfInstrNew(bank_, nm("I").data(), foreignSample, &instr), SF_ERR_SMPL_NOT_FOUND);
+  EXPECT_EQ(sfInstrCopy(bank_, foreignInstr, nm("I").data(), &instr), SF_ERR_INSTR_NOT_FOUND);
+  EXPECT_EQ(instr, nullptr);
+  SFPreset *preset = nullptr;
+  EXPECT_EQ(sfPresetNew(bank_, nm("P").data(), 0, 1, foreignInstr, &preset),
+            SF_ERR_INSTR_NOT_FOUND);
+  EXPECT_EQ(sfPresetCopy(bank_, foreignPreset, 0, 1, nm("P").data(), &preset),
+            SF_ERR_PRESET_NOT_FOUND);
+  EXPECT_EQ(preset, nullptr);
+  EXPECT_EQ(dump(), before);
+  EXPECT_EQ(dumpBank(other), otherBefore);
+  EXPECT_EQ(foreignSample->useCount, 1u);
+  EXPECT_EQ(foreignInstr->useCount, 1u);
+  // Released first, the other bank leaves nothing behind in this one.
+  EXPECT_EQ(sfRelease(other), SF_OK);
+  EXPECT_EQ(dump(), before);
+}
+
 }  // namespace

@@ -89,6 +89,33 @@ else
   failed=1
 fi
 
+# 4. A wheel, built once with the interpreter's setuptools, installs offline into a virtual
+# environment with neither setuptools nor wheel in it (as into any Python 3.9 or later: the
+# package is pure Python).
+cp -r "$source/python" "$work/src-wheel"
+rm -rf "$work/src-wheel/tests"
+wheelenv=$work/wheelenv
+"$python" -m venv --without-pip "$wheelenv"
+if TARVO_PREFIX=$prefix "$python" -m pip wheel -q --no-build-isolation --no-deps --no-index \
+  -w "$work/dist" "$work/src-wheel" >"$work/pip-wheel.log" 2>&1; then
+  wheel=$(ls "$work"/dist/tarvo-*-py3-none-any.whl)
+  # The environment has no pip of its own either: the system's pip installs into it.
+  if "$python" -m pip --python "$wheelenv/bin/python" install -q --no-index "$wheel" \
+    >"$work/pip-wheel-install.log" 2>&1; then
+    got=$(cd "$work" && "$wheelenv/bin/python" -c "$probe" "$bank" 2>&1) || true
+    check "the wheel: the package finds the recorded prefix's library and tool (got '$got')" \
+      test "$got" = "$prefix/lib/libTARVO32.so.1 $prefix/bin/tarvo $presets"
+  else
+    cat "$work/pip-wheel-install.log" >&2
+    echo "FAILED: installing the wheel" >&2
+    failed=1
+  fi
+else
+  cat "$work/pip-wheel.log" >&2
+  echo "FAILED: pip wheel --no-build-isolation --no-index" >&2
+  failed=1
+fi
+
 if [ "$failed" -ne 0 ]; then
   exit 1
 fi

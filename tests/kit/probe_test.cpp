@@ -209,16 +209,18 @@ TEST(ProbeDescribe, NoFaultAndPlainFailuresHaveNoWords) {
   EXPECT_EQ(tkProbeBankFinding(nullptr, 0, &record, &text), TK_ERR_ARGUMENT);
 }
 
-TEST(ProbeDescribe, NamesAreShownSafely) {
+// Names come as stored (the host makes control bytes visible where it prints them), cut at 20
+// bytes when no zero ends them.
+TEST(ProbeDescribe, NamesAsStored) {
   TarvoLoadFault fault{};
   fault.code = SF_ERR_FORMAT;
   fault.rule = TARVO_FAULT_SAMPLE_PAST_DATA;
-  std::memcpy(fault.name, "a\\b\x01", 4);
+  std::memcpy(fault.name, "a\\b\x01" "0123456789abcdef", 20);
   fault.found = 10;
   fault.limit = 8;
   char *record = nullptr, *text = nullptr;
   ASSERT_EQ(tkProbeDescribe(&fault, &record, &text), TK_OK);
-  EXPECT_EQ(taken(record), "sample \"a\\\\b\\x01\"");
+  EXPECT_EQ(taken(record), "sample \"a\\b\x01" "0123456789abcdef\"");
   EXPECT_EQ(taken(text), "ends at point 10, past the sample data (4 points)");
 }
 

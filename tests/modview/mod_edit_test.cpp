@@ -82,9 +82,11 @@ TEST_P(ModEdit, NullZoneOrRecordIsRefused) {
   EXPECT_EQ(GetParam().set(z, nullptr), SF_ERR_MOD_INVALID);
   EXPECT_EQ(GetParam().del(z, nullptr), SF_ERR_MOD_INVALID);
   EXPECT_EQ(GetParam().setEx(&z, 1, nullptr), SF_ERR_MOD_INVALID);
-  // An empty selection and a null array: nothing to set on.
-  EXPECT_EQ(GetParam().setEx(&z, 0, &m), SF_ERR_FAILED);
+  // A null array: nothing to set on, whatever the count.
+  EXPECT_EQ(GetParam().setEx(nullptr, 0, &m), SF_ERR_FAILED);
+  EXPECT_EQ(GetParam().setEx(nullptr, 1, &m), SF_ERR_FAILED);
   EXPECT_EQ(GetParam().setEx(nullptr, 2, &m), SF_ERR_FAILED);
+  EXPECT_TRUE(modsOf(z).empty());
   SFZone *const withNull[2] = {z, nullptr};
   set(z, m);
   EXPECT_EQ(GetParam().setEx(withNull, 2, &m), SF_ERR_FAILED);
@@ -100,6 +102,7 @@ struct SetExCase {
   std::int16_t wanted;
   SFErr code;
   std::vector<int> after;
+  int count = -1;  // the count passed; -1: every zone
   friend void PrintTo(const SetExCase &c, std::ostream *os) { *os << c.name; }
 };
 constexpr int kLacks = -99999;
@@ -114,6 +117,10 @@ const SetExCase kSetExCases[] = {
     {"OneZoneLackingIsRefused", {100, kLacks, 300}, 50, SF_ERR_FAILED, {100, kLacks, 300}},
     {"OneZoneSetsAsGiven", {7}, -5, SF_OK, {-5}},
     {"OneZoneLackingGetsIt", {kLacks}, 9, SF_OK, {9}},
+    // Count 0 with a one-zone array works as count 1.
+    {"CountZeroSetsOnTheZone", {7}, -5, SF_OK, {-5}, 0},
+    {"CountZeroLackingGetsIt", {kLacks}, 9, SF_OK, {9}, 0},
+    {"CountZeroTouchesOnlyTheFirstZone", {7, 9}, -5, SF_OK, {-5, 9}, 0},
     // A shifted amount past 16 bits would wrap to the other end: refused as a whole.
     {"ShiftPastSixteenBitsIsRefused", {100, 300}, 32767, SF_ERR_FAILED, {100, 300}},
     {"ShiftToTheLimitIsKept", {-100, 100}, 32667, SF_OK, {32567, 32767}},
@@ -133,7 +140,8 @@ TEST_P(SetEx, MovesTheAverageAndKeepsOffsets) {
     zones.push_back(z);
   }
   const SFModRec m = modRec(0x0081, 6, c.wanted);
-  EXPECT_EQ(api.setEx(zones.data(), static_cast<std::uint16_t>(zones.size()), &m), c.code);
+  const auto count = static_cast<std::uint16_t>(c.count < 0 ? zones.size() : c.count);
+  EXPECT_EQ(api.setEx(zones.data(), count, &m), c.code);
   for (std::size_t i = 0; i < zones.size(); ++i) {
     Texts expected{"0082>6=1"};
     if (c.after[i] != kLacks) {
@@ -144,7 +152,7 @@ TEST_P(SetEx, MovesTheAverageAndKeepsOffsets) {
   }
   // What the multi-zone set made, the view over the same zones reads back as the wanted amount
   // (up to the truncation of the average).
-  if (c.code == SF_OK && zones.size() > 1) {
+  if (c.code == SF_OK && count > 1) {
     int sum = 0;
     for (int a : c.after) sum += a;
     const int average = sum / static_cast<int>(c.after.size());
@@ -248,8 +256,12 @@ TEST(PairSetParts, RefusedPairIndexAndAmountsChangeNothingAndResetTheRecord) {
   }
   EXPECT_TRUE(modsOf(z).empty());
   SFModRec m = modRec(0x0081, 2, 5);
-  EXPECT_EQ(sfSplitSetPairModEx(&z, 0, &m, 1), SF_ERR_FAILED);
+  EXPECT_EQ(sfSplitSetPairModEx(nullptr, 1, &m, 1), SF_ERR_FAILED);
   EXPECT_EQ(sfSplitSetPairModEx(&z, 1, nullptr, 1), SF_ERR_MOD_INVALID);
+  EXPECT_TRUE(modsOf(z).empty());
+  // Count 0 with a one-split array sets the pair on that split, as count 1 does.
+  EXPECT_EQ(sfSplitSetPairModEx(&z, 0, &m, 32769), SF_OK);
+  EXPECT_EQ(modsOf(z), (Texts{"0081>45=1", "0081>2=1"}));
 }
 
 TEST(PairSetParts, SeveralSplitsKeepTheirOffsetsAndARefusedCoarseStepKeepsTheFineOne) {

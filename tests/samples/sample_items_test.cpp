@@ -184,12 +184,18 @@ INSTANTIATE_TEST_SUITE_P(
                       RenameCase{"CaseDiffers", "strings", SF_OK}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Items, RenameIsRefusedWhileAnyDisplayNameCannotBeFormed) {
+// A sample whose display name cannot be formed shows its stored name: a rename is refused for
+// that name and no other.
+TEST(Items, RenameIsRefusedOnlyForTheNameAnUnformableSampleShows) {
   HandBank bank;
   SFSmpl *s = bank.sample("Piano", 0, 0);
-  bank.sample("Broken", 0, 0)->copyNum = 1000;
-  EXPECT_EQ(sfSmplSetData(bank.get(), s, 1, field("Anything").data()), SF_ERR_SMPL_NAME_USED);
+  SFSmpl *broken = bank.sample("Broken", 0, 0);
+  broken->copyNum = 1000;
+  EXPECT_EQ(sfSmplSetData(bank.get(), s, 1, field("Broken").data()), SF_ERR_SMPL_NAME_USED);
   EXPECT_EQ(std::memcmp(s->shdr.name, field("Piano").data(), 20), 0);
+  EXPECT_EQ(sfSmplSetData(bank.get(), s, 1, field("Anything").data()), SF_OK);
+  EXPECT_EQ(sfSmplSetData(bank.get(), broken, 1, field("Broken2").data()), SF_OK);
+  EXPECT_EQ(broken->copyNum, 0u);
 }
 
 TEST(Items, RenameCopiesAllTwentyBytes) {

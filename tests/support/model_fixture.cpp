@@ -42,6 +42,17 @@ Node **tailLink(Node **head) {
 // caches start afresh).
 std::uint64_t heapFrees() { return platform::heapAllocCalls() - platform::heapLiveBlocks(); }
 
+// Links a preset, instrument or sample at the tail of the bank's list as the engine's links do:
+// it records its bank and the record before it.
+template <class Node>
+void bankLinkTail(SFBank *bank, Node **head, Node *node) {
+  Node *before = nullptr;
+  for (Node *at = *head; at != nullptr; at = at->next) before = at;
+  *tailLink(head) = node;
+  node->prev = before;
+  node->inBank = bank;
+}
+
 template <class Node>
 Node *nth(Node *head, int n) {
   while (head != nullptr && n-- > 0) head = head->next;
@@ -98,7 +109,7 @@ SFSmpl *BankFixture::sample(const std::string &name) {
   s->shdr.sampleType = kSampleMono;
   s->bitSize = 16;
   s->devHandle = -1;
-  *tailLink(&bank_->smpls) = s;
+  bankLinkTail(bank_, &bank_->smpls, s);
   return s;
 }
 
@@ -112,7 +123,7 @@ void BankFixture::link(SFSmpl *left, SFSmpl *right) {
 SFInstr *BankFixture::instrument(const std::string &name, std::initializer_list<SFSmpl *> samples) {
   auto *instr = make<SFInstr>();
   setName(instr->inst.name, name);
-  *tailLink(&bank_->instrs) = instr;
+  bankLinkTail(bank_, &bank_->instrs, instr);
   for (SFSmpl *s : samples) split(instr, s);
   return instr;
 }
@@ -123,7 +134,7 @@ SFPreset *BankFixture::preset(const std::string &name, std::uint16_t bankNum,
   setName(p->phdr.name, name);
   p->phdr.bank = bankNum;
   p->phdr.preset = presetNum;
-  *tailLink(&bank_->presets) = p;
+  bankLinkTail(bank_, &bank_->presets, p);
   for (SFInstr *i : instrs) layer(p, i);
   return p;
 }

@@ -119,7 +119,13 @@ class SampleNameIndex : public XbankTest {
         EXPECT_EQ(sfSmplSetData(bank, probe, 1, nameField("~probe~").c_str()), SF_OK);
       }
     } else {
-      a.renameRefused = displayNameTaken(bank->smpls, name.c_str());
+      // A rename is refused for a name a sample shows (a display name that cannot be formed
+      // shows the stored name).
+      for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
+        char shown[20];
+        (void)formDisplayName(s->shdr.name, s->copyNum, shown);
+        if (namesEqual(shown, name.c_str())) a.renameRefused = true;
+      }
     }
     return a;
   }
@@ -238,13 +244,15 @@ TEST_F(SampleNameIndex, EveryChangeKeepsTheTablesInStepWithTheList) {
   expectChecksAsWalked(dst, probe, "after imports into the freed names");
 
   // A sample whose display name cannot be formed, as an import leaves one that runs out of
-  // copy numbers: shown by its stored name, and every rename is refused.
+  // copy numbers: shown by its stored name, which is the one name it keeps from a rename.
   SFSmpl *odd = sampleNamed(dst, "S20");
   sampleKeysChanging(dst, odd);
   odd->copyNum = 1000;
   sampleKeysChanged(dst, odd);
   EXPECT_EQ(SmplShownNameKey::table(dst).keyless, 1u);
-  EXPECT_EQ(sfSmplSetData(dst, probe, 1, nameField("Anything").c_str()), SF_ERR_SMPL_NAME_USED);
+  EXPECT_EQ(sfSmplSetData(dst, probe, 1, nameField("Anything").c_str()), SF_OK);
+  EXPECT_EQ(sfSmplSetData(dst, probe, 1, nameField("S20").c_str()), SF_ERR_SMPL_NAME_USED);
+  EXPECT_EQ(sfSmplSetData(dst, probe, 1, nameField("~probe~").c_str()), SF_OK);
   expectChecksAsWalked(dst, probe, "with a sample without a display name");
   ASSERT_EQ(sfSmplDelete(dst, odd), SF_OK);
   EXPECT_EQ(SmplShownNameKey::table(dst).keyless, 0u);
@@ -274,7 +282,7 @@ TEST_F(SampleNameIndex, ImportsFromEmptyNameAsTheWalkWould) {
 }
 
 // Copy numbers above 999 through the import itself: with P and P1 to P999 shown, a WAV import
-// of P ends its search at 1000 and shows as P; every rename is then refused.
+// of P ends its search at 1000 and shows as P; a rename is then refused for P alone.
 TEST_F(SampleNameIndex, AnImportPastCopyNumber999ShowsItsStoredName) {
   SFBank *dst = fresh();
   for (std::uint32_t i = 0; i < 1000; ++i) {
@@ -292,7 +300,9 @@ TEST_F(SampleNameIndex, AnImportPastCopyNumber999ShowsItsStoredName) {
   char shown[20];
   ASSERT_EQ(sfSmplGetData(made, 1, 20, shown), SF_OK);
   EXPECT_EQ(nameText(shown), "P");
-  EXPECT_EQ(sfSmplSetData(dst, probe, 1, nameField("Q").c_str()), SF_ERR_SMPL_NAME_USED);
+  EXPECT_EQ(sfSmplSetData(dst, probe, 1, nameField("P").c_str()), SF_ERR_SMPL_NAME_USED);
+  EXPECT_EQ(sfSmplSetData(dst, probe, 1, nameField("Q").c_str()), SF_OK);
+  ASSERT_EQ(sfSmplSetData(dst, probe, 1, nameField("~probe~").c_str()), SF_OK);
   SFSmpl *again = nullptr;
   ASSERT_EQ(importWav(dst, "P", false, &again), SF_OK);
   EXPECT_EQ(again->copyNum, 1000u);
@@ -440,5 +450,104 @@ INSTANTIATE_TEST_SUITE_P(Table, SampleNameIndexFaults, ::testing::ValuesIn(fault
                                        ? "MakesTheTables"
                                        : "DoublesTheTables");
                          });
+
+// Past copy number 999: the 1,001st and later imports of one name keep copy number 1000, which
+// cannot be shown, so the sample shows its stored name. A rename is refused only for a name a
+// sample shows: an unrelated sample takes a fresh name, the numbered one can be given a name it
+// can show, and the names M and M5 stay taken.
+TEST_F(SampleNameIndex, CopyNumberPast999BlocksOnlyTheNameItShows) {
+  SFBank *dst = fresh();
+  SFSmpl *other = nullptr;
+  ASSERT_EQ(importWav(dst, "Other", false, &other), SF_OK);
+  SFSmpl *made = nullptr;
+  for (int i = 0; i < 1002; ++i) ASSERT_EQ(importWav(dst, "M", false, &made), SF_OK) << i;
+  EXPECT_EQ(made->copyNum, 1000u);
+  EXPECT_EQ(made->next->copyNum, 1000u);  // the 1,001st
+  EXPECT_EQ(made->next->next->copyNum, 999u);
+  char shown[20];
+  ASSERT_EQ(sfSmplGetData(made, 1, 20, shown), SF_OK);
+  EXPECT_EQ(field(shown), nameField("M"));
+  EXPECT_EQ(sfSmplSetData(dst, other, 1, nameField("Fresh").c_str()), SF_OK);
+  EXPECT_EQ(sfSmplSetData(dst, other, 1, nameField("M").c_str()), SF_ERR_SMPL_NAME_USED);
+  EXPECT_EQ(sfSmplSetData(dst, other, 1, nameField("M5").c_str()), SF_ERR_SMPL_NAME_USED);
+  EXPECT_EQ(sfSmplSetData(dst, made, 1, nameField("M5").c_str()), SF_ERR_SMPL_NAME_USED);
+  EXPECT_EQ(sfSmplSetData(dst, made, 1, nameField("Fresh2").c_str()), SF_OK);
+  EXPECT_EQ(made->copyNum, 0u);
+  // The imports' own codes and names stay: the next import of M keeps 1000 as well.
+  ASSERT_EQ(importWav(dst, "M", false, &made), SF_OK);
+  EXPECT_EQ(made->copyNum, 1000u);
+  SFSmplHandle out = nullptr;
+  EXPECT_EQ(sfImportSmplSF2(src, sampleNamed(src, "Tone"), dst, nameField("M").c_str(), &out),
+            SF_ERR_SMPL_NAME_USED);
+}
+
+// The search for a free copy number starts where the last one of the same name ended; a number
+// given back by a delete or a rename is found again, as the walk from 1 finds it.
+TEST_F(SampleNameIndex, FreedCopyNumbersAreFoundAgain) {
+  SFBank *dst = fresh();
+  std::vector<SFSmpl *> made(150);
+  for (auto &s : made) ASSERT_EQ(importWav(dst, "M", false, &s), SF_OK);
+  for (std::uint32_t i = 0; i < made.size(); ++i) ASSERT_EQ(made[i]->copyNum, i);
+  SFSmpl *again = nullptr;
+  ASSERT_EQ(sfSmplDelete(dst, made[37]), SF_OK);
+  ASSERT_EQ(importWav(dst, "M", false, &again), SF_OK);
+  EXPECT_EQ(again->copyNum, 37u);
+  ASSERT_EQ(sfSmplSetData(dst, made[50], 1, nameField("X").c_str()), SF_OK);
+  ASSERT_EQ(importWav(dst, "M", false, &again), SF_OK);
+  EXPECT_EQ(again->copyNum, 50u);
+  ASSERT_EQ(tarvoSmplSetStoredName(dst, made[60], nameField("Y").c_str()), SF_OK);
+  ASSERT_EQ(importWav(dst, "M", false, &again), SF_OK);
+  EXPECT_EQ(again->copyNum, 60u);
+  ASSERT_EQ(importWav(dst, "M", false, &again), SF_OK);
+  EXPECT_EQ(again->copyNum, 150u);
+  // A sample stored as the next candidate takes that number away.
+  ASSERT_EQ(importWav(dst, "M151", false, &again), SF_OK);
+  ASSERT_EQ(importWav(dst, "M", false, &again), SF_OK);
+  EXPECT_EQ(again->copyNum, 152u);
+  expectChecksAsWalked(dst, made[0], "after numbers were freed and taken");
+}
+
+// The instruments a preset import brings take the next free copy number too, past 999 as well,
+// and one freed by a delete is found again.
+TEST_F(SampleNameIndex, PresetImportsNumberTheirInstrumentsAsTheWalkWould) {
+  Sf2Builder b;
+  const int instr = b.instrument("I").globalZone().gen(51, 1);  // a global zone: no samples
+  b.preset("P", 0, 0).zone().instrumentId(instr);
+  SFBank *one = load(b, "one.sf2");
+  SFBank *dst = fresh();
+  std::vector<SFPresetHandle> presets;
+  for (int i = 0; i < 1003; ++i) {
+    SFPresetHandle p = nullptr;
+    ASSERT_EQ(sfImportPreset(one, one->presets, dst, static_cast<std::uint16_t>(i / 128),
+                             static_cast<std::uint16_t>(i % 128),
+                             nameField("P" + std::to_string(i)).c_str(), &p),
+              SF_OK)
+        << i;
+    presets.push_back(p);
+  }
+  auto copyOf = [](SFPresetHandle p) {
+    return static_cast<const SFInstr *>(p->layers->target)->copyNum;
+  };
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(copyOf(presets[i]), static_cast<std::uint32_t>(i));
+  EXPECT_EQ(copyOf(presets[1000]), 1000u);
+  EXPECT_EQ(copyOf(presets[1002]), 1000u);
+  SFInstr *freed = static_cast<SFInstr *>(presets[40]->layers->target);
+  ASSERT_EQ(sfPresetDelete(dst, presets[40]), SF_OK);
+  ASSERT_EQ(sfInstrDelete(dst, freed), SF_OK);
+  SFPresetHandle p = nullptr;
+  ASSERT_EQ(sfImportPreset(one, one->presets, dst, 100, 0, nameField("Again").c_str(), &p), SF_OK);
+  EXPECT_EQ(copyOf(p), 40u);
+  // An instrument numbered past 999 shows its stored name: a rename is refused only for it.
+  SFInstr *past = static_cast<SFInstr *>(presets[1002]->layers->target);
+  EXPECT_EQ(sfInstrSetName(dst, static_cast<SFInstr *>(presets[1]->layers->target),
+                           nameField("Fresh").c_str()),
+            SF_OK);
+  EXPECT_EQ(sfInstrSetName(dst, past, nameField("I").c_str()), SF_ERR_INSTR_NAME_USED);
+  EXPECT_EQ(sfInstrSetName(dst, past, nameField("Fresh2").c_str()), SF_OK);
+  EXPECT_EQ(past->copyNum, 0u);
+  // New instruments keep their codes: a display name that cannot be formed still refuses them.
+  SFInstrHandle made = nullptr;
+  EXPECT_EQ(sfInstrNew(dst, nameField("Other").c_str(), nullptr, &made), SF_ERR_INSTR_NAME_USED);
+}
 
 }  // namespace

@@ -362,7 +362,8 @@ void checkLoad(SFErr code, const std::string &what, SFBankHandle bank) {
     fault.record = kitText(record);
     fault.text = kitText(text);
   }
-  const std::string detail = tkProbeReason(bank, &reason) == TK_OK ? kitText(reason) : "";
+  const std::string detail =
+      tkProbeReason(bank, &reason) == TK_OK ? forTerminal(kitText(reason)) : "";
   throw EngineError(code, what, detail, fault);
 }
 
@@ -410,10 +411,11 @@ Bank Bank::create() {
 Bank::Bank(Bank &&other) noexcept
     : handle_(other.handle_),
       path_(std::move(other.path_)),
-      decodedCopy_(std::move(other.decodedCopy_)) {
+      decodedCopy_(std::move(other.decodedCopy_)),
+      lock_(std::move(other.lock_)) {
+  other.handle_ = nullptr;
   fileVersion_[0] = other.fileVersion_[0];
   fileVersion_[1] = other.fileVersion_[1];
-  other.handle_ = nullptr;
 }
 
 Bank::~Bank() {

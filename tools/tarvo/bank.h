@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_ops.h"
 #include "info_table.h"
 #include "tarvo.h"
 
@@ -39,6 +40,11 @@ class Bank {
   std::uint16_t fileMajor() const { return fileVersion_[0]; }
   std::uint16_t fileMinor() const { return fileVersion_[1]; }
 
+  // The lock held on the bank's file while it is edited (openForWriteBack takes it), released
+  // with the bank; nullptr when the bank is only read or written elsewhere.
+  void holdLock(std::unique_ptr<FileLock> lock) { lock_ = std::move(lock); }
+  FileLock *lock() const { return lock_.get(); }
+
  private:
   Bank(SFBankHandle handle, std::string path) : handle_(handle), path_(std::move(path)) {}
   // Opens `file`, naming `path` in messages.
@@ -47,6 +53,7 @@ class Bank {
   std::string path_;
   std::shared_ptr<void> decodedCopy_;  // the SoundFont 2 copy of a SoundFont 3 bank, if any
   std::uint16_t fileVersion_[2] = {0, 0};
+  std::unique_ptr<FileLock> lock_;  // released after the handle
 };
 
 struct InfoValue {

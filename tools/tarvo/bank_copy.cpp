@@ -19,8 +19,9 @@ Bank openShowing(const std::string &path, Progress &progress) {
 
 }  // namespace
 
-CopyBanks::CopyBanks(const std::string &srcPath, const std::string &dstPath, Progress &progress)
-    : dst_(openShowing(dstPath, progress)) {
+CopyBanks::CopyBanks(const std::string &srcPath, const std::string &dstPath, const ParsedArgs &args,
+                     Progress &progress)
+    : dst_(openForWriteBack(dstPath, args, progress)) {
   if (!sameFile(srcPath, dstPath)) src_.emplace(openShowing(srcPath, progress));
 }
 
@@ -45,7 +46,7 @@ int runCopyCommand(const ParsedArgs &args, const char *command, CopyCore core) {
   if (const std::optional<std::string> name = args.value("name")) copyNameField(*name, field);
   checkWriteBackTarget(args, dstPath);
   Progress progress;
-  const CopyBanks banks(srcPath, dstPath, progress);
+  const CopyBanks banks(srcPath, dstPath, args, progress);
   applyDuplicateOption(args, banks.dst());
   const std::string line = core(
       CopyJob{banks.src(), banks.dst(), banks.sameBank(), args.operands()[1], args, &progress});

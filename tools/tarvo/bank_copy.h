@@ -18,7 +18,8 @@ namespace tarvo::cli {
 // the copy is made within that bank.
 class CopyBanks {
  public:
-  CopyBanks(const std::string &srcPath, const std::string &dstPath, Progress &progress);
+  CopyBanks(const std::string &srcPath, const std::string &dstPath, const ParsedArgs &args,
+            Progress &progress);
   const Bank &src() const { return src_ ? *src_ : dst_; }
   const Bank &dst() const { return dst_; }
   bool sameBank() const { return !src_.has_value(); }

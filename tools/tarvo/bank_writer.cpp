@@ -34,6 +34,21 @@ std::uint32_t keptVersionCode(const Bank &bank) {
   return 0x20001;
 }
 
+namespace {
+
+// Refuses to put a new bank in place of one that changed since it was read: another program
+// (one that takes no lock) wrote or replaced it, and its change would be lost.
+void checkUnchangedSinceRead(const FileLock &lock, const std::string &target) {
+  testHold("TARVO_TEST_HOLD_BEFORE_RENAME");
+  const std::optional<FileStamp> now = fileStampOf(target);
+  if (now && *now == lock.stamp()) return;
+  throw ToolError("cannot write " + lock.path() +
+                  ": it changed while it was being edited (another program wrote it); nothing "
+                  "written, run the command again");
+}
+
+}  // namespace
+
 std::string versionChangeNote(const Bank &bank, const std::string &out, std::uint32_t code) {
   std::uint16_t version[2] = {0, 0};
   check(sfGetINFO(bank.handle(), 1, sizeof version, version),
@@ -66,41 +81,27 @@ std::string versionChangeNote(const Bank &bank, const std::string &out, std::uin
 void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::uint32_t versionCode,
               Progress &progress) {
   const std::string what = "cannot save " + out;
-  if (out == "-") {
-    // Standard output: the bank is written to a temporary file and copied out; nothing else
-    // can take a file the engine writes with seeks.
-    const char *tmp = std::getenv("TMP");
-    const std::string temp =
-        makeTempBeside(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/bank.sf2");
-    progress.phase("saving to standard output", temp);
-    const SFErr err = sfSaveAsToOrg(bank.handle(), temp.c_str(), 1, versionCode);
-    try {
-      if (err != SF_OK) throw EngineError(err, what);
-      progress.clear();
-      copyToStdout(temp);
-    } catch (...) {
-      removeQuietly(temp);
-      throw;
-    }
-    removeQuietly(temp);
-    return;
-  }
   // The file that is replaced is the one a link leads to; the engine always writes a new file
-  // of its own (never the one it reads sample data from) and the tool puts it in place.
-  const std::string target = writeTargetOf(out);
-  const bool replacing = pathExists(target);
-  const std::string temp = makeTempBeside(target);
-  progress.phase("saving " + out, temp);
-  const SFErr err = sfSaveAsToOrg(bank.handle(), temp.c_str(), 1, versionCode);
-  if (err != SF_OK) {
-    removeQuietly(temp);
-    throw EngineError(err, what);
-  }
+  // of its own (never the one it reads sample data from) and the tool puts it in place. A
+  // device or FIFO is no file to replace: the saved bank is written into it.
+  const bool stream = out == "-" || outputKindOf(out) == OutputKind::stream;
+  const std::string target = stream ? out : writeTargetOf(out);
+  const bool replacing = !stream && pathExists(target);
+  const std::string temp = makeTempFor(out);
+  progress.phase(out == "-" ? std::string("saving to standard output") : "saving " + out, temp);
   try {
-    if (replacing) {
-      copyOwnerAndMode(target, temp);
-      if (keepBackup) keepAsBackup(target, backupPathOf(target));
+    const SFErr err = sfSaveAsToOrg(bank.handle(), temp.c_str(), 1, versionCode);
+    if (err != SF_OK) throw EngineError(err, what);
+    if (stream) {
+      progress.clear();
+      copyToStream(temp, out);
+      removeQuietly(temp);
+      return;
     }
+    if (replacing) copyOwnerAndMode(target, temp);
+    if (bank.lock() != nullptr) checkUnchangedSinceRead(*bank.lock(), target);
+    if (replacing && keepBackup) keepAsBackup(target, backupPathOf(target));
+    if (bank.lock() != nullptr) bank.lock()->releaseForReplace();
     moveFile(temp, target);
   } catch (...) {
     removeQuietly(temp);
@@ -113,6 +114,7 @@ std::vector<OptionSpec> writeBackOptions(std::vector<OptionSpec> own) {
   own.push_back({"output", "OUT"});
   own.push_back({"force", nullptr});
   own.push_back({"backup", nullptr});
+  own.push_back({"no-wait", nullptr});
   own.push_back({"no-backup", nullptr});
   return own;
 }
@@ -122,7 +124,8 @@ const char kWriteBackHelp[] =
     "  --output OUT  write the edited bank to OUT ('-': standard output), leave BANK as it is\n"
     "  --force       with --output, replace OUT when it exists\n"
     "  --backup      keep the file written over (BANK, or OUT with --force) as NAME.bak\n"
-    "  --no-backup   keep no backup (the default)\n";
+    "  --no-backup   keep no backup (the default)\n"
+    "  --no-wait     fail at once when another tarvo is writing BANK back, instead of waiting\n";
 
 const char kWritePolicy[] =
     "A command that writes a bank over an existing file (BANK itself, or an OUT replaced\n"
@@ -173,11 +176,28 @@ void checkWriteBackTarget(const ParsedArgs &args, const std::string &bankPath) {
         "it needs a file ('tarvo save - FILE' makes one)");
   }
   const std::optional<std::string> out = args.value("output");
-  if (!out || *out == "-" || args.has("dry-run") || args.has("force")) return;
+  if (!out || *out == "-" || args.has("dry-run")) return;
   if (out->empty()) throw UsageError("--output needs a file name");
-  if (pathExists(*out) && !sameFile(*out, bankPath)) {
+  if (outputWouldReplace(*out) && !args.has("force") && !sameFile(*out, bankPath)) {
     throw ToolError("cannot write " + *out + ": it exists already (--force replaces it)");
   }
+}
+
+Bank openForWriteBack(const std::string &path, const ParsedArgs &args, Progress &progress) {
+  const std::optional<std::string> out = args.value("output");
+  const bool writesItself = !args.has("dry-run") && (!out || sameFile(*out, path));
+  std::unique_ptr<FileLock> lock;
+  if (writesItself) lock = lockForWriteBack(path, !args.has("no-wait"), progress);
+  progress.phase("reading " + path);
+  Bank bank = Bank::open(path);
+  bank.holdLock(std::move(lock));
+  return bank;
+}
+
+std::unique_ptr<FileLock> lockForWriteBack(const std::string &path, bool wait, Progress &progress) {
+  return FileLock::take(path, wait, [&](const std::string &holder) {
+    progress.phase("waiting for " + holder + ", which is writing " + path);
+  });
 }
 
 void writeBankBack(const Bank &bank, const ParsedArgs &args, Progress &progress) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ std::string versionChangeNote(const Bank &bank, const std::string &out, std::uin
 // stands for (the target of a symbolic link, which stays a link) and renamed into place only
 // once complete, so a failed save leaves an existing file as it was. A file replaced keeps its
 // permissions and, where the user may keep them, its owner and group; with `keepBackup` its old
-// content stays as its backup name (bank.bak).
+// content stays as its backup name (bank.bak). "-" is standard output; a character device or
+// FIFO is written into as a stream, never replaced; a directory is refused. When the bank holds
+// its file's lock, a file that changed since it was read is not replaced (ToolError).
 void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::uint32_t versionCode,
               Progress &progress);
 
@@ -41,6 +44,7 @@ void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::ui
 //   --force       with --output, replace OUT when it exists
 //   --backup      keep the file written over (BANK, or OUT with --force) as NAME.bak
 //   --no-backup   keep none (the default; given with --backup it is a usage error)
+//   --no-wait     fail at once when another tarvo holds BANK's lock
 // A command adds writeBackOptions() to its own options and ends its help with its own option
 // lines under "options:"; `tarvo CMD --help` appends the lines of kWriteBackHelp.
 
@@ -59,6 +63,15 @@ bool keepsBackup(const ParsedArgs &args);
 // Refuses an --output that would be replaced without --force; call before editing, so that a
 // refused command line costs no work. writeBankBack checks again.
 void checkWriteBackTarget(const ParsedArgs &args, const std::string &bankPath);
+
+// Opens the bank a command edits. When the command writes it back to its own file (no
+// --dry-run, no --output elsewhere), the bank's lock is taken first and held by the Bank until
+// it is released: another edit of the same bank waits for it (or, with --no-wait, fails at
+// once), and saveBank refuses to replace a file that changed after it was read.
+Bank openForWriteBack(const std::string &path, const ParsedArgs &args, Progress &progress);
+// The lock alone, for commands that open the bank themselves: waits for another holder (showing
+// whom it waits for) when `wait`, else throws ToolError naming the holder.
+std::unique_ptr<FileLock> lockForWriteBack(const std::string &path, bool wait, Progress &progress);
 
 // Writes the edited `bank` back as the options of `args` ask: to its own file (bank.path())
 // or to --output, in the version the bank keeps (keptVersionCode), saying on standard error

@@ -1,212 +1,135 @@
-// tarvo check: what a bank editor would warn about in a bank.
+// tarvo check: what a bank editor would warn about in a bank. The rules are tarvokit's
+// (tkCheckBank); the command adds what the loader noted in the file (tarvokit's probe: why a
+// file does not load, what a loaded bank's file holds that its load let pass), filters by kind,
+// prints and chooses the exit status.
 #include <map>
+#include <memory>
 #include <set>
 
 #include "bank.h"
 #include "commands.h"
 #include "errors.h"
-#include "gen_names.h"
 #include "json.h"
-#include "records_out.h"
 #include "tarvo/kit.h"
 #include "text.h"
 
 namespace tarvo::cli {
 namespace {
 
-constexpr long long kShortestLoop = 32;  // points; shorter loops click in most players
+// Kinds of findings: tarvokit's, and "file" for what the loader noted in the file.
+const char *const kKinds[] = {"file",  "link",   "loop", "generator",
+                              "range", "unused", "info", "name"};
 
 struct Warning {
+  std::string kind;
+  bool error = false;
   std::string record;  // "sample \"Piano\"", "preset 000:000 \"Piano\" layer 2"
   std::string field;   // "sample link", "loop", "sampleModes", ...; empty for the whole record
   std::string text;
 };
 
-class Checker {
- public:
-  explicit Checker(const Bank &bank) : bank_(bank) {}
+// What the file of a loaded bank holds that its load let pass (a skipped record chunk, a sample
+// past the sample data counted in points), as warnings.
+std::vector<Warning> loadFindings(const Bank &bank) {
+  std::vector<Warning> out;
+  for (std::uint32_t i = 0;; ++i) {
+    char *record = nullptr, *text = nullptr;
+    const TKErr err = tkProbeBankFinding(bank.handle(), i, &record, &text);
+    const bool found = err == TK_OK && record != nullptr;
+    if (found) out.push_back({"file", false, forTerminal(record), "", forTerminal(text)});
+    tkFree(record);
+    tkFree(text);
+    if (!found) return out;
+  }
+}
 
-  std::vector<Warning> run() {
-    fileFindings();
-    info();
-    const std::vector<PresetRow> presets = listPresets(bank_);
-    const std::vector<InstrRow> instruments = listInstruments(bank_);
-    for (const PresetRow &p : presets) {
-      const std::string record = "preset " + presetId(p.bank, p.preset) + " " + quotedName(p.name);
-      zoneGenerators(record, showPreset(bank_, p.handle).layers, "layer", ZoneLevel::kPreset);
+// Where the loader found a file that does not load at fault, as the one error.
+std::vector<Warning> loadFailure(const EngineError &e) {
+  if (e.fault().record.empty()) return {};
+  return {{"file", true, forTerminal(e.fault().record), "", forTerminal(e.fault().text)}};
+}
+
+std::vector<Warning> bankFindings(const Bank &bank) {
+  TKFindings *raw = nullptr;
+  check(tkCheckBank(bank.handle(), &raw), "cannot check " + bank.path());
+  const std::unique_ptr<TKFindings, void (*)(TKFindings *)> findings(raw, tkFindingsFree);
+  std::vector<Warning> out;
+  for (std::uint32_t i = 0; i < tkFindingsCount(findings.get()); ++i) {
+    TKFinding f{};
+    check(tkFindingGet(findings.get(), i, &f), "cannot check " + bank.path());
+    out.push_back({f.kind, f.severity == TK_SEVERITY_ERROR, forTerminal(f.record),
+                   f.field != nullptr ? forTerminal(f.field) : std::string(), forTerminal(f.text)});
+  }
+  return out;
+}
+
+// The kinds --only and --ignore name; UsageError for a word that is no kind.
+std::set<std::string> kindsOf(const std::vector<std::string> &words, const char *option) {
+  std::set<std::string> kinds;
+  for (const std::string &w : words) {
+    bool known = false;
+    for (const char *k : kKinds) known = known || w == k;
+    if (!known) {
+      std::string list;
+      for (const char *k : kKinds) list += std::string(list.empty() ? "" : ", ") + k;
+      throw UsageError(std::string("--") + option + " takes a kind of finding (" + list +
+                       "), not '" + w + "'");
     }
-    for (const InstrRow &i : instruments) {
-      const std::string record = "instrument " + quotedName(i.name);
-      const std::vector<ZoneView> splits = instrumentZones(bank_, i.handle);
-      zoneGenerators(record, splits, "split", ZoneLevel::kInstrument);
-      notePlayedSamples(splits);
-      if (i.uses == 0) add(record, "", "no preset plays it");
+    kinds.insert(w);
+  }
+  return kinds;
+}
+
+// Counts of the findings shown, and how many the filters left out.
+struct Summary {
+  bool loads = true;
+  std::size_t errors = 0, warnings = 0, leftOut = 0;
+  std::map<std::string, std::size_t> kinds;
+
+  // "0 errors, 3 warnings: 2 loop, 1 unused" (+ "; 4 left out by --only/--ignore").
+  std::string line() const {
+    std::string text = loads ? "" : "the bank does not load; ";
+    text += countOf(errors, "error", "errors") + ", " + countOf(warnings, "warning", "warnings");
+    std::string byKind;
+    for (const char *k : kKinds) {
+      const auto it = kinds.find(k);
+      if (it == kinds.end()) continue;
+      byKind += (byKind.empty() ? ": " : ", ") + std::to_string(it->second) + " " + k;
     }
-    const std::vector<SampleRow> samples = listSamples(bank_);
-    for (const SampleRow &s : samples) sample(s);
-    repeatedNames(presets, "presets", [](const PresetRow &p) {
-      return "preset " + presetId(p.bank, p.preset) + " " + quotedName(p.name);
-    });
-    repeatedNames(instruments, "instruments",
-                  [](const InstrRow &i) { return "instrument " + quotedName(i.name); });
-    repeatedNames(samples, "samples",
-                  [](const SampleRow &s) { return "sample " + quotedName(s.name); });
-    return std::move(out_);
+    text += byKind;
+    if (leftOut != 0) text += "; " + std::to_string(leftOut) + " left out by --only/--ignore";
+    return text + "\n";
+  }
+};
+
+class Filter {
+ public:
+  explicit Filter(const ParsedArgs &args)
+      : only_(kindsOf(args.values("only"), "only")),
+        ignore_(kindsOf(args.values("ignore"), "ignore")) {}
+
+  std::vector<Warning> apply(std::vector<Warning> all, Summary *summary) const {
+    std::vector<Warning> shown;
+    for (Warning &w : all) {
+      if ((!only_.empty() && only_.count(w.kind) == 0) || ignore_.count(w.kind) != 0) {
+        ++summary->leftOut;
+        continue;
+      }
+      ++(w.error ? summary->errors : summary->warnings);
+      ++summary->kinds[w.kind];
+      shown.push_back(std::move(w));
+    }
+    return shown;
   }
 
  private:
-  void add(const std::string &record, const std::string &field, const std::string &text) {
-    out_.push_back({record, field, text});
-  }
-
-  // What the file holds that its load let pass (a skipped record chunk, samples past the sample
-  // data), as the companion library reads it from the loader's note and the bank.
-  void fileFindings() {
-    for (std::uint32_t i = 0;; ++i) {
-      char *record = nullptr, *text = nullptr;
-      if (tkProbeBankFinding(bank_.handle(), i, &record, &text) != TK_OK || record == nullptr) {
-        tkFree(record);
-        tkFree(text);
-        return;
-      }
-      add(record, "", text == nullptr ? "" : text);
-      tkFree(record);
-      tkFree(text);
-    }
-  }
-
-  // One warning for each name that several records of a list hold, on the first of them: a
-  // command that takes the name chooses the first, the others only by position.
-  template <class Row, class Record>
-  void repeatedNames(const std::vector<Row> &rows, const char *kinds, Record record) {
-    std::map<std::string, std::vector<const Row *>> byName;
-    for (const Row &r : rows) byName[r.name].push_back(&r);
-    for (const Row &r : rows) {
-      const std::vector<const Row *> &same = byName[r.name];
-      if (same.size() < 2 || same.front() != &r) continue;
-      std::string positions;
-      for (const Row *s : same) {
-        positions += (positions.empty() ? "#" : ", #") + std::to_string(s->position);
-      }
-      add(record(r), "name",
-          format("%zu %s have this name (%s); choose one as \"#N\" or \"NAME#K\"", same.size(),
-                 kinds, positions.c_str()));
-    }
-  }
-
-  void info() {
-    std::uint32_t size = 0;
-    check(sfGetINFOSize(bank_.handle(), 4, &size), "cannot read the INFO list of " + bank_.path());
-    if (size == 0) {
-      add("INFO", "isng", "missing: SoundFont 2 asks for the sound engine; players assume EMU8000");
-    }
-  }
-
-  void zoneGenerators(const std::string &record, const std::vector<ZoneView> &zones,
-                      const char *zoneWord, ZoneLevel level) {
-    for (std::size_t z = 0; z < zones.size(); ++z) {
-      const std::string where = record + format(" %s %zu", zoneWord, z + 1);
-      for (const SFGenRec &g : zones[z].gens) {
-        const GenInfo *info = genInfo(g.oper);
-        if (info == nullptr || info->unit == GenUnit::kUnused) {
-          add(where, genName(g.oper),
-              format("operator %u is not a SoundFont 2 generator", static_cast<unsigned>(g.oper)));
-        } else if (level == ZoneLevel::kPreset && instrumentOnly(g.oper)) {
-          add(where, genName(g.oper),
-              "allowed only in instrument zones; players ignore it in a preset");
-        }
-      }
-    }
-  }
-
-  // Samples that some split plays with a loop (sampleModes 1 or 3, set in the split or in the
-  // instrument's global split).
-  void notePlayedSamples(const std::vector<ZoneView> &splits) {
-    auto mode = [](const ZoneView &z) -> std::optional<std::int16_t> {
-      for (const SFGenRec &g : z.gens) {
-        if (g.oper == 54) return g.amount.shAmount;
-      }
-      return std::nullopt;
-    };
-    std::int16_t globalMode = 0;
-    if (!splits.empty() && splits.front().global) globalMode = mode(splits.front()).value_or(0);
-    for (const ZoneView &z : splits) {
-      if (z.global) continue;
-      ++uses_[z.targetHandle];
-      const std::int16_t m = mode(z).value_or(globalMode);
-      if (m == 1 || m == 3) looped_.insert(z.targetHandle);
-    }
-  }
-
-  void sample(const SampleRow &s) {
-    const std::string record = "sample " + quotedName(s.name);
-    sampleLink(record, s);
-    const long long start = s.start;
-    const long long length = static_cast<long long>(s.end) - start;
-    const long long loopStart = static_cast<long long>(s.loopStart) - start;
-    const long long loopEnd = static_cast<long long>(s.loopEnd) - start;
-    if (loopStart < 0 || loopEnd > length || loopStart > loopEnd) {
-      add(record, "loop",
-          format("%lld-%lld lies outside the sample (0-%lld)", loopStart, loopEnd, length));
-    } else if (looped_.count(s.handle) != 0 && loopEnd - loopStart < kShortestLoop) {
-      add(record, "loop",
-          format("%lld points long, shorter than %lld points", loopEnd - loopStart, kShortestLoop));
-    }
-    if (uses_.count(s.handle) == 0) add(record, "", "no instrument plays it");
-  }
-
-  void sampleLink(const std::string &record, const SampleRow &s) {
-    const std::uint16_t kind = s.type & 0x7FFF;
-    if (kind != 2 && kind != 4 && kind != 8) return;
-    SFSmplHandle partner = nullptr;
-    const SFErr err = sfSmplGetLinkedSmpl(s.handle, &partner);
-    if (err != SF_ERR_SMPL_NOT_FOUND)
-      check(err, "cannot read a sample's partner in " + bank_.path());
-    const std::string what = sampleTypeText(s.type);
-    if (partner == nullptr) {
-      add(record, "sample link",
-          format("a %s sample without a partner (link %u)", what.c_str(),
-                 static_cast<unsigned>(s.link)));
-      return;
-    }
-    std::uint16_t partnerType = 0;
-    check(sfSmplGetData(partner, 10, sizeof partnerType, &partnerType),
-          "cannot read a sample header in " + bank_.path());
-    const std::string partnerName = quotedName(sampleNameOf(partner, bank_.path()));
-    if ((partnerType & 0x7FFF) == 1) {
-      add(record, "sample link", "links to " + partnerName + ", a mono sample");
-      return;
-    }
-    if ((kind == 2 || kind == 4) && (partnerType & 0x7FFF) == kind) {
-      add(record, "sample link", "links to " + partnerName + ", another " + what + " sample");
-    }
-    SFSmplHandle back = nullptr;
-    const SFErr backErr = sfSmplGetLinkedSmpl(partner, &back);
-    if (backErr != SF_ERR_SMPL_NOT_FOUND) {
-      check(backErr, "cannot read a sample's partner in " + bank_.path());
-    }
-    if (back != s.handle) {
-      add(record, "sample link",
-          "links to " + partnerName + ", which links " +
-              (back == nullptr ? std::string("to no sample")
-                               : "to " + quotedName(sampleNameOf(back, bank_.path()))));
-    }
-  }
-
-  const Bank &bank_;
-  std::vector<Warning> out_;
-  std::map<const void *, std::uint32_t> uses_;
-  std::set<const void *> looped_;
+  std::set<std::string> only_, ignore_;
 };
 
-std::string warningLine(const Warning &w) {
-  return w.record + ": " + (w.field.empty() ? std::string() : w.field + ": ") + w.text + "\n";
-}
-
 // The --json document. A bank that does not load (`failure`) is not clean, says "loads": false
-// and the engine's refusal, and its warnings are what its bytes show.
+// and the engine's refusal, and its findings are what its bytes show.
 void writeJson(const std::string &path, const std::vector<Warning> &warnings,
-               const EngineError *failure) {
+               const Summary &summary, const EngineError *failure) {
   JsonWriter j;
   j.beginObject();
   j.field("file", path);
@@ -235,44 +158,73 @@ void writeJson(const std::string &path, const std::vector<Warning> &warnings,
       j.value(w.field);
     }
     j.field("text", w.text);
+    j.field("kind", w.kind);
+    j.field("severity", w.error ? "error" : "warning");
     j.endObject();
   }
-  j.endArray().endObject();
+  j.endArray();
+  j.key("summary").beginObject();
+  j.field("loads", summary.loads);
+  j.field("errors", static_cast<std::uint64_t>(summary.errors));
+  j.field("warnings", static_cast<std::uint64_t>(summary.warnings));
+  j.key("kinds").beginObject();
+  for (const auto &[kind, n] : summary.kinds) j.field(kind, static_cast<std::uint64_t>(n));
+  j.endObject();
+  j.field("leftOut", static_cast<std::uint64_t>(summary.leftOut));
+  j.endObject();
+  j.endObject();
   writeOut(j.finish());
 }
 
-void writeText(const std::vector<Warning> &warnings) {
+void writeText(const std::vector<Warning> &warnings, const Summary &summary) {
   std::string text;
-  for (const Warning &w : warnings) text += warningLine(w);
-  writeOut(text);
+  for (const Warning &w : warnings) {
+    text += w.record + ": " + (w.field.empty() ? std::string() : w.field + ": ") + w.text + "\n";
+  }
+  writeOut(text + summary.line());
 }
 
 int runCheck(const ParsedArgs &args) {
   expectOperands(args, 1, 1, "check");
   const std::string &path = args.operands()[0];
   const bool json = args.has("json");
-  std::vector<Warning> warnings;
+  const Filter filter(args);
+  if (args.has("only") && args.has("ignore")) {
+    throw UsageError("--only and --ignore contradict each other: give one of them");
+  }
+  Summary summary;
+  std::vector<Warning> shown;
   try {
     const Bank bank = Bank::openForReading(path);
-    warnings = Checker(bank).run();
+    std::vector<Warning> all = loadFindings(bank);
+    std::vector<Warning> rules = bankFindings(bank);
+    all.insert(all.end(), rules.begin(), rules.end());
+    shown = filter.apply(std::move(all), &summary);
   } catch (const EngineError &e) {
-    // A bank that does not load: where the loader found the file at fault, then the engine's
-    // refusal (on standard error, as for any failure).
-    std::vector<Warning> found;
-    if (!e.fault().record.empty()) found.push_back({e.fault().record, "", e.fault().text});
-    if (json) {
-      writeJson(path, found, &e);
-    } else {
-      writeText(found);
+    // No file to look at: trouble, not a finding.
+    if (e.code() == SF_ERR_OPEN) {
+      reportFailure("tarvo");
+      return kExitUsage;
     }
-    throw;
+    // A bank that does not load: where the loader found it at fault (an error), then the
+    // engine's refusal on standard error, as for any failure.
+    shown = filter.apply(loadFailure(e), &summary);
+    summary.loads = false;
+    if (json) {
+      writeJson(path, shown, summary, &e);
+    } else {
+      writeText(shown, summary);
+    }
+    reportFailure("tarvo");
+    return kExitFailure;
   }
   if (json) {
-    writeJson(path, warnings, nullptr);
+    writeJson(path, shown, summary, nullptr);
   } else {
-    writeText(warnings);
+    writeText(shown, summary);
   }
-  return warnings.empty() ? kExitOk : kExitFailure;
+  if (summary.errors != 0) return kExitFailure;
+  return summary.warnings != 0 && args.has("strict") ? kExitFailure : kExitOk;
 }
 
 }  // namespace
@@ -280,26 +232,36 @@ int runCheck(const ParsedArgs &args) {
 const Command kCheckCommand = {
     "check",
     "report what a bank editor would warn about in a bank",
-    "tarvo check BANK [--json]",
-    "Loads BANK and prints one line per warning, naming the record and the field:\n"
-    "  - stereo samples whose link is not mutual, points at no sample or at a mono sample\n"
-    "  - loops outside their sample, or shorter than 32 points in a sample played looped\n"
-    "  - samples that end past the sample data, zones whose instrument or sample does not\n"
-    "    exist (such a file does not load; the lines say why)\n"
-    "  - generators that SoundFont 2 does not allow at the zone's level, and operators that\n"
-    "    are no generator\n"
-    "  - samples no instrument plays, instruments no preset plays\n"
-    "  - a missing isng (sound engine) item\n"
-    "  - names that several presets, instruments or samples share\n"
-    "Exits with status 0 when there is nothing to report, 1 when there are warnings or the\n"
-    "bank does not load.\n"
+    "tarvo check BANK [--json] [--strict] [--only KIND]... [--ignore KIND]...",
+    "Loads BANK and prints one line per finding, naming the record and the field, then a\n"
+    "summary line by kind. The kinds:\n"
+    "  link       stereo samples whose link is not mutual, points at no sample or at a mono\n"
+    "             sample\n"
+    "  loop       loops outside their sample, or shorter than 32 points in a sample played\n"
+    "             looped\n"
+    "  file       what the file's bytes show: samples that end past the sample data, zones\n"
+    "             whose instrument or sample does not exist (such a file does not load; the\n"
+    "             lines say why)\n"
+    "  generator  generators that SoundFont 2 does not allow at the zone's level, and\n"
+    "             operators that are no generator\n"
+    "  range      stored amounts outside the range SoundFont 2.04 gives the generator\n"
+    "  unused     samples no instrument plays, instruments no preset plays\n"
+    "  info       a missing isng (sound engine) item\n"
+    "  name       names that several presets, instruments or samples share\n"
+    "A bank that does not load is an error; the rest are warnings. Exits with status 0 when\n"
+    "there are no errors (warnings only, unless --strict), 1 when there are errors (or\n"
+    "warnings with --strict), 2 when it could not look (no such file, a bad command line).\n"
     "\n"
     "options:\n"
-    "  --json   print one JSON document: {\"clean\": ..., \"warnings\": [{\"record\", \"field\",\n"
-    "           \"text\"}, ...]}; for a bank that does not load also \"loads\": false and\n"
-    "           \"error\": {\"code\", \"name\", \"text\"}, the warnings saying what its bytes "
-    "show\n",
-    {{"json", nullptr}},
+    "  --json         print one JSON document: {\"clean\": ..., \"warnings\": [{\"record\",\n"
+    "                 \"field\", \"text\", \"kind\", \"severity\"}, ...], \"summary\":\n"
+    "                 {\"loads\", \"errors\", \"warnings\", \"kinds\", \"leftOut\"}}; for a\n"
+    "                 bank that does not load also \"loads\": false and \"error\": {\"code\",\n"
+    "                 \"name\", \"text\"}, the findings saying what its bytes show\n"
+    "  --strict       exit with status 1 for warnings too\n"
+    "  --only KIND    report only findings of this kind (repeatable)\n"
+    "  --ignore KIND  leave out findings of this kind (repeatable)\n",
+    {{"json", nullptr}, {"strict", nullptr}, {"only", "KIND"}, {"ignore", "KIND"}},
     runCheck,
 };
 

@@ -123,7 +123,7 @@ int convertToSfz(const ParsedArgs &args, const std::string &in) {
   const std::vector<std::string> files = filesUnder(staging.path());
   if (!args.has("force"))
     for (const std::string &f : files)
-      if (pathExists(dir + "/" + f))
+      if (outputWouldReplace(dir + "/" + f))
         throw ToolError("cannot write " + dir + "/" + f +
                         ": it exists already (--force replaces it)");
   std::vector<std::string> staged;
@@ -131,7 +131,7 @@ int convertToSfz(const ParsedArgs &args, const std::string &in) {
   syncFiles(staged, out);
   for (const std::string &f : files) {
     std::filesystem::create_directories(std::filesystem::path(dir + "/" + f).parent_path(), ec);
-    moveFile(staging.path() + "/" + f, dir + "/" + f, DirectorySync::byCaller);
+    putOutputInPlace(staging.path() + "/" + f, dir + "/" + f, DirectorySync::byCaller);
   }
   syncDirectory(dir + "/samples");
   syncDirectory(dir);
@@ -161,12 +161,11 @@ int runConvert(const ParsedArgs &args) {
   if (args.has("quality") && to != BankFormat::kSf3)
     throw UsageError("convert: --quality is for a SoundFont 3 output");
   const double quality = qualityOf(args);
-  if (pathExists(out) && !args.has("force"))
+  if (outputWouldReplace(out) && !args.has("force"))
     throw ToolError("cannot write " + out + ": it exists already (--force replaces it)");
   if (sameFile(in, out)) throw ToolError("cannot convert " + in + " onto itself");
 
-  const std::string target = writeTargetOf(out);
-  const std::string temp = makeTempBeside(target);
+  const std::string temp = makeTempFor(out);
   Progress progress;
   ProgressContext context{&progress, "converting " + in, temp};
   TKConvertOptions options{sizeof(TKConvertOptions), quality, 0, showProgress, &context};
@@ -179,14 +178,13 @@ int runConvert(const ParsedArgs &args) {
     if (code != TK_OK)
       throw ToolError("cannot convert " + in + ": " +
                       (reason.empty() ? std::string(tkCodeText(code)) : reason));
-    if (pathExists(target)) copyOwnerAndMode(target, temp);
     syncFiles({temp}, out);
-    moveFile(temp, target);
+    putOutputInPlace(temp, out);
   } catch (...) {
     removeQuietly(temp);
     throw;
   }
-  progress.done("converted " + in + " to " + out + " (" + humanBytes(fileSize(target)) + ")");
+  progress.done("converted " + in + " to " + out + " (" + humanBytes(fileSize(out)) + ")");
   return kExitOk;
 }
 

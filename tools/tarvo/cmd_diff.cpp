@@ -8,8 +8,7 @@
 namespace tarvo::cli {
 namespace {
 
-int runDiff(const ParsedArgs &args) {
-  expectOperands(args, 2, 2, "diff");
+int compareBanks(const ParsedArgs &args) {
   const std::string &pathA = args.operands()[0];
   const std::string &pathB = args.operands()[1];
   const Bank a = Bank::openForReading(pathA);
@@ -31,6 +30,18 @@ int runDiff(const ParsedArgs &args) {
   return diffs.empty() ? kExitOk : kExitFailure;
 }
 
+// As diff(1): 0 the same, 1 different, 2 trouble (a bank that cannot be opened or read, a bad
+// command line).
+int runDiff(const ParsedArgs &args) {
+  expectOperands(args, 2, 2, "diff");
+  try {
+    return compareBanks(args);
+  } catch (...) {
+    reportFailure("tarvo");
+    return kExitUsage;
+  }
+}
+
 }  // namespace
 
 const Command kDiffCommand = {
@@ -43,7 +54,8 @@ const Command kDiffCommand = {
     "changed); zone by zone their targets, key and velocity ranges, generators and\n"
     "modulators; sample headers (length and loop counted from the sample's start, rate, pitch,\n"
     "type, partner) and the sample points. A zone is named by its number as 'tarvo show'\n"
-    "numbers it. Exits with status 0 when the banks are the same, 1 when they differ.\n"
+    "numbers it. Exits with status 0 when the banks are the same, 1 when they differ, 2 on\n"
+    "trouble (a bank that cannot be opened or read), as diff(1) does.\n"
     "\n"
     "options:\n"
     "  --json          print one JSON document: {\"same\": ..., \"differences\": [{\"kind\",\n"

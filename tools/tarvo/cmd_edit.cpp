@@ -140,8 +140,7 @@ int runEditScript(const ParsedArgs &args) {
   }
   checkWriteBackTarget(args, path);
   Progress progress;
-  progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
+  const Bank bank = openForWriteBack(path, args, progress);
   for (const ParsedLine &e : edits) {
     const std::string at = format("line %zu of ", e.number) + where + ": ";
     try {

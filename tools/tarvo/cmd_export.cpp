@@ -40,11 +40,12 @@ SFSmplHandle partnerOf(SFSmplHandle sample) {
   return partner;
 }
 
-// Writes the WAV file under a temporary name beside `out` and returns that name: a failed
-// export leaves an existing `out` as it was (the engine itself truncates and removes).
+// Writes the WAV file under a temporary name (beside the file `out` stands for, or in TMP for a
+// stream) and returns that name: a failed export leaves an existing `out` as it was (the
+// engine itself truncates and removes).
 std::string exportToTemp(const Bank &bank, SFSmplHandle sample, bool pair, const std::string &out,
                          const std::string &label) {
-  const std::string temp = makeTempBeside(out);
+  const std::string temp = makeTempFor(out);
   const SFErr err = pair ? sfSPSmplExport2Wave(bank.handle(), sample, temp.c_str())
                          : sfSmplExport2Wave(bank.handle(), sample, temp.c_str());
   if (err != SF_OK) removeQuietly(temp);
@@ -64,6 +65,7 @@ class PendingFiles {
     }
   }
 
+  // `target` is an output as outputKindOf takes it (a stream, a file or a link to one).
   void add(std::string temp, std::string target) {
     temps_.push_back(std::move(temp));
     targets_.push_back(std::move(target));
@@ -75,7 +77,7 @@ class PendingFiles {
   void moveIntoPlace(const std::string &what, DirectorySync sync) {
     syncFiles(temps_, what);
     for (std::size_t i = 0; i < temps_.size(); ++i) {
-      moveFile(temps_[i], targets_[i], sync);
+      putOutputInPlace(temps_[i], targets_[i], sync);
       temps_[i].clear();
     }
     temps_.clear();
@@ -160,7 +162,7 @@ void makeDirectory(const std::string &dir) {
 
 // An export replaces an existing file only with --force, as every command that writes does.
 void refuseExisting(const std::string &out, bool force) {
-  if (!force && pathExists(out)) {
+  if (!force && outputWouldReplace(out)) {
     throw ToolError("cannot write " + out + ": it exists already (--force replaces it)");
   }
 }
@@ -252,22 +254,13 @@ int runExport(const ParsedArgs &args) {
   if (pair && (typeOf(sample) & (kTypeLeft | kTypeRight)) != 0 && partnerOf(sample) == nullptr) {
     throw ToolError("cannot export " + label + " as a pair: it has no partner that links back");
   }
-  if (out == "-") {
-    // Standard output: the WAV file is written to a temporary file, then copied out.
-    const char *tmp = std::getenv("TMP");
-    const std::string temp =
-        makeTempBeside(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/export.wav");
-    try {
-      const SFErr err = pair ? sfSPSmplExport2Wave(bank.handle(), sample, temp.c_str())
-                             : sfSmplExport2Wave(bank.handle(), sample, temp.c_str());
-      check(err, "cannot export " + label + " to standard output");
-      progress.clear();
-      copyToStdout(temp);
-    } catch (...) {
-      removeQuietly(temp);
-      throw;
-    }
-    removeQuietly(temp);
+  if (out == "-" || outputKindOf(out) == OutputKind::stream) {
+    // Standard output, a device or a FIFO: the WAV file is written to a temporary file, then
+    // copied out.
+    PendingFiles pending;
+    pending.add(exportToTemp(bank, sample, pair, out, label), out);
+    progress.clear();
+    pending.moveIntoPlace(out, DirectorySync::now);
     return kExitOk;
   }
   refuseExisting(out, force);

@@ -16,8 +16,7 @@ int runExtract(const ParsedArgs &args) {
   const std::string &path = args.operands()[0];
   const std::string &name = args.operands()[1];
   const std::string &out = args.operands()[2];
-  const bool toStdout = out == "-";
-  if (!toStdout && pathExists(out) && !args.has("force")) {
+  if (outputWouldReplace(out) && !args.has("force")) {
     throw ToolError("cannot write " + out + ": it exists already (--force replaces it)");
   }
   Progress progress;
@@ -39,16 +38,13 @@ int runExtract(const ParsedArgs &args) {
   // are ours from here on.
   const std::string tempPath = temp;
   std::free(temp);
+  const bool stream = out == "-" || outputKindOf(out) == OutputKind::stream;
   try {
-    if (toStdout) {
-      progress.clear();
-      copyToStdout(tempPath);
-      removeQuietly(tempPath);
-      return kExitOk;
-    }
     // The engine's sample data file is complete but not yet durable.
-    syncFiles({tempPath}, out);
-    moveFile(tempPath, out);
+    if (!stream) syncFiles({tempPath}, out);
+    progress.clear();
+    putOutputInPlace(tempPath, out);
+    if (stream) return kExitOk;
   } catch (...) {
     removeQuietly(tempPath);
     throw;

@@ -228,8 +228,7 @@ int runImport(const ParsedArgs &args) {
   givenName(args, field);  // a bad name is refused before anything is read
   checkWriteBackTarget(args, path);
   Progress progress;
-  progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
+  const Bank bank = openForWriteBack(path, args, progress);
   if (importFiles(bank, args, &progress) == 0) {
     progress.clear();
     note("nothing imported; " + path + " is left as it was");

@@ -63,7 +63,10 @@ struct SampleSpec {
   std::string key, file;
   std::string name;
   bool rom = false;
-  std::string audio;                 // the audio file's path (RAM samples)
+  std::string audio;                    // the audio file's path (RAM samples)
+  std::string audioShown;               // its path in the tree
+  std::optional<FileStamp> audioStamp;  // the audio file as the check read it
+  std::int64_t frames = 0;
   std::uint32_t start = 0, end = 0;  // ROM samples
   std::int64_t loopStart = 0, loopEnd = 0;
   std::uint32_t rate = 0;
@@ -263,11 +266,12 @@ class TreeReader {
       r.integer(*doc, "", "bits", 16, 24, false);
       if (const auto audio = r.string(*doc, "", "file")) {
         s.audio = root_ + "/samples/" + *audio;
+        s.audioShown = "samples/" + *audio;
         if (audio->find('/') != std::string::npos || audio->find('\\') != std::string::npos) {
           r.fault("/file", "the audio file lies beside the JSON file: a name without '/'");
           ok = false;
         } else {
-          ok = checkAudio(r, s.audio, "samples/" + *audio) && ok;
+          ok = checkAudio(r, &s) && ok;
         }
       } else {
         ok = false;
@@ -302,12 +306,19 @@ class TreeReader {
     if (ok) tree->samples.push_back(s);
   }
 
-  bool checkAudio(const JsonReader &r, const std::string &path, const std::string &shown) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
+  bool checkAudio(const JsonReader &r, SampleSpec *s) {
+    const std::string &path = s->audio;
+    const std::string &shown = s->audioShown;
+    const std::string refused = treeFileFault(root_, shown);
+    if (refused == "missing") {
       r.fault("/file", "missing audio file " + shown);
       return false;
     }
+    if (!refused.empty()) {
+      r.fault("/file", refused);
+      return false;
+    }
+    s->audioStamp = fileStampOf(path);
     SF_INFO info{};
     SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
     if (f == nullptr) {
@@ -320,6 +331,7 @@ class TreeReader {
               format("%s has %d channels; a sample's file is mono", shown.c_str(), info.channels));
       return false;
     }
+    s->frames = info.frames;
     return true;
   }
 
@@ -561,9 +573,12 @@ class TreeReader {
         r.fault(pointerTo(at, "file"), "\"" + *file + "\" does not name a file inside the tree");
         continue;
       }
-      std::ifstream in(root_ + "/" + *file, std::ios::binary);
-      if (!in) {
-        r.fault(pointerTo(at, "file"), "missing chunk file " + *file);
+      const std::string refused = treeFileFault(root_, *file);
+      std::ifstream in;
+      if (refused.empty()) in.open(root_ + "/" + *file, std::ios::binary);
+      if (!in.is_open()) {
+        r.fault(pointerTo(at, "file"),
+                refused.empty() || refused == "missing" ? "missing chunk file " + *file : refused);
         continue;
       }
       chunk.list = *l;
@@ -662,7 +677,7 @@ bool isWav(const std::string &path) {
 
 class TempFile {
  public:
-  explicit TempFile(const std::string &beside) : path_(makeTempBeside(beside)) {}
+  explicit TempFile(const std::string &forOutput) : path_(makeTempFor(forOutput)) {}
   ~TempFile() { removeQuietly(path_); }
   TempFile(const TempFile &) = delete;
   TempFile &operator=(const TempFile &) = delete;
@@ -677,6 +692,13 @@ void audioToWav(const std::string &in, const std::string &out) {
   SF_INFO info{};
   SNDFILE *src = sf_open(in.c_str(), SFM_READ, &info);
   if (src == nullptr) throw ToolError("cannot read " + in + ": " + sf_strerror(nullptr));
+  // The format is the one this open reads, not the one the check found: the file may have
+  // changed since.
+  if (info.channels != 1) {
+    sf_close(src);
+    throw ToolError(in + " changed while the tree was packed (it has " +
+                    std::to_string(info.channels) + " channels now); nothing written");
+  }
   const int sub = info.format & SF_FORMAT_SUBMASK;
   const bool sixteen =
       sub == SF_FORMAT_PCM_16 || sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8;
@@ -853,6 +875,10 @@ class Packer {
           return err;
         };
         h = sampleNames_.make<SFSmplHandle>(s.name, import, tarvoSmplSetStoredName, bank_, what);
+        // The points are the file's as the check read it, or the tree changed under the pack.
+        if (fileStampOf(s.audio) != s.audioStamp) {
+          throw ToolError(s.audioShown + " changed while the tree was packed; nothing written");
+        }
         std::uint32_t start = 0;
         check(sfSmplGetData(h, 2, sizeof start, &start), what);
         setItem(bank_, h, 4, static_cast<std::uint32_t>(start + s.loopStart), what);
@@ -937,7 +963,7 @@ int runPack(const ParsedArgs &args) {
     if (!version || *version == 0x20000)
       throw UsageError("--version takes 2.01 or 2.04, not '" + *v + "'");
   }
-  if (pathExists(out) && !args.has("force"))
+  if (outputWouldReplace(out) && !args.has("force"))
     throw ToolError("cannot write " + out + ": it exists already (--force replaces it)");
   Progress progress;
   progress.phase("reading " + dir);
@@ -952,6 +978,7 @@ int runPack(const ParsedArgs &args) {
     }
     throw ToolError(countOf(faults.size(), "fault", "faults") + " in " + dir + "; nothing written");
   }
+  testHold("TARVO_TEST_HOLD_AFTER_CHECK");
   // The bank starts from a file of no records that carries the foreign chunks, so the engine
   // keeps them as it keeps those of any bank it reads.
   const TempFile carrier(out);

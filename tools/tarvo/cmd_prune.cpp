@@ -63,8 +63,7 @@ int runPrune(const ParsedArgs &args) {
   const std::string &path = args.operands()[0];
   checkWriteBackTarget(args, path);
   Progress progress;
-  progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
+  const Bank bank = openForWriteBack(path, args, progress);
   const std::vector<std::string> lines = prune(bank);
   const char *verb = args.has("dry-run") ? "would remove " : "removed ";
   progress.clear();

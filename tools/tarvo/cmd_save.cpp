@@ -53,11 +53,15 @@ int runSave(const ParsedArgs &args) {
   const std::uint32_t askedCode = versionAsked ? versionOption(args, "save") : 0;
   const bool backup = keepsBackup(args);
   Progress progress;
+  // Saved over itself, the bank is written back as an edit writes it, under its lock.
+  std::unique_ptr<FileLock> lock;
+  if (out != "-" && sameFile(in, out)) lock = lockForWriteBack(in, true, progress);
   progress.phase("reading " + in);
-  const Bank bank = Bank::open(in);
+  Bank bank = Bank::open(in);
+  bank.holdLock(std::move(lock));
   // Saving over the bank itself is what the command is for; any other existing file is kept
   // unless asked.
-  if (out != "-" && pathExists(out) && !sameFile(in, out) && !args.has("force")) {
+  if (outputWouldReplace(out) && !sameFile(in, out) && !args.has("force")) {
     throw ToolError("cannot write " + out + ": it exists already (--force replaces it)");
   }
   const std::uint32_t code = versionAsked ? askedCode : keptVersionCode(bank);
@@ -75,7 +79,7 @@ int runNew(const ParsedArgs &args) {
   const std::uint32_t code = args.has("version") ? versionOption(args, "new") : 0x20001;
   const std::optional<std::string> name = args.value("name");
   if (name) checkTextFits(*findInfoItem("INAM"), *name);
-  if (pathExists(out) && !args.has("force")) {
+  if (outputWouldReplace(out) && !args.has("force")) {
     throw ToolError("cannot make " + out + ": it exists already (--force replaces it)");
   }
   const std::string engine = args.value("engine").value_or("EMU8000");

@@ -62,7 +62,7 @@ int runSplit(const ParsedArgs &args) {
     files.push_back(
         (fs::path(dir) / (names.take(presetFilePrefix(p.bank, p.preset) + " " + p.name) + ".sf2"))
             .string());
-    if (pathExists(files.back()) && !args.has("force")) {
+    if (outputWouldReplace(files.back()) && !args.has("force")) {
       throw ToolError("cannot write " + files.back() + ": it exists already (--force replaces it)");
     }
   }

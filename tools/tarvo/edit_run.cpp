@@ -14,8 +14,7 @@ int runEdit(const Command &command, const ParsedArgs &args) {
   const std::string &path = args.operands()[0];
   checkWriteBackTarget(args, path);
   Progress progress;
-  progress.phase("reading " + path);
-  const Bank bank = Bank::open(path);
+  const Bank bank = openForWriteBack(path, args, progress);
   command.edit(bank, args);
   writeBankBack(bank, args, progress);
   return kExitOk;

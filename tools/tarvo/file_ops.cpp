@@ -50,6 +50,45 @@ void writeStdout(const void *bytes, std::size_t size) {
   }
 }
 
+void testHold(const char *variable) {
+  const char *hold = std::getenv(variable);
+  if (hold == nullptr || *hold == '\0') return;
+  if (std::FILE *f = std::fopen(hold, "rb")) {
+    while (std::fgetc(f) != EOF) {
+    }
+    std::fclose(f);
+  }
+}
+
+bool outputWouldReplace(const std::string &path) {
+  return path != "-" && outputKindOf(path) == OutputKind::file;
+}
+
+void putOutputInPlace(const std::string &temp, const std::string &out, DirectorySync sync) {
+  if (out == "-" || outputKindOf(out) == OutputKind::stream) {
+    copyToStream(temp, out);
+    removeQuietly(temp);
+    return;
+  }
+  const std::string target = writeTargetOf(out);
+  if (pathExists(target)) {
+    copyOwnerAndMode(target, temp);
+  } else {
+    giveNewFileMode(temp);
+  }
+  moveFile(temp, target, sync);
+}
+
+std::string makeTempFor(const std::string &out) {
+  if (out == "-" || outputKindOf(out) == OutputKind::stream) {
+    // A stream takes the output once it is complete, copied from a file of the temporary
+    // directory (nothing else can take a file that is written with seeks).
+    const char *tmp = std::getenv("TMP");
+    return makeTempBeside(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/output");
+  }
+  return makeTempBeside(writeTargetOf(out));
+}
+
 namespace {
 
 // A new directory `prefix` + a random suffix, readable by the user alone.
@@ -95,6 +134,7 @@ PrivateTempFile::~PrivateTempFile() {
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +162,16 @@ mode_t newFileMode() {
 }
 
 void syncDirectoryOf(const std::string &path) { syncDirectory(directoryOf(path)); }
+
+}  // namespace
+
+void giveNewFileMode(const std::string &file) {
+  if (::chmod(file.c_str(), newFileMode()) != 0) {
+    throw ToolError("cannot write " + file + ": " + systemError(errno));
+  }
+}
+
+namespace {
 
 // Copies from -> to through a temporary file beside `to`.
 void copyInto(const std::string &from, const std::string &to) {
@@ -295,6 +345,130 @@ void copyToStdout(const std::string &path) {
 void removeQuietly(const std::string &path) {
   if (!path.empty()) ::unlink(path.c_str());
 }
+
+OutputKind outputKindOf(const std::string &path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return OutputKind::missing;
+    throw ToolError("cannot write " + path + ": " + systemError(errno));
+  }
+  if (S_ISREG(st.st_mode)) return OutputKind::file;
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return OutputKind::stream;
+  if (S_ISDIR(st.st_mode)) throw ToolError("cannot write " + path + ": it is a directory");
+  throw ToolError("cannot write " + path +
+                  ": it is neither a regular file nor a character device or FIFO");
+}
+
+void copyToStream(const std::string &path, const std::string &out) {
+  if (out == "-") {
+    copyToStdout(path);
+    return;
+  }
+  // Opened as it is: a device or FIFO is neither made nor truncated.
+  const int to = ::open(out.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (to < 0) throw ToolError("cannot write " + out + ": " + systemError(errno));
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int err = in < 0 ? errno : 0;
+  std::vector<char> buf(1 << 20);
+  while (err == 0) {
+    const ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && err == 0;) {
+      const ssize_t w = ::write(to, buf.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno != EINTR) err = errno;
+      if (w > 0) done += w;
+    }
+  }
+  if (in >= 0) ::close(in);
+  if (::close(to) != 0 && err == 0) err = errno;
+  if (err != 0) throw ToolError("cannot write " + out + ": " + systemError(err));
+}
+
+namespace {
+
+FileStamp stampOf(const struct stat &st) {
+  return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// The process holding the lock, as far as the system tells: the holder also keeps a shared
+// POSIX record lock on the file, whose owner F_GETLK reports.
+std::string lockHolderOf(int fd) {
+  struct flock query {};
+  query.l_type = F_WRLCK;
+  query.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK && query.l_pid > 0) {
+    return "process " + std::to_string(query.l_pid);
+  }
+  return "another process";
+}
+
+}  // namespace
+
+std::optional<FileStamp> fileStampOf(const std::string &path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return stampOf(st);
+}
+
+std::unique_ptr<FileLock> FileLock::take(const std::string &path, bool wait,
+                                         const std::function<void(const std::string &)> &waiting) {
+  // A writer that held the lock replaced the file by renaming a new one over it: the lock
+  // taken on the old file is no lock on the new one, so it is taken again until the path
+  // still names the locked file.
+  for (int tries = 0; tries < 1000; ++tries) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0 || !S_ISREG(mine.st_mode)) {
+      ::close(fd);
+      return nullptr;
+    }
+    // flock() locks belong to this open file, so the engine opening and closing the bank on
+    // descriptors of its own cannot drop them (as it would drop a POSIX record lock).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
+      if (err != EWOULDBLOCK) {
+        ::close(fd);
+        throw ToolError("cannot lock " + path + ": " + systemError(err));
+      }
+      const std::string holder = lockHolderOf(fd);
+      if (!wait) {
+        ::close(fd);
+        throw ToolError("cannot edit " + path + ": " + holder +
+                        " is writing it (without --no-wait the command waits for it)");
+      }
+      if (tries == 0) waiting(holder);
+      while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+          const int lockErr = errno;
+          ::close(fd);
+          throw ToolError("cannot lock " + path + ": " + systemError(lockErr));
+        }
+      }
+    }
+    struct stat now {};
+    if (::fstat(fd, &mine) != 0 || ::stat(path.c_str(), &now) != 0 || now.st_dev != mine.st_dev ||
+        now.st_ino != mine.st_ino) {
+      ::close(fd);
+      continue;
+    }
+    // Only to tell others who holds the lock: a failure here costs that and nothing else.
+    struct flock shown {};
+    shown.l_type = F_RDLCK;
+    shown.l_whence = SEEK_SET;
+    (void)::fcntl(fd, F_SETLK, &shown);
+    return std::unique_ptr<FileLock>(new FileLock(fd, path, stampOf(mine)));
+  }
+  throw ToolError("cannot lock " + path + ": it is replaced again and again");
+}
+
+FileLock::~FileLock() { ::close(static_cast<int>(handle_)); }
+
+void FileLock::releaseForReplace() {}
 
 }  // namespace tarvo::cli
 #endif

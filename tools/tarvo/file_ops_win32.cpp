@@ -128,6 +128,94 @@ void moveFile(const std::string &from, const std::string &to, DirectorySync) {
 
 std::string writeTargetOf(const std::string &path) { return path; }
 
+// Windows files have no permission bits; a new file is writable as every new file is.
+void giveNewFileMode(const std::string &) {}
+
+OutputKind outputKindOf(const std::string &path) {
+  const DWORD attrs = ::GetFileAttributesA(path.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return OutputKind::missing;
+  if ((attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    throw ToolError("cannot write " + path + ": it is a directory");
+  }
+  return OutputKind::file;
+}
+
+namespace {
+
+FileStamp stampOf(const BY_HANDLE_FILE_INFORMATION &info) {
+  return FileStamp{info.dwVolumeSerialNumber,
+                   (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                   (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                   static_cast<std::int64_t>(
+                       (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                       info.ftLastWriteTime.dwLowDateTime)};
+}
+
+// The lock is one byte far past any data, so that it keeps no reader of the bank from its bytes
+// (Windows byte-range locks are mandatory).
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
+}  // namespace
+
+std::optional<FileStamp> fileStampOf(const std::string &path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!identity(path, &info)) return std::nullopt;
+  return stampOf(info);
+}
+
+std::unique_ptr<FileLock> FileLock::take(const std::string &path, bool wait,
+                                         const std::function<void(const std::string &)> &waiting) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockOffsetHigh;
+    if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) == 0) {
+      if (::GetLastError() != ERROR_LOCK_VIOLATION) {
+        const std::string why = lastErrorText();
+        ::CloseHandle(h);
+        throw ToolError("cannot lock " + path + ": " + why);
+      }
+      if (!wait) {
+        ::CloseHandle(h);
+        throw ToolError("cannot edit " + path +
+                        ": another process is writing it (without --no-wait the command waits "
+                        "for it)");
+      }
+      if (tries == 0) waiting("another process");
+      if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) == 0) {
+        const std::string why = lastErrorText();
+        ::CloseHandle(h);
+        throw ToolError("cannot lock " + path + ": " + why);
+      }
+    }
+    BY_HANDLE_FILE_INFORMATION mine{}, now{};
+    if (::GetFileInformationByHandle(h, &mine) == 0 || !identity(path, &now) ||
+        mine.dwVolumeSerialNumber != now.dwVolumeSerialNumber ||
+        mine.nFileIndexHigh != now.nFileIndexHigh || mine.nFileIndexLow != now.nFileIndexLow) {
+      ::CloseHandle(h);  // replaced while this run waited: lock the new file
+      continue;
+    }
+    return std::unique_ptr<FileLock>(
+        new FileLock(reinterpret_cast<std::intptr_t>(h), path, stampOf(mine)));
+  }
+  throw ToolError("cannot lock " + path + ": it is replaced again and again");
+}
+
+FileLock::~FileLock() {
+  if (handle_ != 0) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+void FileLock::releaseForReplace() {
+  if (handle_ != 0) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = 0;
+}
+
+// Only "-" is a stream here (outputKindOf finds no devices).
+void copyToStream(const std::string &path, const std::string &) { copyToStdout(path); }
+
 void copyOwnerAndMode(const std::string &like, const std::string &file) {
   const DWORD attrs = ::GetFileAttributesA(like.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_READONLY) == 0) return;

@@ -1,194 +1,39 @@
-// Modulator fields as words and back.
+// Modulator fields as words and back, through tarvokit.
 #include "mod_words.h"
 
-#include <cctype>
-#include <cstdlib>
-#include <sstream>
-#include <vector>
-
-#include "gen_names.h"
+#include "tarvo/kit.h"
 
 namespace tarvo::cli {
 namespace {
 
-constexpr std::uint16_t kControllerFlag = 0x80;
-constexpr std::uint16_t kNegative = 0x100;
-constexpr std::uint16_t kBipolar = 0x200;
-constexpr unsigned kTypeShift = 10;
-
-struct GeneralName {
-  unsigned index;
-  const char *word;
-};
-// The general controllers SoundFont 2 defines (controller flag 0).
-constexpr GeneralName kGeneral[] = {{0, "none"},          {2, "velocity"},  {3, "key"},
-                                    {10, "polypressure"}, {13, "pressure"}, {14, "pitchwheel"},
-                                    {16, "wheelrange"},   {127, "link"}};
-constexpr const char *kCurves[] = {"linear", "concave", "convex", "switch"};
-
-std::string lower(std::string s) {
-  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+std::string toWords(std::uint32_t field, std::uint16_t value) {
+  char words[TK_MOD_TEXT_SIZE];
+  (void)tkModFieldToWords(field, value, words);
+  return words;
 }
 
-// A whole decimal or 0x-hexadecimal number up to `max`.
-std::optional<unsigned long> parseNumber(const std::string &text, unsigned long max) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = hex ? text.substr(2) : text;
-  if (digits.empty()) return std::nullopt;
-  for (char c : digits) {
-    if (hex ? !std::isxdigit(static_cast<unsigned char>(c))
-            : !std::isdigit(static_cast<unsigned char>(c))) {
-      return std::nullopt;
-    }
-  }
-  if (digits.size() > 8) return std::nullopt;
-  const unsigned long v = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
-  if (v > max) return std::nullopt;
-  return v;
-}
-
-// A number after a word prefix: "cc7" gives 7.
-std::optional<unsigned long> suffixNumber(const std::string &word, const std::string &prefix,
-                                          unsigned long max) {
-  if (word.size() <= prefix.size() || word.compare(0, prefix.size(), prefix) != 0) {
-    return std::nullopt;
-  }
-  const std::string digits = word.substr(prefix.size());
-  if (digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  return parseNumber(digits, max);
-}
-
-std::vector<std::string> words(const std::string &text) {
-  std::vector<std::string> out;
-  std::string word;
-  for (char c : text) {
-    if (c == ' ' || c == ',' || c == '\t') {
-      if (!word.empty()) out.push_back(lower(word));
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) out.push_back(lower(word));
-  return out;
+std::optional<std::uint16_t> fromWords(std::uint32_t field, const std::string &text) {
+  std::uint16_t value = 0;
+  if (tkModFieldFromWords(field, text.c_str(), &value) != TK_OK) return std::nullopt;
+  return value;
 }
 
 }  // namespace
 
-std::string modSourceWords(std::uint16_t src) {
-  const unsigned index = src & 0x7F;
-  std::string text;
-  if ((src & kControllerFlag) != 0) {
-    text = "cc" + std::to_string(index);
-  } else {
-    for (const GeneralName &g : kGeneral) {
-      if (g.index == index) text = g.word;
-    }
-    if (text.empty()) text = "gc" + std::to_string(index);
-  }
-  if ((src & kBipolar) != 0) text += " bipolar";
-  const unsigned type = src >> kTypeShift;
-  const bool negative = (src & kNegative) != 0;
-  if (type != 0 || negative) {
-    text += negative ? " -" : " ";
-    text += type < 4 ? std::string(kCurves[type]) : "type" + std::to_string(type);
-  }
-  return text;
-}
+std::string modSourceWords(std::uint16_t src) { return toWords(TK_MOD_SOURCE, src); }
+std::string modDestWords(std::uint16_t dest) { return toWords(TK_MOD_DEST, dest); }
+std::string modTransformWords(std::uint16_t trans) { return toWords(TK_MOD_TRANSFORM, trans); }
 
 std::optional<std::uint16_t> parseModSource(const std::string &text) {
-  if (auto raw = parseNumber(text, 0xFFFF)) return static_cast<std::uint16_t>(*raw);
-  const std::vector<std::string> w = words(text);
-  if (w.empty()) return std::nullopt;
-  std::uint16_t src = 0;
-  bool named = false;
-  for (const GeneralName &g : kGeneral) {
-    if (w[0] == g.word) {
-      src = static_cast<std::uint16_t>(g.index);
-      named = true;
-    }
-  }
-  if (!named) {
-    if (auto cc = suffixNumber(w[0], "cc", 127)) {
-      src = static_cast<std::uint16_t>(kControllerFlag | *cc);
-    } else if (auto gc = suffixNumber(w[0], "gc", 127)) {
-      src = static_cast<std::uint16_t>(*gc);
-    } else {
-      return std::nullopt;
-    }
-  }
-  bool polaritySeen = false, directionSeen = false, curveSeen = false;
-  for (std::size_t i = 1; i < w.size(); ++i) {
-    std::string word = w[i];
-    if (word == "bipolar" || word == "unipolar") {
-      if (polaritySeen) return std::nullopt;
-      polaritySeen = true;
-      if (word == "bipolar") src |= kBipolar;
-      continue;
-    }
-    if (word == "negative" || word == "positive") {
-      if (directionSeen) return std::nullopt;
-      directionSeen = true;
-      if (word == "negative") src |= kNegative;
-      continue;
-    }
-    if (word[0] == '-' || word[0] == '+') {
-      if (directionSeen) return std::nullopt;
-      directionSeen = true;
-      if (word[0] == '-') src |= kNegative;
-      word.erase(0, 1);
-    }
-    if (curveSeen) return std::nullopt;
-    curveSeen = true;
-    std::optional<unsigned long> type;
-    for (unsigned t = 0; t < 4; ++t) {
-      if (word == kCurves[t]) type = t;
-    }
-    if (!type) type = suffixNumber(word, "type", 63);
-    if (!type) return std::nullopt;
-    src = static_cast<std::uint16_t>(src | (*type << kTypeShift));
-  }
-  return src;
+  return fromWords(TK_MOD_SOURCE, text);
 }
-
-std::string modDestWords(std::uint16_t dest) {
-  if ((dest & 0x8000) != 0) return "mod" + std::to_string(dest & 0x7FFF);
-  return genInfo(dest) != nullptr ? std::string(genInfo(dest)->name) : "gen" + std::to_string(dest);
-}
-
 std::optional<std::uint16_t> parseModDest(const std::string &text) {
-  if (auto raw = parseNumber(text, 0xFFFF)) return static_cast<std::uint16_t>(*raw);
-  const std::string word = lower(text);
-  for (std::uint16_t oper = 0; oper < 256; ++oper) {
-    const GenInfo *info = genInfo(oper);
-    if (info == nullptr) break;
-    if (lower(info->name) == word) return oper;
-  }
-  if (auto gen = suffixNumber(word, "gen", 0x7FFF)) return static_cast<std::uint16_t>(*gen);
-  if (auto mod = suffixNumber(word, "mod", 0x7FFF))
-    return static_cast<std::uint16_t>(0x8000 | *mod);
-  return std::nullopt;
+  return fromWords(TK_MOD_DEST, text);
 }
-
-std::string modTransformWords(std::uint16_t trans) {
-  if (trans == 0) return "linear";
-  if (trans == 2) return "abs";
-  return std::to_string(trans);
-}
-
 std::optional<std::uint16_t> parseModTransform(const std::string &text) {
-  if (auto raw = parseNumber(text, 0xFFFF)) return static_cast<std::uint16_t>(*raw);
-  const std::string word = lower(text);
-  if (word == "linear") return 0;
-  if (word == "abs" || word == "absolute") return 2;
-  return std::nullopt;
+  return fromWords(TK_MOD_TRANSFORM, text);
 }
 
-const char *pairOffsetWord(std::uint16_t pair) {
-  static const char *const kWords[] = {"start", "end", "loopstart", "loopend"};
-  return pair < 4 ? kWords[pair] : "?";
-}
+const char *pairOffsetWord(std::uint16_t pair) { return tkModPairOffsetWord(pair); }
 
 }  // namespace tarvo::cli

@@ -1,7 +1,9 @@
 // Tree file names, reading the foreign chunks of a bank file and writing the carrier bank.
 #include "tree_files.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "errors.h"
@@ -208,6 +210,40 @@ std::string chunkIdFileName(const std::string &id) {
     }
   }
   return out;
+}
+
+std::string treeFileFault(const std::string &root, const std::string &relative) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path top = fs::canonical(root, ec);
+  if (ec) return "missing";
+  // Each part in turn, so that the link that leads out is the one named.
+  fs::path at = root;
+  std::string shown;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t slash = relative.find('/', from);
+    const std::string part = relative.substr(from, slash - from);
+    at /= part;
+    shown += (shown.empty() ? "" : "/") + part;
+    const fs::file_status link = fs::symlink_status(at, ec);
+    if (ec || !fs::exists(link)) return "missing";
+    if (fs::is_symlink(link)) {
+      const fs::path to = fs::canonical(at, ec);
+      if (ec) return "missing";
+      const auto [end, unused] = std::mismatch(top.begin(), top.end(), to.begin(), to.end());
+      (void)unused;
+      if (end != top.end()) {
+        return shown + " is a symbolic link to " + to.string() + ", outside the tree";
+      }
+    }
+    if (slash == std::string::npos) break;
+    from = slash + 1;
+  }
+  const fs::file_status st = fs::status(at, ec);
+  if (ec) return "missing";
+  if (!fs::is_regular_file(st)) return shown + " is not a regular file";
+  return "";
 }
 
 }  // namespace tarvo::cli

@@ -44,6 +44,13 @@ std::vector<ForeignChunk> readForeignChunks(const std::string &path);
 // the bank a pack starts from, so that the engine keeps them and writes them back.
 void writeCarrierBank(const std::string &path, const std::vector<ForeignChunk> &chunks);
 
+// Why the file `relative` (a path inside the tree, '/' between its parts) cannot be read as a
+// file of the tree `root`: "missing" when there is none, or the reason when it, or a folder on
+// its way, is a symbolic link that leads out of the tree (a tree from elsewhere must not make
+// pack read other files), or when it is not a regular file (a FIFO would hang the read). Empty
+// when the file can be read.
+std::string treeFileFault(const std::string &root, const std::string &relative);
+
 // A chunk id as a file name part: the id itself when it is letters, digits and spaces (spaces
 // as '_'), else its bytes in hexadecimal.
 std::string chunkIdFileName(const std::string &id);

@@ -1,10 +1,13 @@
 // The tree files' JSON layout, and reading them back with located faults.
 #include "tree_json.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "text.h"
+#include "tree_files.h"
 
 namespace tarvo::cli {
 namespace {
@@ -21,6 +24,42 @@ std::string lineAndColumn(const std::string &text, std::size_t offset) {
     }
   }
   return format("line %zu, column %zu", line, column);
+}
+
+// Deeper than any tree file is (bank.json's chunks and a zone's modulator words are four levels
+// down): the parser recurses once a level, so a hostile file nested far deeper would exhaust
+// the stack.
+constexpr std::size_t kMaxJsonDepth = 64;
+
+// What the JSON parser itself would not report with a place: nesting past kMaxJsonDepth, and a
+// number too large for a double (1e999), which it throws as a plain exception. Strings are
+// skipped; anything malformed is left for the parser. Returns the fault, or nothing.
+std::optional<TreeFault> scanJson(const std::string &file, const std::string &text) {
+  std::size_t depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i) {
+        if (text[i] == '\\') ++i;
+      }
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) {
+        return TreeFault{file, lineAndColumn(text, i),
+                         format("nested deeper than %zu levels", kMaxJsonDepth)};
+      }
+    } else if (c == ']' || c == '}') {
+      if (depth > 0) --depth;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      const std::size_t end = text.find_first_not_of("0123456789+-.eE", i);
+      const std::string number = text.substr(i, end - i);
+      if (!std::isfinite(std::strtod(number.c_str(), nullptr))) {
+        return TreeFault{file, lineAndColumn(text, i),
+                         "out of range: " + number + " is too large for a number"};
+      }
+      i = (end == std::string::npos ? text.size() : end) - 1;
+    }
+  }
+  return std::nullopt;
 }
 
 const char *kindOf(const Json &v) {
@@ -83,16 +122,29 @@ std::optional<std::string> bytesOfHex(const std::string &hex) {
 
 std::optional<Json> readTreeJson(const std::string &root, const std::string &file,
                                  std::vector<TreeFault> *faults) {
-  std::ifstream in(root + "/" + file, std::ios::binary);
-  if (!in) {
-    faults->push_back({file, "", "missing: the file cannot be opened"});
+  const std::string refused = treeFileFault(root, file);
+  std::ifstream in;
+  if (refused.empty()) in.open(root + "/" + file, std::ios::binary);
+  if (!in.is_open()) {
+    faults->push_back({file, "",
+                       refused.empty() || refused == "missing"
+                           ? std::string("missing: the file cannot be opened")
+                           : refused});
     return std::nullopt;
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
   const std::string text = buffer.str();
+  if (const std::optional<TreeFault> fault = scanJson(file, text)) {
+    faults->push_back(*fault);
+    return std::nullopt;
+  }
   try {
     return Json::parse(text);
+  } catch (const Json::out_of_range &e) {
+    // What the scan did not foresee; the parser gives no place for it.
+    faults->push_back({file, "", std::string("out of range: ") + e.what()});
+    return std::nullopt;
   } catch (const Json::parse_error &e) {
     // The byte the parser stopped at is one past the fault.
     const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;

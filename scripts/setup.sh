@@ -11,7 +11,8 @@
 # their schemas, and flac, the reference of the tree benchmark; libvorbisfile, which decodes
 # SoundFont 3 samples; MuseScore's SoundFont 3 bank, a
 # real bank the SoundFont 3 conversion is checked on, Polyphone, an independent reader of the SFZ
-# files the tool writes, and oggenc, the reference of the SoundFont 3 benchmark. As root it installs with apt-get; otherwise it prints the command to run.
+# files the tool writes, and oggenc, the reference of the SoundFont 3 benchmark; CLI11, the tool's
+# option parser. As root it installs with apt-get; otherwise it prints the command to run.
 set -euo pipefail
 
 packages=(
@@ -24,7 +25,7 @@ packages=(
   help2man pkg-config
   python3-pytest
   sox libsndfile1 libsndfile1-dev
-  nlohmann-json3-dev flac python3-jsonschema
+  nlohmann-json3-dev flac python3-jsonschema libcli11-dev
   g++-mingw-w64-i686 wine wine32:i386
   clang-format clang-tidy pyflakes3 mypy
   libvorbis-dev musescore-general-soundfont-small polyphone vorbis-tools

@@ -15,7 +15,11 @@ TARVO_EXTERN_C_BEGIN
 TARVO_API SFErr sfSetINFO(SFBankHandle bank, uint32_t item, const void *value);
 
 /* Changes the path by which the bank reaches its source file. 1 while the source file is open
- * (close it with sfClose first), 11 when memory runs out; the path is not checked. */
+ * (close it with sfClose first), 11 when memory runs out; the path is not checked. The file
+ * found there now becomes the file the bank reads its sample data from: this is the way to go
+ * on with a bank whose source was changed by another program (every read of its sample data
+ * is refused with 3 until then), accepting that the stored sample positions are read from the
+ * file as it now is. */
 TARVO_API SFErr sfChangeIntSrcFile(SFBankHandle bank, const char *path);
 
 /* ---- Presets and instruments ----

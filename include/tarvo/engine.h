@@ -11,7 +11,16 @@ TARVO_EXTERN_C_BEGIN
 TARVO_API SFErr sfNew(SFBankHandle *outBank);
 
 /* Closes the bank's source file; 1 when none is open or the close fails. Later operations that
- * need the file open it again by its path. */
+ * need the file open it again by its path.
+ *
+ * The bank's source file is the file sfOpen found (or the last save wrote): its identity, size
+ * and modification time are noted then. Every operation that reads sample data from it (saves,
+ * WAV export, sfSmplExtract, imports from this bank into another, the duplicate tests, sample
+ * transfer to a device) first checks that the file it reads through is still that file, and
+ * refuses with 3 (SF_ERR_OPEN), changing nothing, when another program has replaced, edited,
+ * truncated or only touched it: the loaded sample positions are those of the old file. The way
+ * out is to reload the bank (sfRelease, sfOpen, sfLoadFile), or, to take the file as it is now,
+ * sfClose and then sfChangeIntSrcFile with the same path. */
 TARVO_API SFErr sfClose(SFBankHandle bank);
 
 /* Frees the bank and all it owns and deletes the sample data files its imports made. The handle

@@ -48,6 +48,55 @@ TK_API TKErr tkFindingGet(const TKFindings *findings, uint32_t index, TKFinding 
 TK_API TKErr tkFindingsJson(const TKFindings *findings, char **json);
 TK_API void tkFindingsFree(TKFindings *findings);
 
+/* ---- diff ---- */
+
+/* tkDiffBanks flags: compare the sample points of matched samples too (extracting each). */
+#define TK_DIFF_POINTS 1u
+
+/* TKDiffRow.what: a generator's amount (oper, amounts), a modulator's amount (the modulator's
+ * operators, amounts), anything else. */
+#define TK_DIFF_OTHER 0u
+#define TK_DIFF_GEN 1u
+#define TK_DIFF_MOD 2u
+
+/* TKDiffRow.has: which stored amounts the row holds. */
+#define TK_DIFF_HAS_BEFORE 1u
+#define TK_DIFF_HAS_AFTER 2u
+
+/* One difference from bank A to bank B. Records are matched by what names them: presets by
+ * bank and preset number, instruments and samples by name (the k-th record of a name with the
+ * k-th); what is left is paired where it can be: presets of the same name (new numbers),
+ * instruments or samples at the same list position (a new name). Zones are lined up by their
+ * longest common run of equal zones; changed and added zones carry B's numbers, removed ones
+ * A's. */
+typedef struct TKDiffRow {
+  const char *kind;   /* "info", "preset", "instrument", "sample" */
+  const char *record; /* "preset 000:000 \"Piano\"", "instrument \"Piano\"", "INFO INAM" */
+  const char *zone;   /* "layer 2", "split 1"; null for the record itself */
+  const char *field;  /* "name", "attackVolEnv", "loop end", "modulator ... -> ..."; null when
+                         the record or zone was added or removed */
+  const char *before; /* the value in A as text ("-1200 timecents (0.5 s)"); null: not in A */
+  const char *after;  /* the value in B; null: not in B */
+  uint32_t what;      /* TK_DIFF_... */
+  uint32_t has;       /* TK_DIFF_HAS_... for the amounts below */
+  uint16_t oper;      /* TK_DIFF_GEN: the generator */
+  uint16_t beforeAmount, afterAmount;            /* TK_DIFF_GEN, TK_DIFF_MOD: the stored amounts */
+  uint16_t modSrc, modDest, modAmtSrc, modTrans; /* TK_DIFF_MOD: the modulator's operators */
+} TKDiffRow;
+
+typedef struct TKDiffs TKDiffs;
+
+/* Compares A with B; the rows in *diffs (free with tkDiffsFree): INFO first, then presets,
+ * instruments, samples; none when the banks are the same. */
+TK_API TKErr tkDiffBanks(SFBankHandle a, SFBankHandle b, uint32_t flags, TKDiffs **diffs);
+TK_API uint32_t tkDiffsCount(const TKDiffs *diffs);
+/* Row `index` (from 0); TK_ERR_ARGUMENT past the end. */
+TK_API TKErr tkDiffGet(const TKDiffs *diffs, uint32_t index, TKDiffRow *row);
+/* The rows as one JSON document, an array of objects {"kind", "record", "zone", "field",
+ * "before", "after"} (null where the row has none), freed with tkFree. */
+TK_API TKErr tkDiffsJson(const TKDiffs *diffs, char **json);
+TK_API void tkDiffsFree(TKDiffs *diffs);
+
 TARVO_EXTERN_C_END
 
 #endif

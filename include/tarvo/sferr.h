@@ -16,7 +16,7 @@ typedef uint32_t SFErr;
   X(SF_OK, 0, "The operation succeeded.") \
   X(SF_ERR_FAILED, 1, "The operation failed or was refused.") \
   X(SF_ERR_READ, 2, "Reading or positioning in an input file failed or came up short.") \
-  X(SF_ERR_OPEN, 3, "A file could not be opened, or a temporary file could not be made.") \
+  X(SF_ERR_OPEN, 3, "A file could not be opened or a temporary file made, or the bank's source file changed since it was loaded (reload the bank, or sfClose and sfChangeIntSrcFile to take the file as it is now).") \
   X(SF_ERR_WRITE, 4, "Writing or positioning in an output file failed.") \
   X(SF_ERR_CREATE, 5, "An output file could not be created.") \
   X(SF_ERR_TOO_MANY, 7, "A count or index would pass 65535.") \

@@ -10,11 +10,18 @@ TARVO_EXTERN_C_BEGIN
  * the sample's points are stored in (16 or 24 bits), the data chunk (24-bit data of an odd
  * number of points is followed by one zero byte, counted in the chunk size) and a 60-byte
  * sampler chunk with the original pitch as unity note and one forward loop from loop start to
- * loop end - 1, counted from the sample's start. An existing file is replaced. 600 when the
- * sample is not one of the bank's samples or is a ROM sample (its data is in the device's ROM,
- * not in the bank); 5 when the file cannot be
- * created; 3 when the sample's data cannot be opened; 2 on a failed read or positioning; 4 on a
- * failed write; 11 when memory runs out. A failed export leaves no file behind. */
+ * loop end - 1, counted from the sample's start.
+ * The file is written under a temporary name beside `path` (made as a save's: "dir/~ut.tmp" for
+ * "dir/out.wav", a number before the '.' when taken), created exclusively, and renamed onto
+ * `path` once complete; a file it replaces keeps its mode and, where the process may, its owner,
+ * and the new content reaches stable storage first unless the old file was empty. A `path` that
+ * is a symbolic link replaces the file the link leads to (the link stays); a path that names
+ * something other than a plain file (a device, a pipe) is written through directly.
+ * 600 when the sample is not one of the bank's samples or is a ROM sample (its data is in the
+ * device's ROM, not in the bank); 5 when the file cannot be created or put in place; 3 when the
+ * sample's data cannot be opened or the bank's source changed since it was loaded (see
+ * sfClose); 2 on a failed read or positioning; 4 on a failed write; 11 when memory runs out. A
+ * failed export leaves an existing file as it was and no temporary file. */
 TARVO_API SFErr sfSmplExport2Wave(SFBankHandle bank, SFSmplHandle sample, const char *path);
 
 /* As sfSmplExport2Wave, but a left or right sample is written with its partner as one

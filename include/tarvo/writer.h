@@ -11,7 +11,20 @@ TARVO_EXTERN_C_BEGIN
 #define SF_SAVE_VERSION_201 0x20001u
 #define SF_SAVE_VERSION_204 0x20004u /* 24-bit sample data: smpl and sm24 */
 
-/* sfSaveToOrg(bank, path, 1). */
+/* sfSaveToOrg(bank, path, 1).
+ *
+ * Every save writes a new file of its own beside the file it makes or replaces, created
+ * exclusively (never by truncating a file that is there), flushes it to stable storage and puts
+ * it in place by one rename, so the target holds either its old content or the whole new bank.
+ * A replaced file keeps its permission bits and, where the process may change them (a user may
+ * give a file only to a group they belong to), its owner and group.
+ * Links: a path that is a symbolic link (or a chain of them) is followed to the file the last
+ * link names; that file is written beside and replaced, the backup is made beside it, and the
+ * links stay as they were. A file with several hard links is replaced under the one name saved
+ * to (or that the symbolic link led to): the rename gives that name the new file, and the file's
+ * other names keep the old content.
+ * Temporary names: the new file is named from the target (see sfSaveAsToOrg; when that name is
+ * taken, a number goes before the '.': "~iano1.tmp", "~iano2.tmp", ...). */
 TARVO_API SFErr sfSave(SFBankHandle bank, const char *path);
 /* sfSaveAsToOrg(bank, path, keepBackup, SF_SAVE_VERSION_201). */
 TARVO_API SFErr sfSaveToOrg(SFBankHandle bank, const char *path, uint32_t keepBackup);

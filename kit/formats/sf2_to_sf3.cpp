@@ -1,8 +1,7 @@
 // SoundFont 2 to SoundFont 3: every RAM sample encoded as one mono Ogg Vorbis stream.
 #include <algorithm>
 
-#include "formats/sample_batches.h"
-#include "formats/sample_header.h"
+#include "formats/sample_conversion.h"
 #include "formats/sf3_convert.h"
 #include "formats/vorbis_codec.h"
 
@@ -24,26 +23,15 @@ std::uint32_t relativePoint(std::uint32_t point, std::uint32_t start, std::uint3
 
 void convertSf2ToSf3(const std::string &inPath, const std::string &outPath,
                      const ConvertOptions &options) {
-  std::ifstream in;
-  const SfbkLayout layout = openSfbk(inPath, &in);
-  if (layout.major != 2)
-    throw FormatError("not a SoundFont 2 bank (version " + std::to_string(layout.major) + "." +
-                      std::to_string(layout.minor) + ")");
-  std::vector<SampleHeader> headers =
-      parseSampleHeaders(readWindow(in, layout.pdtaChunk("shdr")->body));
-  const std::size_t count = headers.size() - 1;
+  SampleConversion conversion(inPath, outPath, 2, 3, 1);
+  const SfbkLayout &layout = conversion.layout();
+  std::vector<SampleHeader> &headers = conversion.headers();
+  const std::size_t count = conversion.samples();
   const std::uint64_t smplPoints = layout.smpl.size / 2;
   // The low bytes count when the bank is 2.04 and sm24 covers smpl, as SoundFont 2 readers take
   // them.
   const bool lowBytes =
       layout.sm24.present && (layout.minor >= 4) && layout.sm24.size >= smplPoints;
-
-  RiffWriter out(outPath);
-  out.open("RIFF", "sfbk");
-  writeInfoList(in, layout, 3, 1, &out);
-  out.open("LIST", "sdta");
-  out.open("smpl");
-  const std::uint64_t smplStart = out.position();
 
   std::vector<std::vector<std::uint8_t>> streams(count);
   auto code = [&](std::size_t i, std::istream &source) {
@@ -78,7 +66,7 @@ void convertSf2ToSf3(const std::string &inPath, const std::string &outPath,
     SampleHeader &h = headers[i];
     std::vector<std::uint8_t> &stream = streams[i];
     if (!(h.type & kSampleRom)) {
-      std::uint64_t at = out.position() - smplStart;
+      std::uint64_t at = conversion.smplWritten();
       if (at + stream.size() > 0xffffffffULL)
         throw FormatError("the compressed samples would not fit in one smpl chunk (4 GiB)");
       auto frames = static_cast<std::uint32_t>(h.end - h.start);
@@ -87,28 +75,12 @@ void convertSf2ToSf3(const std::string &inPath, const std::string &outPath,
       h.start = static_cast<std::uint32_t>(at);
       h.end = static_cast<std::uint32_t>(at + stream.size());
       h.type = static_cast<std::uint16_t>(h.type | kSampleOggVorbis);
-      out.write(stream.data(), stream.size());
+      conversion.out().write(stream.data(), stream.size());
     }
     stream = {};
-    if (options.progress)
-      options.progress(static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(count));
   };
-  runPipelined(count, conversionThreads(options.threads), inPath, code, write);
-  out.close();  // smpl, padded to an even size
-  out.close();  // sdta
-
-  out.open("LIST", "pdta");
-  for (const SubChunk &c : layout.pdta) {
-    std::vector<std::uint8_t> body;
-    if (c.id == "shdr") {
-      body.resize(headers.size() * kShdrSize);
-      for (std::size_t i = 0; i < headers.size(); ++i) headers[i].store(&body[i * kShdrSize]);
-    } else {
-      body = readWindow(in, c.body);
-    }
-    out.chunk(c.id.c_str(), body);
-  }
-  out.finish();
+  conversion.run(options, code, write);
+  conversion.finish(false);
 }
 
 }  // namespace tarvo::kit

@@ -1,8 +1,7 @@
 // SoundFont 3 to SoundFont 2: every Ogg Vorbis stream decoded into a new smpl chunk.
 #include <cstring>
 
-#include "formats/sample_batches.h"
-#include "formats/sample_header.h"
+#include "formats/sample_conversion.h"
 #include "formats/sf3_convert.h"
 #include "formats/vorbis_codec.h"
 
@@ -35,21 +34,10 @@ void soundFontVersion(const std::string &path, std::uint16_t *major, std::uint16
 
 void convertSf3ToSf2(const std::string &inPath, const std::string &outPath,
                      const ConvertOptions &options) {
-  std::ifstream in;
-  const SfbkLayout layout = openSfbk(inPath, &in);
-  if (layout.major != 3)
-    throw FormatError("not a SoundFont 3 bank (version " + std::to_string(layout.major) + "." +
-                      std::to_string(layout.minor) + ")");
-  std::vector<SampleHeader> headers =
-      parseSampleHeaders(readWindow(in, layout.pdtaChunk("shdr")->body));
-  const std::size_t count = headers.size() - 1;  // the last is the terminal record
-
-  RiffWriter out(outPath);
-  out.open("RIFF", "sfbk");
-  writeInfoList(in, layout, 2, 1, &out);
-  out.open("LIST", "sdta");
-  out.open("smpl");
-  const std::uint64_t smplStart = out.position();
+  SampleConversion conversion(inPath, outPath, 3, 2, 1);
+  const SfbkLayout &layout = conversion.layout();
+  std::vector<SampleHeader> &headers = conversion.headers();
+  const std::size_t count = conversion.samples();
 
   std::vector<DecodedSample> slots(count);
   auto code = [&](std::size_t i, std::istream &source) {
@@ -83,7 +71,7 @@ void convertSf3ToSf2(const std::string &inPath, const std::string &outPath,
     SampleHeader &h = headers[i];
     DecodedSample &d = slots[i];
     if (!(h.type & kSampleRom)) {
-      std::uint64_t at = (out.position() - smplStart) / 2;
+      std::uint64_t at = conversion.smplWritten() / 2;
       std::uint64_t frames = d.points.size();
       // Loop points of a stream count from its first decoded point; those of a stored sample
       // from the start of smpl.
@@ -105,32 +93,13 @@ void convertSf3ToSf2(const std::string &inPath, const std::string &outPath,
       std::vector<std::uint8_t> bytes(frames * 2);
       for (std::size_t p = 0; p < frames; ++p)
         putU16(&bytes[2 * p], static_cast<std::uint16_t>(d.points[p]));
-      out.write(bytes.data(), bytes.size());
-      out.write(kGap.data(), kGap.size());
+      conversion.out().write(bytes.data(), bytes.size());
+      conversion.out().write(kGap.data(), kGap.size());
     }
     d = {};
-    if (options.progress)
-      options.progress(static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(count));
   };
-  runPipelined(count, conversionThreads(options.threads), inPath, code, write);
-  out.close();  // smpl
-  out.close();  // sdta
-
-  out.open("LIST", "pdta");
-  for (const SubChunk &c : layout.pdta) {
-    std::vector<std::uint8_t> body;
-    if (c.id == "shdr") {
-      body.resize(headers.size() * kShdrSize);
-      for (std::size_t i = 0; i < headers.size(); ++i) headers[i].store(&body[i * kShdrSize]);
-      nameTerminalRecord(&body, kShdrSize, "EOS");
-    } else {
-      body = readWindow(in, c.body);
-      if (c.id == "phdr") nameTerminalRecord(&body, 38, "EOP");
-      if (c.id == "inst") nameTerminalRecord(&body, 22, "EOI");
-    }
-    out.chunk(c.id.c_str(), body);
-  }
-  out.finish();
+  conversion.run(options, code, write);
+  conversion.finish(true);
 }
 
 }  // namespace tarvo::kit

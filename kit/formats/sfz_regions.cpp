@@ -22,7 +22,13 @@ void expect(SFErr code, const char *what) {
 
 // The layer and split twins of the engine's zone walks.
 struct LayerCalls {
+  using Owner = SFPresetHandle;
   using Zone = SFLayerHandle;
+  using Target = SFInstrHandle;
+  static constexpr SFErr kNoZone = SF_ERR_LAYER_NOT_FOUND, kZoneEnd = SF_ERR_LAYER_END;
+  static SFErr firstZone(Owner o, Zone *z) { return sfLayerGetFirst(o, z); }
+  static SFErr nextZone(Zone z, Zone *n) { return sfLayerGetNext(z, n); }
+  static SFErr target(Zone z, Target *t) { return sfLayerGetInstrument(z, t); }
   static constexpr SFErr kNoGen = SF_ERR_GEN_NOT_FOUND, kGenEnd = SF_ERR_GEN_END,
                          kNoMod = SF_ERR_MOD_NOT_FOUND, kModEnd = SF_ERR_MOD_END;
   static SFErr keyRange(Zone z, SFGenRec *g) { return sfLayerGetKeyRange(z, g); }
@@ -33,7 +39,13 @@ struct LayerCalls {
   static SFErr nextMod(Zone z, SFModRec *m) { return sfLayerGetNextMod(z, m); }
 };
 struct SplitCalls {
+  using Owner = SFInstrHandle;
   using Zone = SFSplitHandle;
+  using Target = SFSmplHandle;
+  static constexpr SFErr kNoZone = SF_ERR_SPLIT_NOT_FOUND, kZoneEnd = SF_ERR_SPLIT_END;
+  static SFErr firstZone(Owner o, Zone *z) { return sfSplitGetFirst(o, z); }
+  static SFErr nextZone(Zone z, Zone *n) { return sfSplitGetNext(z, n); }
+  static SFErr target(Zone z, Target *t) { return sfSplitGetSample(z, t); }
   static constexpr SFErr kNoGen = SF_ERR_GEN_NOT_FOUND, kGenEnd = SF_ERR_GEN_END,
                          kNoMod = SF_ERR_MOD_NOT_FOUND, kModEnd = SF_ERR_MOD_END;
   static SFErr keyRange(Zone z, SFGenRec *g) { return sfSplitGetKeyRange(z, g); }
@@ -101,6 +113,27 @@ ZoneGens overGlobal(const ZoneGens &global, const ZoneGens &local) {
   return z;
 }
 
+// The zones of a preset or an instrument: each zone with a target, its values over the global
+// zone's (which has no target and comes first when there is one).
+template <class Calls>
+std::vector<std::pair<typename Calls::Target, ZoneGens>> zonesOf(typename Calls::Owner owner) {
+  ZoneGens global;
+  std::vector<std::pair<typename Calls::Target, ZoneGens>> zones;
+  typename Calls::Zone z = nullptr;
+  for (SFErr e = Calls::firstZone(owner, &z); e != Calls::kNoZone && e != Calls::kZoneEnd && z;
+       e = Calls::nextZone(z, &z)) {
+    expect(e, "the zones of a preset or instrument");
+    typename Calls::Target target = nullptr;
+    if (Calls::target(z, &target) != SF_OK || !target) {
+      global = readZone<Calls>(z);
+      continue;
+    }
+    zones.emplace_back(target, readZone<Calls>(z));
+  }
+  for (auto &zone : zones) zone.second = overGlobal(global, zone.second);
+  return zones;
+}
+
 std::string trimmedName(const char *bytes) { return std::string(bytes, strnlen(bytes, 20)); }
 
 SampleInfo sampleInfo(SFSmplHandle s) {
@@ -163,38 +196,9 @@ std::vector<PresetRegions> bankRegions(SFBankHandle bank) {
     expect(sfPresetGetBankID(p, &out.bank), "a preset");
     expect(sfPresetGetPresetID(p, &out.preset), "a preset");
 
-    ZoneGens presetGlobal;
-    std::vector<std::pair<SFInstrHandle, ZoneGens>> layers;
-    SFLayerHandle l = nullptr;
-    for (SFErr le = sfLayerGetFirst(p, &l);
-         le != SF_ERR_LAYER_NOT_FOUND && le != SF_ERR_LAYER_END && l; le = sfLayerGetNext(l, &l)) {
-      expect(le, "a preset's layers");
-      SFInstrHandle instr = nullptr;
-      if (sfLayerGetInstrument(l, &instr) != SF_OK || !instr) {
-        presetGlobal = readZone<LayerCalls>(l);
-        continue;
-      }
-      layers.emplace_back(instr, readZone<LayerCalls>(l));
-    }
-    for (auto &[instr, layerOwn] : layers) {
-      const ZoneGens layer = overGlobal(presetGlobal, layerOwn);
+    for (const auto &[instr, layer] : zonesOf<LayerCalls>(p)) {
       out.unknownGens.insert(out.unknownGens.end(), layer.unknown.begin(), layer.unknown.end());
-      ZoneGens instrGlobal;
-      std::vector<std::pair<SFSmplHandle, ZoneGens>> splits;
-      SFSplitHandle s = nullptr;
-      for (SFErr se = sfSplitGetFirst(instr, &s);
-           se != SF_ERR_SPLIT_NOT_FOUND && se != SF_ERR_SPLIT_END && s;
-           se = sfSplitGetNext(s, &s)) {
-        expect(se, "an instrument's splits");
-        SFSmplHandle sample = nullptr;
-        if (sfSplitGetSample(s, &sample) != SF_OK || !sample) {
-          instrGlobal = readZone<SplitCalls>(s);
-          continue;
-        }
-        splits.emplace_back(sample, readZone<SplitCalls>(s));
-      }
-      for (auto &[sample, splitOwn] : splits) {
-        const ZoneGens split = overGlobal(instrGlobal, splitOwn);
+      for (const auto &[sample, split] : zonesOf<SplitCalls>(instr)) {
         out.unknownGens.insert(out.unknownGens.end(), split.unknown.begin(), split.unknown.end());
         Region r;
         r.keyLo = std::max(layer.keyLo, split.keyLo);

@@ -171,6 +171,9 @@ class Bank:
 
     def __init__(self, handle: Optional[int], path: Optional[str] = None) -> None:
         self._handle = handle
+        # Handles of records deleted through this binding (the engine takes a deleted record's
+        # handle without a word): their views raise TarvoError.
+        self._deleted: Set[Optional[int]] = set()
         #: The file the bank is bound to (its source, or where it was saved); None for a new
         #: bank.
         self.path = path
@@ -434,7 +437,7 @@ class Bank:
         Returns an Exported(path, samples) per file, samples the one sample or the pair (left
         first), in bank order. `progress(done, total)`, when given, is called after each file
         is in place, with the number of files written and to write."""
-        target = os.fsencode(directory)
+        target = _path(directory)
         if os.path.exists(target):
             if not os.path.isdir(target):
                 raise NotADirectoryError(f"{os.fsdecode(target)} exists and is not a directory")
@@ -583,7 +586,10 @@ class Bank:
     def delete_bank_number(self, number: int) -> None:
         """Deletes every preset of bank `number` (TarvoError SF_ERR_BANK_EMPTY (800) when
         no preset has it)."""
+        gone = [p for p in self.presets if p.bank_number == number]
         _call("sfBankDelete", self._b(), number)
+        for preset in gone:
+            preset._forget()
 
     def copy_bank_number(self, source: int, target: int) -> None:
         """Copies every preset of bank `source` to bank `target` (TarvoError

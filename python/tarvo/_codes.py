@@ -6,7 +6,7 @@ CODES = {
     0: ('SF_OK', 'The operation succeeded.'),
     1: ('SF_ERR_FAILED', 'The operation failed or was refused.'),
     2: ('SF_ERR_READ', 'Reading or positioning in an input file failed or came up short.'),
-    3: ('SF_ERR_OPEN', 'A file could not be opened, or a temporary file could not be made.'),
+    3: ('SF_ERR_OPEN', "A file could not be opened or a temporary file made, or the bank's source file changed since it was loaded (reload the bank, or sfClose and sfChangeIntSrcFile to take the file as it is now)."),
     4: ('SF_ERR_WRITE', 'Writing or positioning in an output file failed.'),
     5: ('SF_ERR_CREATE', 'An output file could not be created.'),
     7: ('SF_ERR_TOO_MANY', 'A count or index would pass 65535.'),

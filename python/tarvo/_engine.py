@@ -98,7 +98,11 @@ def _taken_path(out: ctypes.c_void_p) -> str:
 
 
 def _path(path: PathArg) -> bytes:
-    return os.fsencode(path)
+    raw = os.fsencode(path)
+    # The C calls would read the path only up to the zero byte: another file than the one named.
+    if b"\0" in raw:
+        raise ValueError(f"embedded null byte in the path {path!r}")
+    return raw
 
 
 _SF_ERR_FORMAT = 4096

@@ -55,6 +55,20 @@ class Finding(ctypes.Structure):
                 ("field", ctypes.c_char_p), ("text", ctypes.c_char_p)]
 
 
+class DiffRow(ctypes.Structure):
+    """TKDiffRow: one difference of a diff."""
+
+    _fields_ = [("kind", ctypes.c_char_p), ("record", ctypes.c_char_p), ("zone", ctypes.c_char_p),
+                ("field", ctypes.c_char_p), ("before", ctypes.c_char_p),
+                ("after", ctypes.c_char_p), ("what", c_u32), ("has", c_u32), ("oper", c_u16),
+                ("beforeAmount", c_u16), ("afterAmount", c_u16), ("modSrc", c_u16),
+                ("modDest", c_u16), ("modAmtSrc", c_u16), ("modTrans", c_u16)]
+
+
+DIFF_POINTS = 1
+DIFF_GEN, DIFF_MOD = 1, 2
+DIFF_HAS_BEFORE, DIFF_HAS_AFTER = 1, 2
+
 _TEXT_OUT = P(ctypes.c_void_p)  # a char ** the caller frees with tkFree
 
 # name: (result type, argument types). A result type of c_u32 is a TKErr.
@@ -79,6 +93,11 @@ SIGNATURES: Dict[str, Tuple[Any, Tuple[Any, ...]]] = {
     "tkFindingGet": (c_u32, (ctypes.c_void_p, c_u32, P(Finding))),
     "tkFindingsJson": (c_u32, (ctypes.c_void_p, _TEXT_OUT)),
     "tkFindingsFree": (None, (ctypes.c_void_p,)),
+    "tkDiffBanks": (c_u32, (ctypes.c_void_p, ctypes.c_void_p, c_u32, P(ctypes.c_void_p))),
+    "tkDiffsCount": (c_u32, (ctypes.c_void_p,)),
+    "tkDiffGet": (c_u32, (ctypes.c_void_p, c_u32, P(DiffRow))),
+    "tkDiffsJson": (c_u32, (ctypes.c_void_p, _TEXT_OUT)),
+    "tkDiffsFree": (None, (ctypes.c_void_p,)),
 }
 
 

@@ -102,6 +102,7 @@ class _ZoneOwner(_Record):
         """Deletes the record with its zones (TarvoError SF_ERR_INSTR_IN_USE (403) for an
         instrument a layer plays)."""
         _call(f"sf{self._noun}Delete", self._bank._b(), self._h())
+        self._forget()
 
     def modulator_view(self, zones: ZoneSelection = None) -> List[ModulatorEntry]:
         """The modulators acting on `zones` (zones of this record; by default every zone but the
@@ -201,6 +202,7 @@ class Preset(_ZoneOwner):
     _noun = "Preset"
     _zone = Layer
     _no_zone = 300
+    _gone = 250
 
     @property
     def layers(self) -> List[Layer]:
@@ -297,6 +299,7 @@ class Instrument(_ZoneOwner):
 
     __slots__ = ()
     _noun = "Instr"
+    _gone = 400
     _zone = Split
     _no_zone = 450
 

@@ -19,14 +19,24 @@ class _Record:
     """A view of one record of a live bank, by its handle."""
 
     __slots__ = ("_bank", "_handle")
+    _gone = 0  # the engine's "not found" code for a record of this kind
 
     def __init__(self, bank: Bank, handle: Optional[int]) -> None:
         self._bank = bank
         self._handle = handle
+        # A handle the engine gives out is a live record, even where the engine has reused the
+        # memory of a record deleted before.
+        bank._deleted.discard(handle)
 
     def _h(self) -> Optional[int]:
         self._bank._b()  # raises once the bank is closed
+        if self._handle in self._bank._deleted:
+            raise TarvoError(self._gone, type(self).__name__, "the record was deleted")
         return self._handle
+
+    def _forget(self) -> None:
+        """Marks the record deleted: every later use of a view of it raises TarvoError."""
+        self._bank._deleted.add(self._handle)
 
     def _h_in(self, bank: Bank) -> Optional[int]:
         """The handle, for a call that links a record of `bank` to this one: ValueError when

@@ -55,6 +55,7 @@ class Sample(_Record):
     Reads and writes raise TarvoError (.code, .name) for the engine's refusals."""
 
     __slots__ = ()
+    _gone = 600
     MONO, RIGHT, LEFT, LINKED, ROM = 1, 2, 4, 8, 0x8000
 
     start: int = _sample_item("start")
@@ -143,7 +144,11 @@ class Sample(_Record):
     def delete(self, with_partner: bool = False) -> None:
         """Deletes the sample (with_partner: and its stereo partner). TarvoError
         SF_ERR_SMPL_IN_USE (601) while a split plays it, SF_ERR_SMPL_PAIR_IN_USE (611)."""
+        partner = self.linked if with_partner else None
         _call("sfSPSmplDelete" if with_partner else "sfSmplDelete", self._bank._b(), self._h())
+        self._forget()
+        if partner is not None and partner._handle not in {s._handle for s in self._bank.samples}:
+            partner._forget()
 
     def extract(self, stream: Optional[IO[bytes]] = None) -> Optional[str]:
         """Writes the points to a new sample data file (a 28-byte header, then the points) and

@@ -74,6 +74,10 @@ class _Zone(_Record):
         super().__init__(bank, handle)
         self.owner = owner
 
+    def _h(self) -> Optional[int]:
+        self.owner._h()  # the zones of a deleted preset or instrument went with it
+        return super()._h()
+
     def _target_record(self, handle: Optional[int]) -> Any:
         raise NotImplementedError
 
@@ -194,6 +198,7 @@ class _Zone(_Record):
     def delete(self) -> None:
         """Deletes the zone from its owner."""
         _call(f"sf{self._kind}Delete", self.owner._h(), self._h())
+        self._forget()
 
     def __repr__(self) -> str:
         target = self.target
@@ -206,6 +211,7 @@ class Layer(_Zone):
 
     __slots__ = ()
     _kind = "Layer"
+    _gone = 300
     _level = "preset"
     _target_noun, _no_target = "Instrument", 400
 
@@ -239,6 +245,7 @@ class Split(_Zone):
 
     __slots__ = ()
     _kind = "Split"
+    _gone = 450
     _level = "instrument"
     _target_noun, _no_target = "Sample", 600
 

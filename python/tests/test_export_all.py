@@ -70,9 +70,9 @@ def test_a_failed_export_leaves_no_temporary_files(small_bank, tmp_path):
     out = tmp_path / "out"
     with tarvo.open(small_bank) as bank:
         bank.close_file()
-        with open(small_bank, "r+b") as f:  # the sample data cannot be read again
+        with open(small_bank, "r+b") as f:  # the file is no longer the loaded one
             f.truncate(200)
         with pytest.raises(tarvo.TarvoError) as e:
             bank.export_all(out)
-        assert e.value.name == "SF_ERR_READ"
+        assert e.value.name == "SF_ERR_OPEN"
     assert os.listdir(out) == []

@@ -143,8 +143,28 @@ SFErr transferSample(SFBank *bank, SFSmpl *sample) {
   return err;
 }
 
+namespace {
+
+// 3 when the samples this load sends read from a bank source that cannot be opened or is no
+// longer the file the bank was loaded from: found before any device memory is freed, so a
+// refused load changes nothing. The one source is judged by the first source-file sample to
+// send.
+[[nodiscard]] SFErr sourceReadable(SFBank *bank) {
+  for (SFSmpl *x = bank->smpls; x != nullptr; x = x->next) {
+    if (x->devMark != 1 || x->devHandle != -1 || isRom(x) || x->dataFile != nullptr) continue;
+    SampleReader reader;
+    const SFErr err = sampleReaderOpen(bank, x, &reader);
+    sampleReaderClose(&reader);
+    return err;
+  }
+  return SF_OK;
+}
+
+}  // namespace
+
 SFErr makeRoomAndLoad(SFBank *bank, std::uint32_t amount) {
   BindingState &s = state();
+  if (SFErr err = sourceReadable(bank); err != SF_OK) return err;
   std::uint32_t total = 0;
   std::uint32_t freeWords = 0;
   askMemory(&total, &freeWords);
@@ -172,7 +192,11 @@ SFErr makeRoomAndLoad(SFBank *bank, std::uint32_t amount) {
 
 SFErr transferWithRetry(SFBank *bank, SFSmpl *sample) {
   if (isRom(sample)) return SF_OK;
-  if (transferSample(bank, sample) == SF_OK) return SF_OK;
+  const SFErr first = transferSample(bank, sample);
+  if (first == SF_OK) return SF_OK;
+  // Freeing device memory cannot help a sample whose data cannot be opened (a source changed
+  // since loading among them): that is refused as it stands, with the device unchanged.
+  if (first == SF_ERR_OPEN) return first;
   if (SFErr err = freeSamples(bank, [](const SFSmpl *x) { return !isRom(x); }); err != SF_OK)
     return err;
   const std::uint32_t cleared = clearDevice();

@@ -269,7 +269,9 @@ int fileRenameReplace(const char *oldPath, const char *newPath) {
   if (injectedFault(FileOp::Rename)) return 1;
   if (os::rename(oldPath, newPath)) return 0;
   // Where a rename cannot replace an existing target, clear its read-only state, remove it and
-  // try once more.
+  // try once more; but only while the file to put there is still there, or the target would be
+  // lost for nothing.
+  if (!fileExists(oldPath)) return 1;
   if (fileMakeWritable(newPath) != 0) return 1;
   if (!os::remove(newPath)) return 1;
   return os::rename(oldPath, newPath) ? 0 : 1;

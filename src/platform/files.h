@@ -3,6 +3,7 @@
 // Handles are 32-bit signed; -1 means no file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tarvo::platform {
@@ -89,9 +90,29 @@ void fileWriteBackEarly(FileHandle h);
 // Forces the entries of the directory that holds `path` (a rename or a new file in it) to
 // stable storage. A file system that cannot sync a directory is no failure.
 [[nodiscard]] int fileSyncDirectoryOf(const char *path);
-// Gives the open file the permission bits of the file at `like`; 1 when `like` cannot be
-// examined or the bits cannot be set.
+// Gives the open file the permission bits of the file at `like` and, as far as the process may
+// (a user can give a file only to a group they belong to; the superuser to anyone), its owner
+// and group; 1 when `like` cannot be examined or the bits cannot be set. An owner that cannot be
+// kept is no failure: the file is then the user's own, as any file they write.
 [[nodiscard]] int fileCopyMode(FileHandle h, const char *like);
+
+// Size of the path buffers below; a longer path has no such name.
+inline constexpr std::size_t kPathSize = 256;
+// The file that writing to `path` must replace: when `path` is a symbolic link (or a chain of
+// them), the file the last link names, so that the links stay links; otherwise `path` itself
+// (also when nothing is there). 1 when a link cannot be read, the chain is too long (a loop) or
+// the result does not fit. Systems without symbolic links give `path`.
+[[nodiscard]] int fileFinalTarget(const char *path, char out[kPathSize]);
+// True when `path` names a plain file (links followed).
+[[nodiscard]] bool isRegularFile(const char *path);
+// The name of a file written beside `path` to replace it: the path up to the first '.' of its
+// file name (the part after the last '/' or '\'; the whole name when it has none), then the
+// attempt number when it is not 0, then '.' and `extension`; with `tilde` the file name's first
+// character becomes '~' ("dir/piano.sf2", "tmp", tilde: "dir/~iano.tmp", attempt 2
+// "dir/~iano2.tmp"; a name that begins with its '.' keeps the number after the '~').
+// False, with `out` empty, when it does not fit or the path has no file name.
+[[nodiscard]] bool besideName(const char *path, const char *extension, bool tilde, unsigned attempt,
+                              char out[kPathSize]);
 // Makes `newPath` a second name (hard link) of the file at `existing`, exclusively: kFileTaken
 // when the name exists, 1 when it fails otherwise (a file system without links among others).
 [[nodiscard]] int fileLink(const char *existing, const char *newPath);
@@ -123,11 +144,12 @@ struct FileStamp {
 [[nodiscard]] int fileStampAt(const char *path, FileStamp *out);
 [[nodiscard]] bool fileStampsEqual(const FileStamp &a, const FileStamp &b);
 
-// Makes a temporary file <dir>/~SF2<n> and opens it for writing. The directory is TMP when it
-// names a directory, else the MORLAN2 directory under the system's temporary root, else that
-// root, else ".". The file is created exclusively (owner-only permissions): a name that is taken,
-// by a file that was there or by another process that created it a moment earlier, is passed
-// over for the next number, so two processes never share a temporary file. The name is
+// Makes a temporary file <dir>/~SF2<n> and opens it for writing. n is a decimal number from a
+// process-wide counter: 0 to 9999 first, then on with more digits (~SF210000, ...). The directory
+// is TMP when it names a directory, else the MORLAN2 directory under the system's temporary root,
+// else that root, else ".". The file is created exclusively (owner-only permissions): a name that
+// is taken, by a file that was there or by another process that created it a moment earlier, is
+// passed over for the next number, so two processes never share a temporary file. The name is
 // allocated with malloc and is freed with free by the caller, who also removes the file. On
 // failure (no free name, or the directory cannot take the file) nothing is left behind, *name
 // is null and *out -1.
@@ -135,6 +157,8 @@ struct FileStamp {
 // Test hook: the root that stands for the drive's root in the fallback steps (default /tmp);
 // null restores the default. The string must outlive its use.
 void tempRootSet(const char *root);
+// Test hook: the number the next temporary name tries first.
+void tempCounterSet(std::uint32_t next);
 
 // Test hooks: fileFailAt(op, n) makes the n-th call of op from now fail (1 = the next one);
 // 0 disarms it. Each hook fires once. fileOpCalls counts the calls of op made so far.

@@ -189,7 +189,40 @@ int fileSyncDirectoryOf(const char *path) {
 int fileCopyMode(FileHandle h, const char *like) {
   struct stat st;
   if (::stat(like, &st) != 0) return 1;
+  // Owner first: changing it may clear the set-id bits, which the mode then puts back. A user
+  // who may not give the file away keeps at least the group where they belong to it.
+  if (::fchown(h, st.st_uid, st.st_gid) != 0) (void)::fchown(h, static_cast<uid_t>(-1), st.st_gid);
   return ::fchmod(h, st.st_mode & 07777) == 0 ? 0 : 1;
+}
+
+bool isRegularFile(const char *path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int fileFinalTarget(const char *path, char out[kPathSize]) {
+  const std::size_t length = strnlen(path, kPathSize);
+  if (length >= kPathSize) return 1;
+  std::memcpy(out, path, length + 1);
+  // As many links as the system itself follows before it gives up (ELOOP).
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    char to[kPathSize];
+    const ssize_t n = ::readlink(out, to, sizeof to);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof to) return 1;
+    to[n] = '\0';
+    if (to[0] == '/') {
+      std::memcpy(out, to, static_cast<std::size_t>(n) + 1);
+      continue;
+    }
+    // A relative link is read from the directory that holds it.
+    const char *slash = std::strrchr(out, '/');
+    const std::size_t dirLength = slash == nullptr ? 0 : static_cast<std::size_t>(slash - out) + 1;
+    if (dirLength + static_cast<std::size_t>(n) >= kPathSize) return 1;
+    std::memcpy(out + dirLength, to, static_cast<std::size_t>(n) + 1);
+  }
+  return 1;
 }
 
 }  // namespace tarvo::platform

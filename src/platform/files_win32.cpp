@@ -4,6 +4,8 @@
 // bank's source) can still be renamed to its backup name or replaced, as on POSIX systems.
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/files.h"
 #include "platform/files_os.h"
 #include "platform/write_buffer.h"
@@ -162,5 +164,19 @@ int fileSyncDirectoryOf(const char * /*path*/) { return 0; }
 
 // Windows files have no permission bits; a new file takes the security of its directory.
 int fileCopyMode(FileHandle /*h*/, const char * /*like*/) { return 0; }
+
+bool isRegularFile(const char *path) {
+  const DWORD attrs = ::GetFileAttributesA(path);
+  return attrs != INVALID_FILE_ATTRIBUTES &&
+         (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+// Links on Windows are rare and need privileges to make; a path is written as it is named.
+int fileFinalTarget(const char *path, char out[kPathSize]) {
+  const std::size_t length = strnlen(path, kPathSize);
+  if (length >= kPathSize) return 1;
+  std::memcpy(out, path, length + 1);
+  return 0;
+}
 
 }  // namespace tarvo::platform

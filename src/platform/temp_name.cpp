@@ -17,10 +17,14 @@ namespace tarvo::platform {
 namespace {
 
 constexpr const char *kPrefix = "~SF2";
-// The prefix and the number together are at most 8 characters: numbers 0 to 9999.
-constexpr unsigned kNumberLimit = 10000;
+// Numbers tried for one name before giving up: far more than the names one process holds, so
+// that only a directory crowded with such names fails. The counter itself goes on past 9999 with
+// more digits (a process may hold more than 10,000 unsaved imports), up to the largest 32-bit
+// value, after which it starts again at 0.
+constexpr unsigned kTriesPerName = 100000;
+constexpr std::size_t kMostDigits = 10;  // 4294967295
 
-unsigned g_counter = 0;
+std::uint32_t g_counter = 0;
 const char *g_tempRoot = nullptr;  // null: the system's default root
 
 bool endsInSeparator(const char *path, std::size_t len) {
@@ -48,6 +52,8 @@ char *chooseDirectory() {
 
 void tempRootSet(const char *root) { g_tempRoot = root; }
 
+void tempCounterSet(std::uint32_t next) { g_counter = next; }
+
 int tempFileCreate(char **out, FileHandle *file) {
   *out = nullptr;
   *file = kNoFile;
@@ -55,18 +61,18 @@ int tempFileCreate(char **out, FileHandle *file) {
   if (dir == nullptr) return 1;
   const std::size_t dirLen = std::strlen(dir);
   const char separator[2] = {endsInSeparator(dir, dirLen) ? '\0' : os::kPathSeparator, '\0'};
-  // Directory, separator, prefix, up to 4 digits, terminator.
-  const std::size_t capacity = dirLen + 1 + std::strlen(kPrefix) + 4 + 1;
+  // Directory, separator, prefix, the digits, terminator.
+  const std::size_t capacity = dirLen + 1 + std::strlen(kPrefix) + kMostDigits + 1;
   char *name = static_cast<char *>(std::malloc(capacity));
   if (name == nullptr) {
     std::free(dir);
     return 1;
   }
   int result = 1;
-  for (unsigned tries = 0; tries < kNumberLimit; ++tries) {
-    const unsigned number = g_counter;
-    g_counter = (g_counter + 1) % kNumberLimit;
-    (void)std::snprintf(name, capacity, "%s%s%s%u", dir, separator, kPrefix, number);
+  for (unsigned tries = 0; tries < kTriesPerName; ++tries) {
+    const std::uint32_t number = g_counter++;
+    (void)std::snprintf(name, capacity, "%s%s%s%lu", dir, separator, kPrefix,
+                        static_cast<unsigned long>(number));
     // The name is taken by creating the file: testing for it first and creating it afterwards
     // would let another process take the same name in between.
     result = fileCreateNew(name, file, true);

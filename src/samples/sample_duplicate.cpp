@@ -67,12 +67,15 @@ bool sampleReadWordAt(const SampleReader *reader, std::uint32_t byteOffset, std:
   return true;
 }
 
-bool samplesDuplicate(SFBank *bankA, const SFSmpl *a, SFBank *bankB, const SFSmpl *b) {
+bool samplesDuplicate(SFBank *bankA, const SFSmpl *a, SFBank *bankB, const SFSmpl *b,
+                      SFErr *refusal) {
   if (!headersAgree(a, b)) return false;
   SampleReader ra;
-  if (sampleReaderOpen(bankA, a, &ra) != SF_OK) return false;
-  SampleReader rb;
-  if (sampleReaderOpen(bankB, b, &rb) != SF_OK) {
+  SampleReader rb{};
+  const bool opened =
+      sampleReaderOpen(bankA, a, &ra) == SF_OK && sampleReaderOpen(bankB, b, &rb) == SF_OK;
+  if (!opened) {
+    if ((ra.sourceChanged || rb.sourceChanged) && refusal != nullptr) *refusal = SF_ERR_OPEN;
     sampleReaderClose(&ra);
     return false;
   }
@@ -88,10 +91,12 @@ bool samplesDuplicate(SFBank *bankA, const SFSmpl *a, SFBank *bankB, const SFSmp
 SFErr sampleFindDuplicate(SFBank *srcBank, const SFSmpl *src, SFBank *dst, SFSmpl **outDuplicate) {
   *outDuplicate = nullptr;
   for (SFSmpl *d = dst->smpls; d != nullptr; d = d->next) {
-    if (samplesDuplicate(srcBank, src, dst, d)) {
+    SFErr refusal = SF_OK;
+    if (samplesDuplicate(srcBank, src, dst, d, &refusal)) {
       *outDuplicate = d;
       return SF_ERR_SMPL_DUPLICATE;
     }
+    if (refusal != SF_OK) return refusal;
   }
   return SF_ERR_SMPL_NOT_FOUND;
 }

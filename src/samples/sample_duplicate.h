@@ -22,11 +22,16 @@ namespace tarvo {
 // data words. Above 100 points, 100 words are probed at byte offsets k * (length / 100) of each
 // stream, and a signal whose 100 probes of `a` are all equal counts as no duplicate; up to 100
 // points every word is compared. Data that cannot be opened or read (a ROM sample among them)
-// is no duplicate. Files opened here are closed again; the banks' own files stay open.
-[[nodiscard]] bool samplesDuplicate(SFBank *bankA, const SFSmpl *a, SFBank *bankB, const SFSmpl *b);
+// is no duplicate, except a bank source that is no longer the loaded file: then the answer is
+// false and *refusal (when given) is set to 3, for the caller to refuse its work. Files opened
+// here are closed again; the banks' own files stay open.
+[[nodiscard]] bool samplesDuplicate(SFBank *bankA, const SFSmpl *a, SFBank *bankB, const SFSmpl *b,
+                                    SFErr *refusal = nullptr);
 
 // Walks dst's samples from the head: 609 with *outDuplicate the first duplicate of `src` (a
 // sample of srcBank), or 600 with *outDuplicate null when none is (an empty list included).
+// 3 when a bank's source that a comparison had to read is no longer the loaded file: the walk
+// stops there.
 [[nodiscard]] SFErr sampleFindDuplicate(SFBank *srcBank, const SFSmpl *src, SFBank *dst,
                                         SFSmpl **outDuplicate);
 

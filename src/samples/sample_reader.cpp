@@ -49,6 +49,12 @@ std::uint32_t pointCount(const SFSmpl *sample) {
     if (platform::fileOpenRead(bank->srcPath, &reader->file) != 0) return SF_ERR_OPEN;
     reader->ownsFile = true;
   }
+  // Judged by the handle the reads go through: a path taken over by another file after the bank
+  // opened its source still leaves the handle on the loaded file.
+  if (!bankSourceIsLoadedFile(bank, reader->file)) {
+    reader->sourceChanged = true;
+    return SF_ERR_OPEN;
+  }
   const bool has24 = bank->sm24Offset != 0;
   reader->width = has24 ? 3 : 2;
   // Header positions come from the file: only the points that lie inside the smpl data (and
@@ -134,8 +140,15 @@ std::uint32_t pointCount(const SFSmpl *sample) {
 
 }  // namespace
 
+bool bankSourceIsLoadedFile(const SFBank *bank, platform::FileHandle file) {
+  if (bank->srcPath == nullptr || bank->srcStamp.known == 0) return true;
+  platform::FileStamp now{};
+  return platform::fileStampOf(file, &now) == 0 && platform::fileStampsEqual(now, bank->srcStamp);
+}
+
 SFErr sampleReaderOpen(SFBank *bank, const SFSmpl *sample, SampleReader *reader) {
-  *reader = SampleReader{bank, sample, platform::kNoFile, false, false, 2, 0, 0, 0, 0, 0, nullptr};
+  *reader =
+      SampleReader{bank, sample, platform::kNoFile, false, false, 2, 0, 0, 0, 0, 0, nullptr, false};
   // A ROM sample's points are in the synthesizer's ROM; the bank holds none of them.
   if ((sample->shdr.sampleType & kSampleRom) != 0) return SF_ERR_SMPL_NOT_FOUND;
   const std::uint32_t points = pointCount(sample);

@@ -23,10 +23,21 @@ struct SampleReader {
   std::uint32_t dataLeft;   // of those, points whose words lie in smpl (source-file samples)
   std::uint32_t lowLeft;    // of those, points whose low bytes lie in sm24 (24-bit source)
   unsigned char *scratch;   // heap buffer for the sm24 low bytes while assembling 24-bit points
+  bool sourceChanged;       // the open was refused: the bank's source is not the loaded file
 };
+
+// Whether the file `file` (a handle on the bank's source) is still the file the bank was loaded
+// from, or last saved to: the same file (device and file number), size and modification time.
+// A bank without a source path, or whose source was not there when it was named, has nothing
+// to compare and passes. Any change counts, a `touch` alone included: the points are read at the
+// positions the loaded headers give, which only the loaded file is known to hold.
+[[nodiscard]] bool bankSourceIsLoadedFile(const SFBank *bank, platform::FileHandle file);
 
 // Opens the sample's data: a data-file sample's file (3 when it cannot be opened; 2 when its
 // 28-byte header cannot be read), or the bank's srcFile, opening srcPath when it is closed (3).
+// Every read of a bank's source starts here, so this is where a changed source is refused: when
+// the source is no longer the loaded file (bankSourceIsLoadedFile) the result is 3 with
+// `sourceChanged` set and nothing is read.
 // The width is 3 when the points are 24-bit (sm24 present, or a data file whose header gives
 // another bit count than 16), else 2. `remaining` is end - start, or 0 when end lies before
 // start. Header positions are untrusted: a source-file sample's points that lie past the smpl

@@ -59,7 +59,7 @@ bool compare(platform::FileHandle wav, const WavData &data, const WavDescription
 }  // namespace
 
 bool wavDuplicateOf(platform::FileHandle wav, const WavDescription &desc, SFBank *bank,
-                    const SFSmpl *sample) {
+                    const SFSmpl *sample, SFErr *refusal) {
   if (desc.format.sampleRate != sample->shdr.sampleRate) return false;
   const std::uint32_t n =
       sample->shdr.end > sample->shdr.start ? sample->shdr.end - sample->shdr.start : 0;
@@ -71,7 +71,10 @@ bool wavDuplicateOf(platform::FileHandle wav, const WavDescription &desc, SFBank
   if (points != n) return false;
   if (desc.format.bitsPerSample == 24) return n == 0;
   SampleReader reader;
-  if (sampleReaderOpen(bank, sample, &reader) != SF_OK) return false;
+  if (sampleReaderOpen(bank, sample, &reader) != SF_OK) {
+    if (reader.sourceChanged && refusal != nullptr) *refusal = SF_ERR_OPEN;
+    return false;
+  }
   const bool duplicate = compare(wav, data, desc, &reader, n);
   sampleReaderClose(&reader);
   return duplicate;

@@ -14,9 +14,11 @@ namespace tarvo {
 // points 100 points are probed, at k * h for k = 0..99 with h = (n / 100, made even) / 2, the
 // sample's 16-bit words against the WAV's first channel (8-bit bytes converted as the import
 // converts them), and a sample whose 100 probed points are all equal matches nothing; up to 100
-// points every point is compared. Data that cannot be found, opened or read is no duplicate.
-// The sample's data is closed again; the bank's own file stays open.
+// points every point is compared. Data that cannot be found, opened or read is no duplicate;
+// when the bank's source is no longer the loaded file *refusal (when given) is also set to 3,
+// for the caller to refuse the import. The sample's data is closed again; the bank's own file
+// stays open.
 [[nodiscard]] bool wavDuplicateOf(platform::FileHandle wav, const WavDescription &desc,
-                                  SFBank *bank, const SFSmpl *sample);
+                                  SFBank *bank, const SFSmpl *sample, SFErr *refusal = nullptr);
 
 }  // namespace tarvo

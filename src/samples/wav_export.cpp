@@ -130,21 +130,68 @@ constexpr std::uint32_t kSamplerBytes = 8 + kWavSmplSize;
   return end == kHeadBytes + data + kSamplerBytes ? SF_OK : SF_ERR_WRITE;
 }
 
-[[nodiscard]] SFErr exportWave(SFBank *bank, const SFSmpl *sample, const char *path) {
-  if (!exportable(bank, sample)) return SF_ERR_SMPL_NOT_FOUND;
-  const bool stereo = bank->pairMode != 0 && (sample->shdr.sampleType & kSampleMono) == 0;
+// Writes the file through `path` itself: a target that is not a plain file (a device, a pipe)
+// cannot be replaced by a rename, and is never removed.
+[[nodiscard]] SFErr exportThrough(SFBank *bank, const SFSmpl *sample, bool stereo,
+                                  const char *path) {
   platform::FileHandle out = platform::kNoFile;
   if (const int result = platform::fileCreate(path, &out); result != 0) {
     return result == SF_ERR_NOMEM ? SF_ERR_NOMEM : SF_ERR_CREATE;
   }
   SFErr err = writeWave(bank, sample, stereo, out);
+  if (platform::fileClose(&out) != 0 && err == SF_OK) err = SF_ERR_WRITE;
+  if (out != platform::kNoFile) (void)platform::fileClose(&out);
+  return err;
+}
+
+// Names tried for the temporary file beside the target before the export gives up.
+constexpr unsigned kTempAttempts = 1000;
+
+// Creates the temporary file beside `target`, exclusively: a name that is taken (a file of the
+// user's, or another export's file beside the same target) is passed over for the next one.
+[[nodiscard]] SFErr createBeside(const char *target, char temp[platform::kPathSize],
+                                 platform::FileHandle *out) {
+  for (unsigned attempt = 0; attempt < kTempAttempts; ++attempt) {
+    if (!platform::besideName(target, "tmp", true, attempt, temp)) return SF_ERR_CREATE;
+    const int created = platform::fileCreateNew(temp, out, false);
+    if (created == 0) return SF_OK;
+    if (created != platform::kFileTaken) return SF_ERR_CREATE;
+  }
+  return SF_ERR_CREATE;
+}
+
+// The file is written under a temporary name beside the file it makes or replaces and renamed
+// onto it once complete, so a failed export leaves an existing file whole and no temporary file.
+// A path that is a symbolic link replaces the file the link leads to (the link stays a link).
+// A replaced file keeps its permissions and, where the process may, its owner; its new content
+// reaches stable storage before the rename, unless it was empty (nothing of it can be lost).
+[[nodiscard]] SFErr exportWave(SFBank *bank, const SFSmpl *sample, const char *path) {
+  if (!exportable(bank, sample)) return SF_ERR_SMPL_NOT_FOUND;
+  const bool stereo = bank->pairMode != 0 && (sample->shdr.sampleType & kSampleMono) == 0;
+  char target[platform::kPathSize];
+  if (platform::fileFinalTarget(path, target) != 0) return SF_ERR_CREATE;
+  const bool replacing = platform::fileExists(target);
+  if (replacing && !platform::isRegularFile(target)) {
+    return exportThrough(bank, sample, stereo, target);
+  }
+  platform::FileStamp old{};
+  const bool holdsData = replacing && platform::fileStampAt(target, &old) == 0 && old.size != 0;
+  char temp[platform::kPathSize];
+  platform::FileHandle out = platform::kNoFile;
+  if (SFErr err = createBeside(target, temp, &out); err != SF_OK) return err;
+  SFErr err = writeWave(bank, sample, stereo, out);
+  if (err == SF_OK && replacing && platform::fileCopyMode(out, target) != 0) err = SF_ERR_CREATE;
+  if (err == SF_OK && holdsData && platform::fileSync(out) != 0) err = SF_ERR_WRITE;
   // A failed close may have lost buffered bytes: the file cannot be trusted then.
   if (platform::fileClose(&out) != 0 && err == SF_OK) err = SF_ERR_WRITE;
+  if (out != platform::kNoFile) (void)platform::fileClose(&out);
+  if (err == SF_OK && platform::fileRenameReplace(temp, target) != 0) err = SF_ERR_CREATE;
   if (err != SF_OK) {
-    if (out != platform::kNoFile) (void)platform::fileClose(&out);
-    (void)platform::fileRemove(path);
+    (void)platform::fileRemove(temp);
+    return err;
   }
-  return err;
+  if (replacing) (void)platform::fileSyncDirectoryOf(target);
+  return SF_OK;
 }
 
 }  // namespace

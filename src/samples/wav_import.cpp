@@ -28,11 +28,16 @@ struct WavFile {
   }
 };
 
-bool hasDuplicate(platform::FileHandle wav, const WavDescription &desc, SFBank *bank) {
+// 609 when a sample of the bank holds the WAV's data, 3 when the bank's source that the test
+// had to read is no longer the loaded file, else 0.
+[[nodiscard]] SFErr findDuplicate(platform::FileHandle wav, const WavDescription &desc,
+                                  SFBank *bank) {
   for (const SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
-    if (wavDuplicateOf(wav, desc, bank, s)) return true;
+    SFErr refusal = SF_OK;
+    if (wavDuplicateOf(wav, desc, bank, s, &refusal)) return SF_ERR_SMPL_DUPLICATE;
+    if (refusal != SF_OK) return refusal;
   }
-  return false;
+  return SF_OK;
 }
 
 void setLoopAndPitch(SFSmpl *s, const WavDescription &desc) {
@@ -81,8 +86,8 @@ void setLoopAndPitch(SFSmpl *s, const WavDescription &desc) {
   if (platform::fileOpenRead(path, &wav.handle) != 0) return SF_ERR_OPEN;
   WavDescription desc;
   if (SFErr err = wavParse(wav.handle, &desc); err != SF_OK && err != kWavEightBit) return err;
-  if (bank->checkDupSmpl != 0 && hasDuplicate(wav.handle, desc, bank)) {
-    return SF_ERR_SMPL_DUPLICATE;
+  if (bank->checkDupSmpl != 0) {
+    if (SFErr err = findDuplicate(wav.handle, desc, bank); err != SF_OK) return err;
   }
 
   WavSamples made;

@@ -1,6 +1,8 @@
 // sfSave, sfSaveToOrg, sfSaveAsToOrg and sfSaveToTempFile: preparing a bank for saving, writing
 // it directly to a new path or beside its own source file, replacing the source, and binding
 // the bank to the written file.
+#include <cstring>
+
 #include "fileio/version_upgrade.h"
 #include "model/bank.h"
 #include "model/device_calls.h"
@@ -92,7 +94,11 @@ struct OwnedPath {
 // Every save writes a new file of its own beside the target (the temporary save file, created
 // exclusively), syncs it, and puts it in place by renaming, then syncs the directory: whatever
 // happens on the way (a failure, a full disk, the process killed), the target holds either its
-// old content or the complete new file. A file that is replaced keeps its permission bits.
+// old content or the complete new file. A file that is replaced keeps its permission bits and,
+// where the process may, its owner and group. A target that is a symbolic link is followed to
+// the file it names: that file is written beside and replaced, the backup made beside it, and
+// the link stays as it was. A file with several hard links is replaced under the one name the
+// save was given (or the link led to): its other names keep the old content.
 class Save {
  public:
   Save(SFBank *bank, const char *path, bool keepBackup, bool bind)
@@ -100,18 +106,24 @@ class Save {
 
   [[nodiscard]] SFErr run(std::uint32_t version) {
     overSource_ = bank_->srcPath != nullptr && saveTargetIsSource(bank_->srcPath, path_);
+    // A path too long for the names beside it is written directly (below) as it is named.
+    if (strnlen(path_, kSaveNameSize) < kSaveNameSize) {
+      if (platform::fileFinalTarget(path_, resolved_) != 0) return SF_ERR_CREATE;
+      target_ = resolved_;
+    }
     // A copy over the bank's own source would replace the file the bank reads its samples from
     // without re-binding the bank to it.
     if (overSource_ && !bind_) return SF_ERR_FAILED;
     if (!sourceUnchanged()) return SF_ERR_OPEN;
     if (SFErr err = prepare(bank_, version); err != SF_OK) return err;
-    if (overSource_ && (!tempSaveName(path_, 0, tempPath_) || !backupName(path_, backupPath_))) {
+    if (overSource_ &&
+        (!tempSaveName(target_, 0, tempPath_) || !backupName(target_, backupPath_))) {
       return SF_ERR_CREATE;
     }
     // A path too long for the name of a save file beside it is written directly: only when no
     // file is there, created exclusively, so nothing that exists is ever truncated.
-    direct_ = !overSource_ && !tempSaveName(path_, 0, tempPath_);
-    if (direct_ && platform::fileExists(path_)) return SF_ERR_CREATE;
+    direct_ = !overSource_ && !tempSaveName(target_, 0, tempPath_);
+    if (direct_ && platform::fileExists(target_)) return SF_ERR_CREATE;
     if (bind_) {
       newPath_.path = heapStrDup(path_);
       if (newPath_.path == nullptr) return SF_ERR_NOMEM;
@@ -131,12 +143,12 @@ class Save {
     (void)platform::fileClose(&written_);
     written_ = platform::kNoFile;
     if (overSource_) return replaceSource();
-    if (!direct_ && platform::fileRenameReplace(tempPath_, path_) != 0) {
+    if (!direct_ && platform::fileRenameReplace(tempPath_, target_) != 0) {
       (void)platform::fileRemove(tempPath_);
       closeSourceIfOpenedHere();
       return SF_ERR_SAVE_FINISH;
     }
-    (void)platform::fileSyncDirectoryOf(path_);
+    (void)platform::fileSyncDirectoryOf(target_);
     if (!bind_) {
       closeSourceIfOpenedHere();
       return SF_OK;
@@ -168,7 +180,7 @@ class Save {
 
   [[nodiscard]] bool targetIsLoadedSource() const {
     platform::FileStamp target{};
-    return platform::fileStampAt(path_, &target) == 0 &&
+    return platform::fileStampAt(target_, &target) == 0 &&
            platform::fileStampsEqual(target, bank_->srcStamp);
   }
 
@@ -177,10 +189,10 @@ class Save {
     if (overSource_) {
       // Read the samples through a fresh handle on the source while writing beside it.
       (void)platform::fileClose(&bank_->srcFile);
-      if (platform::fileOpenRead(path_, &bank_->srcFile) != 0) return SF_ERR_OPEN;
+      if (platform::fileOpenRead(target_, &bank_->srcFile) != 0) return SF_ERR_OPEN;
     }
     if (direct_) {
-      if (platform::fileCreateNew(path_, &bank_->dstFile, false) != 0) return SF_ERR_CREATE;
+      if (platform::fileCreateNew(target_, &bank_->dstFile, false) != 0) return SF_ERR_CREATE;
     } else if (SFErr err = createTempSaveFile(); err != SF_OK) {
       return err;
     }
@@ -189,8 +201,8 @@ class Save {
     platform::fileWriteBackEarly(bank_->dstFile);
     SFErr err = writeForm(bank_);
     // The file it replaces keeps its permissions (a read-only target stays read-only).
-    if (err == SF_OK && !direct_ && platform::fileExists(path_) &&
-        platform::fileCopyMode(bank_->dstFile, path_) != 0) {
+    if (err == SF_OK && !direct_ && platform::fileExists(target_) &&
+        platform::fileCopyMode(bank_->dstFile, target_) != 0) {
       err = SF_ERR_CREATE;
     }
     // The new file must be on stable storage before it replaces anything.
@@ -204,7 +216,7 @@ class Save {
   // passed over for the next one of the pattern.
   [[nodiscard]] SFErr createTempSaveFile() {
     for (unsigned attempt = 0; attempt < kTempSaveAttempts; ++attempt) {
-      if (!tempSaveName(path_, attempt, tempPath_)) return SF_ERR_CREATE;
+      if (!tempSaveName(target_, attempt, tempPath_)) return SF_ERR_CREATE;
       const int created = platform::fileCreateNew(tempPath_, &bank_->dstFile, false);
       if (created == 0) return SF_OK;
       if (created != platform::kFileTaken) return SF_ERR_CREATE;
@@ -224,7 +236,7 @@ class Save {
   }
 
   // The file being written: the temporary save file, or the target itself when written directly.
-  const char *output() const { return direct_ ? path_ : tempPath_; }
+  const char *output() const { return direct_ ? target_ : tempPath_; }
 
   void closeSourceIfOpenedHere() {
     if (openedSource_ && bank_->srcFile != platform::kNoFile) {
@@ -252,8 +264,8 @@ class Save {
   int linkBackup() {
     char linkPath[kSaveNameSize];
     for (unsigned attempt = 1; attempt < kTempSaveAttempts; ++attempt) {
-      if (!tempSaveName(path_, attempt, linkPath)) return 2;
-      const int linked = platform::fileLink(path_, linkPath);
+      if (!tempSaveName(target_, attempt, linkPath)) return 2;
+      const int linked = platform::fileLink(target_, linkPath);
       if (linked == platform::kFileTaken) continue;
       if (linked != 0) return 1;
       if (platform::fileRenameReplace(linkPath, backupPath_) != 0) {
@@ -275,10 +287,10 @@ class Save {
       if (backup == 2) return keepOldFile(SF_ERR_SAVE_BACKUP);
       if (backup == 1) return replaceByMoving();
     }
-    if (platform::fileRenameReplace(tempPath_, path_) != 0) {
+    if (platform::fileRenameReplace(tempPath_, target_) != 0) {
       // The rename replaces the old file in one step; when it fails the old file is normally
       // still there, and the bank with it (as when the old file cannot be removed: 51).
-      if (platform::fileExists(path_)) {
+      if (platform::fileExists(target_)) {
         return keepOldFile(keepBackup_ ? SF_ERR_SAVE_FINISH : SF_ERR_SAVE_BACKUP);
       }
       // The old file is gone: the temporary save file is the only complete copy and is kept.
@@ -286,18 +298,18 @@ class Save {
       bank_->srcPath = nullptr;
       return SF_ERR_SAVE_FINISH;
     }
-    (void)platform::fileSyncDirectoryOf(path_);
+    (void)platform::fileSyncDirectoryOf(target_);
     return bindInPlace();
   }
 
   // The backup where the file system makes no second names: the old file is renamed to the
   // backup name and the new one into its place.
   [[nodiscard]] SFErr replaceByMoving() {
-    if (platform::fileRenameReplace(path_, backupPath_) != 0) {
+    if (platform::fileRenameReplace(target_, backupPath_) != 0) {
       return keepOldFile(SF_ERR_SAVE_BACKUP);
     }
-    if (platform::fileRenameReplace(tempPath_, path_) != 0) {
-      if (platform::fileRenameReplace(backupPath_, path_) == 0) {
+    if (platform::fileRenameReplace(tempPath_, target_) != 0) {
+      if (platform::fileRenameReplace(backupPath_, target_) == 0) {
         // The old file is back in place: the save failed as a whole.
         return keepOldFile(SF_ERR_SAVE_FINISH);
       }
@@ -307,14 +319,14 @@ class Save {
       bank_->srcPath = backupCopy_.take();
       return SF_ERR_SAVE_FINISH;
     }
-    (void)platform::fileSyncDirectoryOf(path_);
+    (void)platform::fileSyncDirectoryOf(target_);
     return bindInPlace();
   }
 
   // The new file is in place. Its layout was read before the renames, so the bank is bound to it
   // even when it cannot be opened now (reads then open it by its path).
   [[nodiscard]] SFErr bindInPlace() {
-    const SFErr err = platform::fileOpenRead(path_, &written_) == 0 ? SF_OK : SF_ERR_OPEN;
+    const SFErr err = platform::fileOpenRead(target_, &written_) == 0 ? SF_OK : SF_ERR_OPEN;
     bindToWritten(bank_, newPath_.take(), written_, layout_);
     written_ = platform::kNoFile;
     closeSourceIfOpenedHere();
@@ -322,7 +334,11 @@ class Save {
   }
 
   SFBank *bank_;
-  const char *path_;
+  const char *path_;  // as the caller names it: the bank is bound to this path
+  // The file the save writes beside and replaces: path_, or the file that path_ leads to when it
+  // is a symbolic link, so that a link stays a link and the file it names gets the new bank.
+  const char *target_ = path_;
+  char resolved_[kSaveNameSize] = {};
   bool keepBackup_;
   bool bind_;
   bool overSource_ = false;

@@ -4,11 +4,13 @@
 
 #include <cstddef>
 
+#include "platform/files.h"
+
 namespace tarvo {
 
 // Both names are made in buffers of this size; a path of 256 characters or more never names a
 // bank's source (pathsName) and needs no such name.
-inline constexpr std::size_t kSaveNameSize = 256;
+inline constexpr std::size_t kSaveNameSize = platform::kPathSize;
 
 // The temporary save file: the path up to and including the first '.' of its file name (the
 // part after the last '/' or '\'), then "tmp", with the file name's first character replaced by

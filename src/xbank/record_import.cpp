@@ -118,10 +118,12 @@ struct SampleStep {
   SFBank *dst = run.dst;
   if (dst->checkDupSmpl != 0) {
     SFSmpl *dup = nullptr;
-    if (sampleFindDuplicate(run.srcBank, src, dst, &dup) == SF_ERR_SMPL_DUPLICATE) {
+    const SFErr found = sampleFindDuplicate(run.srcBank, src, dst, &dup);
+    if (found == SF_ERR_SMPL_DUPLICATE) {
       step->sample = dup;
       return SF_OK;
     }
+    if (found != SF_ERR_SMPL_NOT_FOUND) return found;
   }
   if (!run.pairMode || isMono(src)) {
     // A RAM copy keeps its source's name with a free copy number, found before the copy joins
@@ -323,7 +325,10 @@ template <class Import>
       ++Import::Traits::useCount(mapped);
     } else if (srcTarget != nullptr) {
       TargetStep<Target> step;
-      if (const SFErr err = Import::importTarget(run, srcTarget, &step); err != SF_OK) {
+      SFErr err = Import::importTarget(run, srcTarget, &step);
+      // A target step that succeeds names its target; anything else is a failure of the step.
+      if (err == SF_OK && step.target == nullptr) err = SF_ERR_FAILED;
+      if (err != SF_OK) {
         zoneDiscard(zone);
         return err;
       }

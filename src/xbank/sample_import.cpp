@@ -20,10 +20,13 @@ bool isRom(const SFSmpl *s) { return (s->shdr.sampleType & kSampleRom) != 0; }
   return isRom(src) && !romNamesMatch(srcBank, dst) ? SF_ERR_ROM_MISMATCH : SF_OK;
 }
 
-[[nodiscard]] bool hasDuplicate(SFBank *srcBank, const SFSmpl *src, SFBank *dst) {
+// With the destination's duplicate check on: 609 when dst holds src's data, 3 when a source the
+// test had to read is no longer its bank's loaded file; else 0.
+[[nodiscard]] SFErr duplicateCheck(SFBank *srcBank, const SFSmpl *src, SFBank *dst) {
+  if (dst->checkDupSmpl == 0) return SF_OK;
   SFSmpl *dup = nullptr;
-  return dst->checkDupSmpl != 0 &&
-         sampleFindDuplicate(srcBank, src, dst, &dup) == SF_ERR_SMPL_DUPLICATE;
+  const SFErr found = sampleFindDuplicate(srcBank, src, dst, &dup);
+  return found == SF_ERR_SMPL_NOT_FOUND ? SFErr{SF_OK} : found;
 }
 
 }  // namespace
@@ -31,7 +34,7 @@ bool isRom(const SFSmpl *s) { return (s->shdr.sampleType & kSampleRom) != 0; }
 SFErr sampleImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const char name[kNameSize],
                    SFSmpl **outSample, bool *outCreated) {
   if (const SFErr err = romAdmitted(srcBank, src, dst); err != SF_OK) return err;
-  if (hasDuplicate(srcBank, src, dst)) return SF_ERR_SMPL_DUPLICATE;
+  if (const SFErr err = duplicateCheck(srcBank, src, dst); err != SF_OK) return err;
   if (name == nullptr) return SF_ERR_FAILED;
   if (sampleNameShown(dst, name)) return SF_ERR_SMPL_NAME_USED;
   SFSmpl *copy = nullptr;
@@ -68,8 +71,11 @@ SFErr samplePairImport(SFBank *srcBank, const SFSmpl *src, SFBank *dst, const ch
   const SFSmpl *right = left->linked;
   // A right sample whose left partner links nowhere (links loaded one-sided) has no pair.
   if (right == nullptr) return SF_ERR_SMPL_LINK;
-  if (hasDuplicate(srcBank, src, dst) && hasDuplicate(srcBank, partner, dst)) {
-    return SF_ERR_SMPL_DUPLICATE;
+  const SFErr own = duplicateCheck(srcBank, src, dst);
+  if (own != SF_OK && own != SF_ERR_SMPL_DUPLICATE) return own;
+  if (own == SF_ERR_SMPL_DUPLICATE) {
+    const SFErr other = duplicateCheck(srcBank, partner, dst);
+    if (other != SF_OK) return other;
   }
   StereoNames names;
   sampleStereoNames(dst, left->shdr.name, &names);

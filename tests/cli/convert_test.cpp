@@ -117,7 +117,8 @@ TEST_F(Convert, AVersion3BankOfPlainSamplesIsReadToo) {
   b.version(3, 1);
   const std::string plain = dir_.file("plain.sf3");
   b.write(plain);
-  const ProcessResult a = runTarvo({"ls", bank_, "samples"}), r = runTarvo({"ls", plain, "samples"});
+  const ProcessResult a = runTarvo({"ls", bank_, "samples"}),
+                      r = runTarvo({"ls", plain, "samples"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, a.out);
 }

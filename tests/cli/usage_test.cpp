@@ -79,9 +79,45 @@ TEST(CliHelp, EveryCommandIsListedOnce) {
 }
 
 TEST(CliHelp, VersionNamesTheTool) {
-  const ProcessResult r = runTarvo({"--version"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.rfind("tarvo 1.", 0), 0u) << r.out;
+  for (const char *flag : {"--version", "-V"}) {
+    const ProcessResult r = runTarvo({flag});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("tarvo 1.", 0), 0u) << r.out;
+  }
+}
+
+TEST_F(CliTest, ShortFormsAreTheLongOptions) {
+  const std::string out = dir_.file("out.sf2");
+  // -n is --dry-run: nothing written, the change shown.
+  ProcessResult r = runTarvo({"rename", bank_, "preset", "0:0", "Short", "-n"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("dry run: ", 0), 0u) << r.out;
+  EXPECT_EQ(entries(), (std::vector<std::string>{"ref.sf2", "tmp"}));
+  // -o is --output, -f is --force.
+  r = runTarvo({"rename", bank_, "preset", "0:0", "Short", "-o", out});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = runTarvo({"rename", bank_, "preset", "0:0", "Again", "-o", out});
+  EXPECT_EQ(r.exitCode, 1) << "an existing OUT needs -f";
+  r = runTarvo({"rename", bank_, "preset", "0:0", "Again", "-fo", out});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = runTarvo({"show", out, "preset", "0:0", "--json"});
+  EXPECT_EQ(jsonQuery(r.out, "d['preset']['name']"), "Again");
+  // -q keeps standard error for failures: the version note is not said.
+  r = runTarvo({"save", bank_, dir_.file("v.sf2"), "--version", "2.04", "-q"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  r = runTarvo({"save", bank_, dir_.file("v.sf2"), "--version", "2.04", "--quiet"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("exists already"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, NegativeNumbersStayOperands) {
+  for (const char *amount : {"-6", "-.5", "-0.25"}) {
+    const ProcessResult r =
+        runTarvo({"set-gen", bank_, "instrument", "Piano", "--zone", "2", "pan", amount, "-n"});
+    EXPECT_EQ(r.exitCode, 0) << amount << ": " << r.err;
+    EXPECT_NE(r.out.find("pan"), std::string::npos) << r.out;
+  }
 }
 
 struct UsageCase {
@@ -135,10 +171,39 @@ const UsageCase kUsageCases[] = {
      {"set-info", "BANK", "ICMT", std::string(32766, 'c')},
      "at most 32765"},
     {"ExtractMissingOut", {"extract", "BANK", "Piano C4"}, "too few arguments"},
+    {"MistypedCommand", {"lss", "BANK"}, "unknown command 'lss' (did you mean 'ls'?)"},
+    {"MistypedHelpCommand", {"help", "sett-info"}, "(did you mean 'set-info'?)"},
+    {"MistypedOption", {"ls", "BANK", "--jsn"}, "unknown option '--jsn' (did you mean '--json'?)"},
+    {"MistypedValuedOption",
+     {"rename", "BANK", "preset", "0:0", "X", "--ouput=OUT"},
+     "unknown option '--ouput' (did you mean '--output'?)"},
+    {"FarOffOptionHasNoGuess", {"ls", "BANK", "--zzzzzz"}, "unknown option '--zzzzzz'; see"},
+    {"UnknownShortOption", {"ls", "BANK", "-x"}, "unknown option '-x'"},
+    {"ShortOptionNeedsItsValue", {"rename", "BANK", "preset", "0:0", "X", "-o"}, "needs a value"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UsageErrors, ::testing::ValuesIn(kUsageCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarvo::test
+
+namespace tarvo::test {
+namespace {
+
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+  // After "--" every word is an operand, one that starts with '-' too; before it, an option
+  // that takes a value may take "--" itself.
+  const ProcessResult r = runTarvo({"ls", "--json", "--", bank_, "presets"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, runTarvo({"ls", bank_, "presets", "--json"}).out);
+  const ProcessResult dash = runTarvo({"ls", "--", "--json"});
+  EXPECT_EQ(dash.exitCode, 1);
+  EXPECT_EQ(dash.err.rfind("tarvo: cannot open --json", 0), 0u) << dash.err;
+  const ProcessResult value = runTarvo({"rename", bank_, "preset", "0:0", "X", "-n", "-o", "--"});
+  ASSERT_EQ(value.exitCode, 0) << value.err;
+  EXPECT_EQ(value.out.rfind("dry run: -- not written", 0), 0u) << value.out;
+}
 
 }  // namespace
 }  // namespace tarvo::test

@@ -214,8 +214,58 @@ TEST_P(OddOutput, ADirectoryIsRefused) {
   }
 }
 
+// ---- One rule for new files and for links ----
+
+// Files a command makes have the permissions the umask gives (0644 under 022), whatever the
+// engine's temporary file had; a file replaced keeps its own.
+TEST_P(OddOutput, ANewFileHasTheUmasksModeAndAReplacedOneKeepsItsOwn) {
+  const mode_t old = ::umask(022);
+  const std::string out = dir_.file("out.file");
+  const ProcessResult r = runTarvo(argsFor(out, false));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+  const ProcessResult again = runTarvo(argsFor(out, true));
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ::umask(old);
+}
+
+// An output that is a symbolic link is written through: the link stays and its target gets the
+// new content.
+TEST_P(OddOutput, ALinkIsWrittenThrough) {
+  const std::string target = dir_.file("target.file");
+  writeFile(target, textBytes("old"));
+  const std::string link = dir_.file("link.file");
+  std::filesystem::create_symlink("target.file", link);
+  const ProcessResult r = runTarvo(argsFor(link, true));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_NE(readFile(target), textBytes("old"));
+  const ProcessResult piped = runTarvo(argsFor("-", false));
+  EXPECT_EQ(readFile(target), Bytes(piped.out.begin(), piped.out.end()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, OddOutput, ::testing::ValuesIn(kOutputCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Two exports of every sample into one directory that neither finds: both make it (or find it
+// made) and write their files.
+TEST_F(CliTest, TwoExportsOfEverySampleIntoOneNewDirectoryBothWork) {
+  for (int round = 0; round < 10; ++round) {
+    const std::string out = dir_.file("wavs" + std::to_string(round));
+    auto exportAll = [this, out] { return runTarvo({"export", bank_, "--all", out, "--force"}); };
+    std::future<ProcessResult> a = std::async(std::launch::async, exportAll);
+    std::future<ProcessResult> b = std::async(std::launch::async, exportAll);
+    const ProcessResult ra = a.get(), rb = b.get();
+    EXPECT_EQ(ra.exitCode, 0) << ra.err;
+    EXPECT_EQ(rb.exitCode, 0) << rb.err;
+    EXPECT_TRUE(std::filesystem::exists(out + "/Piano C4.wav"));
+  }
+}
 
 }  // namespace
 }  // namespace tarvo::test

@@ -3,8 +3,10 @@
 // them back.
 #include "device/transfer.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,28 @@ TEST_F(Transfer, AClosedBankFileIsOpenedForTheTransferAndClosedAgain) {
   EXPECT_EQ(tarvo::platform::fileOpCalls(tarvo::platform::FileOp::Open), opens + 1);
   EXPECT_EQ(bank->srcFile, -1);
   EXPECT_EQ(deviceData("q5530man.so", samples[0]->devHandle), bytes16(ramp(100)));
+}
+
+// A source file changed since loading (here only touched) is refused with 3 before the device is
+// asked anything: no sample freed, the device not cleared, no retry.
+TEST_F(Transfer, AChangedSourceIsRefusedWithTheDeviceUnchanged) {
+  Sf2Builder b;
+  b.sample("Sent", ramp(100));
+  b.sample("Next", ramp(200));
+  load(b);
+  bind(kQ5530, "", "device\n");
+  ASSERT_EQ(transferSample(bank, samples[0]), SF_OK);
+  const std::int32_t held = samples[0]->devHandle;
+  clearLog();
+  const std::string path = dir.file("bank.sf2");
+  std::filesystem::last_write_time(
+      path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+  EXPECT_EQ(transferWithRetry(bank, samples[1]), SF_ERR_OPEN);
+  samples[1]->devMark = 1;
+  EXPECT_EQ(makeRoomAndLoad(bank, 1u << 30), SF_ERR_OPEN);
+  EXPECT_EQ(log(), Lines{});
+  EXPECT_EQ(samples[0]->devHandle, held);
+  EXPECT_EQ(samples[1]->devHandle, -1);
 }
 
 struct Answer {

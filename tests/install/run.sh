@@ -80,6 +80,10 @@ check "completion of 'tarvo save --version 2.0' (got '$got')" test "$got" = "2.0
 mkdir -p "$work/empty"
 got=$(cd "$work/empty" && complete_words tarvo ls x.sf2 pre)
 check "completion of 'tarvo ls x.sf2 pre' (got '$got')" test "$got" = "presets "
+got=$(cd "$work/empty" && complete_words tarvo set-gen x.sf2 instrument Piano attackV)
+check "completion of a generator name (got '$got')" test "$got" = "attackVolEnv "
+got=$(cd "$work/empty" && complete_words tarvo del-gen x.sf2 preset 0:0 --global release)
+check "completion of del-gen's generator (got '$got')" test "$got" = "releaseModEnv releaseVolEnv "
 
 expect_run() {  # expect_run NAME PROGRAM: runs the host on the bank and checks what it prints
   local name=$1 program=$2

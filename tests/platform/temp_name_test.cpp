@@ -39,7 +39,7 @@ TEST(TempName, UsesTmpWhenItIsADirectory) {
   ScopedEnv tmp("TMP", dir.path().c_str());
   const std::string name = makeName();
   EXPECT_EQ(dirOf(name), dir.path());
-  EXPECT_TRUE(std::regex_match(baseOf(name), std::regex("~SF2[0-9]{1,4}")));
+  EXPECT_TRUE(std::regex_match(baseOf(name), std::regex("~SF2[0-9]+")));
   struct stat st {};
   ASSERT_EQ(stat(name.c_str(), &st), 0) << "the file is made with its name";
   EXPECT_EQ(st.st_size, 0);
@@ -60,11 +60,11 @@ TEST(TempName, SkipsNamesThatExist) {
   // Occupy the next dozen numbers; the name made must be none of them.
   const int n = std::stoi(baseOf(first).substr(4));
   for (int i = 1; i <= 12; ++i) {
-    tarvo::test::writeFile(dir.file("~SF2" + std::to_string((n + i) % 10000)), {0});
+    tarvo::test::writeFile(dir.file("~SF2" + std::to_string(n + i)), {0});
   }
   const std::string next = makeName();
-  EXPECT_EQ(std::stoi(baseOf(next).substr(4)), (n + 13) % 10000);
-  EXPECT_EQ(tarvo::test::readFile(dir.file("~SF2" + std::to_string((n + 1) % 10000))),
+  EXPECT_EQ(std::stoi(baseOf(next).substr(4)), n + 13);
+  EXPECT_EQ(tarvo::test::readFile(dir.file("~SF2" + std::to_string(n + 1))),
             std::vector<unsigned char>{0})
       << "a file that was there is left alone";
 }
@@ -76,11 +76,27 @@ TEST(TempName, NeverOpensWhatIsThere) {
   ScopedEnv tmp("TMP", dir.path().c_str());
   const int n = std::stoi(baseOf(makeName()).substr(4));
   const std::string linkTarget = dir.file("elsewhere");
-  ASSERT_EQ(symlink(linkTarget.c_str(), dir.file("~SF2" + std::to_string((n + 1) % 10000)).c_str()),
-            0);
-  ASSERT_EQ(mkdir(dir.file("~SF2" + std::to_string((n + 2) % 10000)).c_str(), 0700), 0);
-  EXPECT_EQ(std::stoi(baseOf(makeName()).substr(4)), (n + 3) % 10000);
+  ASSERT_EQ(symlink(linkTarget.c_str(), dir.file("~SF2" + std::to_string(n + 1)).c_str()), 0);
+  ASSERT_EQ(mkdir(dir.file("~SF2" + std::to_string(n + 2)).c_str(), 0700), 0);
+  EXPECT_EQ(std::stoi(baseOf(makeName()).substr(4)), n + 3);
   EXPECT_FALSE(tarvo::test::fileExists(linkTarget));
+}
+
+// Past 9999 the numbers go on with more digits: the 10,001st name of a process is made like the
+// first, and the numbers below are not tried again.
+TEST(TempName, GoesOnPast9999WithMoreDigits) {
+  TempDir dir;
+  ScopedEnv tmp("TMP", dir.path().c_str());
+  tempCounterSet(9998);
+  EXPECT_EQ(baseOf(makeName()), "~SF29998");
+  EXPECT_EQ(baseOf(makeName()), "~SF29999");
+  EXPECT_EQ(baseOf(makeName()), "~SF210000");
+  tarvo::test::writeFile(dir.file("~SF210002"), {0});
+  EXPECT_EQ(baseOf(makeName()), "~SF210001");
+  EXPECT_EQ(baseOf(makeName()), "~SF210003") << "a taken name is passed over as below 10000";
+  tempCounterSet(4294967295u);
+  EXPECT_EQ(baseOf(makeName()), "~SF24294967295");
+  EXPECT_EQ(baseOf(makeName()), "~SF20") << "after the largest number the counter starts again";
 }
 
 TEST(TempName, FailsWithNothingLeftWhenTheDirectoryRefuses) {

@@ -2,6 +2,8 @@
 // refusals, and faults that leave no file behind.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -273,6 +275,46 @@ TEST_F(WavExport, ReplacesAnExistingFile) {
   EXPECT_EQ(exportBytes(bank.sample("s", 0, 10)).size(), 44u + 20u + 68u);
 }
 
+// A path that is a symbolic link: the file it leads to gets the export, the link stays a link
+// (and a relative link is read from its own directory).
+TEST_F(WavExport, ALinkStaysALinkAndItsFileGetsTheExport) {
+  source(signal(1, 10), false);
+  std::filesystem::create_directory(dir.file("real"));
+  writeFile(dir.file("real/target.wav"), {9, 9});
+  std::filesystem::create_symlink("real/target.wav", dir.file("hop.wav"));
+  std::filesystem::create_symlink("hop.wav", dir.file("out.wav"));
+  const auto file = exportBytes(bank.sample("s", 0, 10));
+  EXPECT_EQ(file.size(), 44u + 20u + 68u);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("out.wav")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("hop.wav")));
+  EXPECT_EQ(readFile(dir.file("real/target.wav")), file);
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"hop.wav", "out.wav", "real", "src.sf2"}));
+}
+
+// A sample data file that is gone: 3, and the file that was there is kept.
+TEST_F(WavExport, AMissingSampleDataFileLeavesTheExistingFileWhole) {
+  source(signal(1, 10), false);
+  SFSmpl *s = bank.sample("s", 0, 10);
+  HandBank::dataFile(s, dir.file("gone"));
+  writeFile(dir.file("out.wav"), {7, 7, 7});
+  EXPECT_EQ(sfSmplExport2Wave(bank.get(), s, dir.file("out.wav").c_str()), SF_ERR_OPEN);
+  EXPECT_EQ(readFile(dir.file("out.wav")), (std::vector<unsigned char>{7, 7, 7}));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.wav", "src.sf2"}));
+}
+
+// The replaced file keeps its permission bits.
+TEST_F(WavExport, AReplacedFileKeepsItsMode) {
+  source(signal(1, 10), false);
+  writeFile(dir.file("out.wav"), {7});
+  std::filesystem::permissions(dir.file("out.wav"), std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write |
+                                                        std::filesystem::perms::group_read);
+  (void)exportBytes(bank.sample("s", 0, 10));
+  EXPECT_EQ(std::filesystem::status(dir.file("out.wav")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+}
+
 struct FaultCase {
   const char *name;
   platform::FileOp op;  // FileOp::Count: the heap
@@ -285,7 +327,7 @@ struct FaultCase {
 
 class WavExportFaults : public WavExport, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(WavExportFaults, GiveTheirCodeAndLeaveNoFileNothingAllocatedNothingOpen) {
+TEST_P(WavExportFaults, GiveTheirCodeAndLeaveTheOldFileWholeNothingAllocatedNothingOpen) {
   const FaultCase &c = GetParam();
   const auto points = signal(2, 60000);
   source(points, !c.sixteen);
@@ -295,7 +337,7 @@ TEST_P(WavExportFaults, GiveTheirCodeAndLeaveNoFileNothingAllocatedNothingOpen) 
   left->linked = right;
   right->linked = left;
   const std::string out = dir.file("out.wav");
-  // An existing file of the name is truncated by the create and so must be gone after a fault.
+  // An existing file of the name: the export is written beside it, so a fault leaves it whole.
   writeFile(out, {1, 2, 3});
   const std::size_t blocks = liveBlocks();
   const std::size_t fds = openDescriptors();
@@ -308,11 +350,9 @@ TEST_P(WavExportFaults, GiveTheirCodeAndLeaveNoFileNothingAllocatedNothingOpen) 
   auto check = [&](bool failed, SFErr err) {
     if (failed) {
       EXPECT_EQ(err, c.expected);
-      if (c.op == platform::FileOp::Create) {
-        EXPECT_EQ(readFile(out), (std::vector<unsigned char>{1, 2, 3})) << "never opened";
-      } else {
-        EXPECT_FALSE(fileExists(out));
-      }
+      EXPECT_EQ(readFile(out), (std::vector<unsigned char>{1, 2, 3}));
+      EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.wav", "src.sf2"}))
+          << "no temporary file is left";
     } else {
       EXPECT_EQ(err, SF_OK);
       EXPECT_EQ(readFile(out).size(), fullSize);
@@ -337,6 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"Tell", platform::FileOp::Tell, SF_ERR_READ, false},
                       FaultCase{"Write", platform::FileOp::Write, SF_ERR_WRITE, false},
                       FaultCase{"Heap", platform::FileOp::Count, SF_ERR_NOMEM, false},
+                      FaultCase{"Sync", platform::FileOp::Sync, SF_ERR_WRITE, false},
+                      FaultCase{"Rename", platform::FileOp::Rename, SF_ERR_CREATE, false},
                       FaultCase{"PairCreate", platform::FileOp::Create, SF_ERR_CREATE, true},
                       FaultCase{"PairSourceOpen", platform::FileOp::Open, SF_ERR_OPEN, true},
                       FaultCase{"PairRead", platform::FileOp::Read, SF_ERR_READ, true},

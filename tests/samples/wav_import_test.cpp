@@ -92,6 +92,19 @@ TEST_F(WavImport, SixteenBitMonoWithoutSamplerGetsTheDefaultLoopAndPitch) {
   EXPECT_EQ(samples(), std::vector<SFSmpl *>{s});
 }
 
+// A process may hold more than 10,000 unsaved imports: with every name from ~SF20 to ~SF29999
+// taken, the next import's data file is named with more digits instead of failing.
+TEST_F(WavImport, TheImportAfterTenThousandTakenNamesGetsALongerName) {
+  for (int n = 0; n < 10000; ++n) writeFile(tmp.file("~SF2" + std::to_string(n)), {1});
+  SFSmpl *s = imported(wav(mono16(20)));
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->dataFile, nullptr);
+  const std::string name = std::filesystem::path(s->dataFile).filename().string();
+  EXPECT_EQ(name.rfind("~SF2", 0), 0u);
+  EXPECT_GE(std::stoul(name.substr(4)), 10000u) << name;
+  EXPECT_EQ(readFile(tmp.file("~SF20")), std::vector<unsigned char>{1}) << "files there stay";
+}
+
 struct LoopCase {
   const char *name;
   WavBuilder wav;

@@ -7,8 +7,9 @@
 # What is read: the command lines of `tarvo --help`, in whatever groups it lists them (two
 # spaces, the name in lower case, two or more spaces, its summary); for each command, its
 # `usage:` line (words in lower case are the keywords it takes; an option followed by a|b|c takes
-# one of those values) and the "options:" list of `tarvo CMD --help` (two spaces, --name, then
-# one space and a placeholder when the option takes a value: "--filter TEXT", "--sort a|b").
+# one of those values), the "options:" list of `tarvo CMD --help` (two spaces, --name, then
+# one space and a placeholder when the option takes a value: "--filter TEXT", "--sort a|b")
+# and the "generators:" list (two spaces, names), which completes a GEN operand.
 set -euo pipefail
 tool=$1
 out=$2
@@ -53,6 +54,12 @@ fi
     for o in $options; do
       words=$(printf '%s\n' $words | { grep -vx -e "${o#--}" || true; } | tr '\n' ' ')
     done
+    # The names listed under "generators:" (set-gen and del-gen) complete GEN.
+    gens=$(printf '%s\n' "$help" |
+      awk '/^generators:/ {on = 1; next} on && /^  / {for (i = 1; i <= NF; i++) print $i; next} {on = 0}' |
+      tr '\n' ' ')
+    words="${words% } ${gens% }"
+    words=${words# }
     echo "    $c) words=\"${words% }\"; options=\"$(echo $options --help)\" ;;"
     for ov in $valued; do
       o=${ov%%:*}

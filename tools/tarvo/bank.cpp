@@ -11,6 +11,7 @@
 #include "errors.h"
 #include "file_ops.h"
 #include "sf3_read.h"
+#include "source_watch.h"
 #include "stdin_copy.h"
 #include "tarvo/kit.h"
 #include "text.h"
@@ -385,6 +386,7 @@ Bank Bank::openFile(const std::string &file, const std::string &path) {
     check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + name);
   }
   checkLoad(sfLoadFile(h), "cannot read " + name, h);
+  noteLoadedBankFile(file);
   return bank;
 }
 

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "file_ops.h"
+#include "progress.h"
 #include "text.h"
 
 namespace tarvo::cli {
@@ -69,7 +70,7 @@ void runCopyLine(const Bank &bank, const ParsedArgs &args, const char *command, 
     check(sfCheckDuplicateSmpl(bank.handle(), 0),
           "cannot set the duplicate check of " + bank.path());
   }
-  std::fprintf(stderr, "tarvo: %s\n", forTerminal(line).c_str());
+  note(forTerminal(line));
 }
 
 std::vector<OptionSpec> copyOptions(std::vector<OptionSpec> own) {

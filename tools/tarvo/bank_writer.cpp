@@ -162,10 +162,6 @@ void writeDryRunReport(const Bank &bank, const std::string &out, std::uint32_t c
   writeOut(text + differenceLines(diffs));
 }
 
-void writeNote(const std::string &note) {
-  if (!note.empty()) std::fprintf(stderr, "tarvo: %s\n", note.c_str());
-}
-
 }  // namespace
 
 void checkWriteBackTarget(const ParsedArgs &args, const std::string &bankPath) {
@@ -205,7 +201,7 @@ void writeBankBack(const Bank &bank, const ParsedArgs &args, Progress &progress)
   const std::string out = writeBackPath(args, bank.path());
   const std::uint32_t code = keptVersionCode(bank);
   // Read before the save, which gives the bank in memory the version it wrote.
-  const std::string note = versionChangeNote(bank, out, code);
+  const std::string versionNote = versionChangeNote(bank, out, code);
   if (args.has("dry-run")) {
     progress.clear();
     writeDryRunReport(bank, out, code);
@@ -216,7 +212,7 @@ void writeBankBack(const Bank &bank, const ParsedArgs &args, Progress &progress)
     progress.done("saved " + out + " (" + humanBytes(fileSize(out)) + ", version " +
                   saveVersionText(code) + ")");
   }
-  writeNote(note);
+  if (!versionNote.empty()) note(versionNote);
 }
 
 }  // namespace tarvo::cli

@@ -13,8 +13,9 @@ struct OptionSpec {
   const char *valueName;  // null for a flag; else the placeholder shown in help ("TEXT")
 };
 
-// Options and operands of one command line. "--name value", "--name=value" and "-h" for
-// "--help" are understood; "--" ends the options.
+// Options and operands of one command line. "--name value", "--name=value", "-h" for "--help"
+// and the short forms -o (--output), -n (--dry-run), -f (--force) and -q (--quiet) are
+// understood; "--" ends the options.
 class ParsedArgs {
  public:
   bool has(const std::string &option) const { return options_.count(option) != 0; }
@@ -32,6 +33,10 @@ class ParsedArgs {
 // `command` names the command in the message ("ls").
 ParsedArgs parseArgs(int argc, char **argv, int first, const std::vector<OptionSpec> &specs,
                      const std::string &command);
+
+// The name of `names` nearest to `given` when it is near enough to be a slip ("did you mean"),
+// else empty.
+std::string closestName(const std::string &given, const std::vector<std::string> &names);
 
 // Throws UsageError unless the command has between min and max operands.
 void expectOperands(const ParsedArgs &args, std::size_t min, std::size_t max,

@@ -101,6 +101,7 @@ const Command kDevicesCommand = {
     "build tree finds those built beside it); each reads its own configuration file, named by\n"
     "TARVO_KORVA_CONFIG, TARVO_ZOR_CONFIG or TARVO_Q5530_CONFIG (see 'tarvo play --help').\n"
     "\n"
+    "options:\n"
     "  --json   print one JSON document instead of text\n",
     {{"json", nullptr}},
     runDevices,

@@ -156,7 +156,10 @@ void makeDirectory(const std::string &dir) {
 #else
   if (::mkdir(dir.c_str(), 0777) != 0) {
 #endif
-    throw ToolError("cannot make the directory " + dir + ": " + systemError(errno));
+    // Another export may have made it in the meantime: a directory there is all that is asked.
+    const int err = errno;
+    if (err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+    throw ToolError("cannot make the directory " + dir + ": " + systemError(err));
   }
 }
 

@@ -25,8 +25,6 @@
 namespace tarvo::cli {
 namespace {
 
-void note(const std::string &text) { std::fprintf(stderr, "tarvo: %s\n", text.c_str()); }
-
 // The file name without its directory and last extension, cut to 20 bytes at a character
 // boundary: the name a sample gets when no --name is given.
 std::string nameFromPath(const std::string &path) {

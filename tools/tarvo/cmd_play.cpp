@@ -433,6 +433,7 @@ const Command kPlayCommand = {
     "(named by TARVO_KORVA_CONFIG, TARVO_ZOR_CONFIG or TARVO_Q5530_CONFIG) sets it with a line\n"
     "'memory WORDS' after a line 'device' (16-bit words; see the project's managers/README.md).\n"
     "\n"
+    "options:\n"
     "  --notes N,N,...   MIDI notes, 0-127 (default 60)\n"
     "  --chord           play the notes together\n"
     "  --velocity V      1-127 (default 100)\n"

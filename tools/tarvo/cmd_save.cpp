@@ -66,10 +66,10 @@ int runSave(const ParsedArgs &args) {
   }
   const std::uint32_t code = versionAsked ? askedCode : keptVersionCode(bank);
   // Read before the save, which gives the bank in memory the version it wrote.
-  const std::string note = versionChangeNote(bank, out, code);
+  const std::string versionNote = versionChangeNote(bank, out, code);
   saveBank(bank, out, backup, code, progress);
   if (out != "-") progress.done(savedLine(out, code));
-  if (!note.empty()) std::fprintf(stderr, "tarvo: %s\n", note.c_str());
+  if (!versionNote.empty()) note(versionNote);
   return kExitOk;
 }
 
@@ -198,7 +198,7 @@ const Command kNewCommand = {
     "new",
     "make an empty bank",
     "tarvo new OUT [--name TEXT] [--engine TEXT] [--version 2.00|2.01|2.04] [--force]\n"
-    "          [--backup|--no-backup]",
+    "       [--backup|--no-backup]",
     "Writes a new bank without presets, instruments or samples to OUT. Its INAM is \"User Bank\"\n"
     "unless --name gives another (at most 255 bytes); its isng (the sound engine it is made\n"
     "for) is \"EMU8000\", that of an ordinary SoundFont 2 bank, unless --engine gives another\n"

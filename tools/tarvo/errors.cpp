@@ -6,6 +6,8 @@
 #include <exception>
 #include <filesystem>
 
+#include "source_watch.h"
+
 namespace tarvo::cli {
 namespace {
 
@@ -86,7 +88,13 @@ int reportFailure(const std::string &prefix) {
   try {
     throw;
   } catch (const EngineError &e) {
-    std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.line().c_str());
+    std::string line = e.line();
+    // 3 is also the engine's refusal to read a bank file that changed since it was loaded.
+    if (e.code() == SF_ERR_OPEN) {
+      const std::string changed = changedBankFilesNote();
+      if (!changed.empty()) line += " " + changed;
+    }
+    std::fprintf(stderr, "%s: %s\n", prefix.c_str(), line.c_str());
     return kExitFailure;
   } catch (const UsageError &e) {
     std::fprintf(stderr, "%s: %s\n", prefix.c_str(), e.what());

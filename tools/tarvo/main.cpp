@@ -1,5 +1,6 @@
 // tarvo: inspect and save SoundFont 2 banks from the command line, through the TARVO32 engine.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include "bank_writer.h"
 #include "commands.h"
 #include "errors.h"
+#include "gen_names.h"
+#include "progress.h"
 
 namespace tarvo::cli {
 namespace {
@@ -98,17 +101,81 @@ std::string overview() {
   text += std::string("\nwriting files:\n") + kWritePolicy;
   text +=
       "\n"
+      "Every command takes -q (--quiet: no progress or notes on standard error, only failures).\n"
+      "Short forms: -o for --output, -n for --dry-run, -f for --force, -h for --help; 'tarvo -V'\n"
+      "is 'tarvo --version'.\n"
+      "\n"
       "'tarvo COMMAND --help' describes a command. Failures print one line on standard error\n"
       "and exit with status 1; a command line that cannot be used exits with status 2.\n";
   return text;
 }
 
+// True when `text` names the option `flag` ("--zone") as a whole word, not as a part of a
+// longer one ("--zones").
+bool mentions(const std::string &text, const std::string &flag) {
+  for (std::size_t at = text.find(flag); at != std::string::npos; at = text.find(flag, at + 1)) {
+    const std::size_t end = at + flag.size();
+    if (end == text.size() ||
+        !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The usage line as the command declares it, with every option of its declaration that it
+// does not show yet added as "[--name VALUE]": the line cannot leave out an option the
+// command takes.
+std::string usageText(const Command &c) {
+  std::string usage = std::string("usage: ") + c.usage;
+  for (const OptionSpec &o : c.options) {
+    const std::string flag = std::string("--") + o.name;
+    if (mentions(usage, flag)) continue;
+    const std::string word = "[" + flag + (o.valueName ? " " + std::string(o.valueName) : "") + "]";
+    const std::size_t newline = usage.rfind('\n');
+    const std::size_t lineLength = usage.size() - (newline == std::string::npos ? 0 : newline + 1);
+    usage += lineLength + 1 + word.size() > 96 ? "\n       " : " ";
+    usage += word;
+  }
+  return usage + "\n";
+}
+
+// The names GEN takes, for the help of the commands whose usage has a GEN: every generator
+// that is set as an amount (the ranges have set-range, the targets add-zone).
+std::string generatorList() {
+  std::string text = "\ngenerators:\n";
+  std::string line = " ";
+  for (std::uint16_t oper = 0; const GenInfo *g = genInfo(oper); ++oper) {
+    if (g->unit == GenUnit::kUnused || g->unit == GenUnit::kRange || g->unit == GenUnit::kIndex) {
+      continue;
+    }
+    if (line.size() + 1 + std::strlen(g->name) > 92) {
+      text += line + "\n";
+      line = " ";
+    }
+    line += std::string(" ") + g->name;
+  }
+  return text + line + "\n";
+}
+
 std::string commandHelp(const Command &c) {
-  std::string text = std::string("usage: ") + c.usage + "\n\n" + c.help;
+  std::string text = usageText(c) + "\n" + c.help;
   for (const OptionSpec &o : c.options) {
     if (std::strcmp(o.name, "dry-run") == 0) text += kWriteBackHelp;
   }
+  if (mentions(c.usage, " GEN")) text += generatorList();
   return text;
+}
+
+// The command named `name`; a UsageError, with the nearest name when there is one, otherwise.
+const Command &commandNamed(const std::string &name) {
+  if (const Command *c = findCommand(name)) return *c;
+  std::vector<std::string> names;
+  for (const CommandRow &row : kCommands) names.emplace_back(row.command->name);
+  const std::string near = closestName(name, names);
+  throw UsageError("unknown command '" + name + "'" +
+                   (near.empty() ? std::string() : " (did you mean '" + near + "'?)") +
+                   "; see 'tarvo --help'");
 }
 
 int runTool(int argc, char **argv) {
@@ -118,29 +185,26 @@ int runTool(int argc, char **argv) {
   const std::string first = argv[1];
   if (first == "--help" || first == "-h" || first == "help") {
     if (first == "help" && argc > 2) {
-      const Command *c = findCommand(argv[2]);
-      if (c == nullptr)
-        throw UsageError("unknown command '" + std::string(argv[2]) + "'; see 'tarvo --help'");
-      writeOut(commandHelp(*c));
+      writeOut(commandHelp(commandNamed(argv[2])));
       return kExitOk;
     }
     writeOut(overview());
     return kExitOk;
   }
-  if (first == "--version") {
+  if (first == "--version" || first == "-V") {
     writeOut("tarvo " TARVO_VERSION "\n");
     return kExitOk;
   }
-  const Command *command = findCommand(first);
-  if (command == nullptr) {
-    throw UsageError("unknown command '" + first + "'; see 'tarvo --help'");
-  }
-  const ParsedArgs args = parseArgs(argc, argv, 2, command->options, command->name);
+  const Command &command = commandNamed(first);
+  std::vector<OptionSpec> options = command.options;
+  options.push_back({"quiet", nullptr});  // taken by every command
+  const ParsedArgs args = parseArgs(argc, argv, 2, options, command.name);
   if (args.has("help")) {
-    writeOut(commandHelp(*command));
+    writeOut(commandHelp(command));
     return kExitOk;
   }
-  return command->run(args);
+  setQuiet(args.has("quiet"));
+  return command.run(args);
 }
 
 }  // namespace

@@ -41,9 +41,17 @@ double now() {
   return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
+bool quietRun = false;
+
 }  // namespace
 
-Progress::Progress() : enabled_(stderrIsTerminal()), start_(now()) {}
+void setQuiet(bool quiet) { quietRun = quiet; }
+
+void note(const std::string &text) {
+  if (!quietRun) std::fprintf(stderr, "tarvo: %s\n", text.c_str());
+}
+
+Progress::Progress() : enabled_(stderrIsTerminal() && !quietRun), start_(now()) {}
 
 Progress::~Progress() { clear(); }
 

@@ -10,6 +10,13 @@
 
 namespace tarvo::cli {
 
+// -q/--quiet: no progress line, no done line and no notes on standard error (failures are
+// still told).
+void setQuiet(bool quiet);
+
+// One line of information on standard error, "tarvo: TEXT", unless quiet.
+void note(const std::string &text);
+
 class Progress {
  public:
   // Shows nothing unless standard error is a terminal.

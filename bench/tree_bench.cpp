@@ -3,7 +3,8 @@
 // - unpack against the `flac` command encoding the same sample data (the WAV files of every
 //   sample, as `tarvo unpack --wav` writes them) at the same compression level (5, libsndfile's
 //   default for FLAC);
-// - pack against `flac -d` of the same FLAC files plus a plain copy of the bank.
+// - pack against `flac -d` of the same FLAC files plus a plain copy of the bank;
+// - split (one bank per preset) against `cp -r` of the same parts and one `sync`: at most 1.2x.
 // It also prints the peak memory of unpack and pack for this bank and for a bank with far less
 // sample data (TimGM6mb): memory must not grow with the sample data.
 //
@@ -119,6 +120,14 @@ int main(int argc, char **argv) {
   const Run copy =
       best({"cp", bank, (work / "copy.sf2").string()}, [&] { fs::remove(work / "copy.sf2"); });
   report("pack", pack.seconds, "flac -d + cp of the bank", flacDecode.seconds + copy.seconds);
+
+  // Split against copying its parts: the same files written, and made durable by one sync.
+  const fs::path parts = work / "parts", copied = work / "parts-copy";
+  const Run split = best({tool, "split", bank, parts.string()}, [&] { fs::remove_all(parts); });
+  const Run copyParts =
+      best({"sh", "-c", "cp -r \"$0\" \"$1\" && sync", parts.string(), copied.string()},
+           [&] { fs::remove_all(copied); });
+  report("split", split.seconds, "cp -r of the parts + sync", copyParts.seconds);
 
   // Peak memory against a bank of far less sample data.
   const fs::path smallTree = work / "small", smallPacked = work / "small.sf2";

@@ -147,6 +147,21 @@ TARVO_API SFErr tarvoLoadFault(SFBankHandle bank, TarvoLoadFault *out);
 TARVO_API SFErr tarvoBankGetSampleDataSize(SFBankHandle bank, uint32_t *smplBytes,
                                            uint32_t *sm24Bytes);
 
+/* ---- Record order ----
+ * The writer writes presets, instruments and samples in the order of the bank's lists; a loaded
+ * bank holds them in file order, and every call that makes a record puts it first (a new RAM
+ * sample first after the ROM samples). A host that makes a bank out of a loaded one, rather
+ * than record by record (tarvo split keeps one preset and what it plays), needs the order the
+ * records would have had if made anew.
+ *
+ * tarvoInstrMoveToHead makes the instrument the first of the bank's instrument list;
+ * tarvoSmplMoveToHead makes a RAM sample the first of the bank's samples after its ROM samples,
+ * where sfImportSmplSF2 puts a new one. Nothing else of the records changes. The record must be
+ * in the bank's list: 400 (instrument) or 600 (sample) when it is not, or when `bank` is null;
+ * a ROM sample gives 1 and stays where it is. 0 on success. */
+TARVO_API SFErr tarvoInstrMoveToHead(SFBankHandle bank, SFInstrHandle instr);
+TARVO_API SFErr tarvoSmplMoveToHead(SFBankHandle bank, SFSmplHandle sample);
+
 TARVO_EXTERN_C_END
 
 #endif

@@ -85,6 +85,7 @@ class Checker {
                       const char *zoneWord, std::uint32_t level) {
     for (std::size_t z = 0; z < zones.size(); ++z) {
       const std::string where = record + format(" %s %zu", zoneWord, z + 1);
+      zoneRanges(where, zones[z]);
       for (const SFGenRec &g : zones[z].gens) {
         if (genUnit(g.oper) == TK_UNIT_UNUSED) {
           add("generator", where, genName(g.oper),
@@ -95,6 +96,26 @@ class Checker {
         } else {
           outsideRange(where, g, level);
         }
+      }
+    }
+  }
+
+  // Key and velocity ranges reach 127 at most (MIDI has no higher key or velocity); a range
+  // past it, or one whose low end lies above its high end, plays otherwise in every player.
+  void zoneRanges(const std::string &where, const ZoneView &z) {
+    const struct {
+      const char *name, *what;
+      unsigned lo, hi;
+    } ranges[] = {{"keyRange", "key", z.keyLo, z.keyHi},
+                  {"velRange", "velocity", z.velLo, z.velHi}};
+    for (const auto &r : ranges) {
+      if (r.hi > 127 || r.lo > 127) {
+        add("range", where, r.name,
+            format("%s range %u-%u reaches past 127, the highest MIDI %s", r.what, r.lo, r.hi,
+                   r.what));
+      } else if (r.lo > r.hi) {
+        add("range", where, r.name,
+            format("%s range %u-%u starts above its end", r.what, r.lo, r.hi));
       }
     }
   }

@@ -22,8 +22,8 @@ GenValue = Union[int, Tuple[int, int]]
 # The SoundFont 2 names by operator (0 to 60), from tarvokit's generator table.
 GENERATORS = _units.NAMES
 _GEN_NUMBER = {name: i for i, name in enumerate(GENERATORS)}
-_RANGE_GENS = {43, 44}
-_INDEX_GENS = {41, 53}
+_RANGE_GENS = _units.RANGES
+_INDEX_GENS = _units.INDICES
 
 
 def _gen_number(key: GenKey) -> int:

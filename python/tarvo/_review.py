@@ -3,8 +3,11 @@ diff() what differs between two banks. Both are tarvokit's (tkCheckBank, tkDiffB
 `tarvo check` and `tarvo diff` call too: the same rules and texts, on the banks as they stand
 in memory."""
 
+from __future__ import annotations
+
 import ctypes
 from collections import namedtuple
+from typing import Any, List, Optional, Tuple
 
 from . import _kit, _lib
 from ._engine import _text
@@ -25,7 +28,7 @@ values texts as the tool prints them."""
 
 # ---- check ---------------------------------------------------------------------------------
 
-def check(bank):
+def check(bank: Any) -> List[Any]:
     """The warnings about `bank` that `tarvo check` gives for a bank that loads: stereo links
     that are not mutual or point at a mono sample, loops outside their sample or shorter than
     32 points in a sample played looped, generators not allowed at the zone's level and
@@ -49,11 +52,14 @@ def check(bank):
 
 # ---- diff ----------------------------------------------------------------------------------
 
-def _number_row(row, field, before, after):
+def _number_row(row: Any, field: Optional[str], before: Any,
+                after: Any) -> Tuple[Any, Any, Any]:
     """A generator's or modulator's row with numbers where the tool prints words: generator
     amounts as the Generators mapping gives them, modulator fields by operator number."""
     if row.what == _kit.DIFF_GEN:
-        value = (lambda amount: _gen_value(_lib.GenRec(row.oper, amount)))
+        def value(amount: int) -> Any:
+            return _gen_value(_lib.GenRec(row.oper, amount))
+
         before = value(row.beforeAmount) if row.has & _kit.DIFF_HAS_BEFORE else None
         after = value(row.afterAmount) if row.has & _kit.DIFF_HAS_AFTER else None
     elif row.what == _kit.DIFF_MOD:
@@ -62,7 +68,7 @@ def _number_row(row, field, before, after):
     return field, before, after
 
 
-def diff(a, b, points=True, words=False):
+def diff(a: Any, b: Any, points: bool = True, words: bool = False) -> List[Any]:
     """What differs from bank A to bank B, as `tarvo diff` reports it: INFO items; presets
     (matched by bank and preset number, or by name when the numbers changed), instruments and
     samples (matched by name, or by list position when the name changed); zone by zone their
@@ -73,6 +79,9 @@ def diff(a, b, points=True, words=False):
     words, both are the tool's texts ("-1200 timecents (0.5 s)", "modulator Note-On Velocity,
     ... -> initialAttenuation (amount source none, linear)"), so the rows are the tool's own.
     The comparison is tarvokit's (tkDiffBanks), the tool's own."""
+    def text(raw: Optional[bytes]) -> Optional[str]:
+        return None if raw is None else _text(raw)
+
     diffs = ctypes.c_void_p()
     _kit.call("tkDiffBanks", a._b(), b._b(), _kit.DIFF_POINTS if points else 0,
               ctypes.byref(diffs))
@@ -81,7 +90,6 @@ def diff(a, b, points=True, words=False):
         row = _kit.DiffRow()
         for index in range(_kit.kit.tkDiffsCount(diffs)):
             _kit.call("tkDiffGet", diffs, index, ctypes.byref(row))
-            text = (lambda raw: None if raw is None else _text(raw))
             field, before, after = text(row.field), text(row.before), text(row.after)
             if not words:
                 field, before, after = _number_row(row, field, before, after)

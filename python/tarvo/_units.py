@@ -13,20 +13,26 @@ from . import _kit
 _LEVELS = {"preset": _kit.LEVEL_PRESET, "instrument": _kit.LEVEL_INSTRUMENT}
 
 
-def _table() -> Tuple[Tuple[str, ...], FrozenSet[int]]:
-    names, instrument_only = [], set()
+def _table() -> Tuple[Tuple[str, ...], FrozenSet[int], FrozenSet[int], FrozenSet[int]]:
+    names, instrument_only, ranges, indices = [], set(), set(), set()
     info = _kit.GenInfo()
     for oper in range(_kit.GEN_COUNT):
         _kit.call("tkGenInfoGet", oper, ctypes.byref(info))
         names.append(info.name.decode())
         if info.flags & _kit.GEN_INSTRUMENT_ONLY:
             instrument_only.add(oper)
-    return tuple(names), frozenset(instrument_only)
+        if info.unit == _kit.UNIT_RANGE:
+            ranges.add(oper)
+        elif info.unit == _kit.UNIT_INDEX:
+            indices.add(oper)
+    return tuple(names), frozenset(instrument_only), frozenset(ranges), frozenset(indices)
 
 
-# The SoundFont 2 generator names by operator (0 to 60), and the generators SoundFont 2 allows
-# only in instrument zones (a preset zone's are ignored by players).
-NAMES, INSTRUMENT_ONLY = _table()
+# From tarvokit's generator table: the SoundFont 2 names by operator (0 to 60), the generators
+# SoundFont 2 allows only in instrument zones (a preset zone's are ignored by players), those
+# that hold a key or velocity range (low and high byte) and those that hold an index (the
+# instrument or sample a zone plays).
+NAMES, INSTRUMENT_ONLY, RANGES, INDICES = _table()
 
 
 def name(oper: int) -> str:

@@ -104,3 +104,16 @@ def test_the_table_reads_every_header_declaration():
     # finding nothing.
     assert {"tkFree", "tkGenAmountFromText", "tkModFieldDescribe", "tkCheckBank",
             "tkDiffBanks"} <= set(DECLARED)
+
+
+def _header_value(name):
+    m = re.search(r"#define TK_" + name + r"\s+(\d+)u?\b", _SOURCE) or \
+        re.search(r"X\(TK_" + name + r",\s*(\d+),", _SOURCE)
+    assert m, f"TK_{name} is not in the headers"
+    return int(m.group(1))
+
+
+@pytest.mark.parametrize("name", sorted(n for n, v in vars(_kit).items()
+                                        if n.isupper() and isinstance(v, int)))
+def test_a_constant_has_the_headers_value(name):
+    assert getattr(_kit, name) == _header_value(name)

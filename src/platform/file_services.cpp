@@ -1,5 +1,7 @@
 // The engine's file operations over the system calls of files_os.h: the fault hooks that tests
 // arm, the write buffering, and the little-endian record helpers. The same on every system.
+#include <cstring>
+
 #include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/files_os.h"
@@ -298,6 +300,17 @@ void fileFaultsClear() {
 void fileSystemCopyLimit(std::uint64_t bytes) { g_systemCopyLeft = bytes; }
 
 std::uint64_t fileOpCalls(FileOp op) { return g_calls[static_cast<int>(op)]; }
+
+namespace os {
+
+bool isUnfinishedOutput(const unsigned char *head, std::uint64_t length) {
+  if (length == 0) return true;
+  if (length < 12 || std::memcmp(head, "RIFF", 4) != 0) return false;
+  if (std::memcmp(head + 8, "sfbk", 4) != 0 && std::memcmp(head + 8, "WAVE", 4) != 0) return false;
+  return std::uint64_t{tarvo::getU32LE(head + 4)} + 8 > length;
+}
+
+}  // namespace os
 
 bool fileStampsEqual(const FileStamp &a, const FileStamp &b) {
   return a.known != 0 && b.known != 0 && a.device == b.device && a.inode == b.inode &&

@@ -30,6 +30,25 @@ struct ChunkHeader {
 // instead, so that no file of another program or process is ever truncated.
 [[nodiscard]] int fileCreate(const char *path, FileHandle *out);
 
+// Temporary files in use are marked by an advisory lock, so that the leftovers of a process that
+// died (killed, or its machine stopped) can be told from the files of a live one. The lock is
+// held through a guard: a second read-only handle on the file that takes an exclusive lock
+// without waiting and keeps it, through renames, until fileGuardRelease. The guard is the
+// file's mark only: it takes no part in reading or writing, and its calls pass the fault hooks
+// by. 0 with *guard set; kFileTaken when another holds the lock (a cleaner that is about to
+// remove the file: the name is then to be passed over); 1 when no lock can be had here (a file
+// system without locks: the file is then used unmarked, *guard is kNoFile).
+[[nodiscard]] int fileGuardTake(const char *path, FileHandle *guard);
+// Releases a guard (kNoFile is ignored) and sets it to kNoFile.
+void fileGuardRelease(FileHandle *guard);
+// Removes the file at `path` when it is a leftover of a dead process: a plain file (not a link),
+// locked by no live guard, and empty or an incomplete RIFF form of a bank or a WAV file ("RIFF",
+// a size that the file's length does not reach, then "sfbk" or "WAVE"): what a save or an export
+// killed while writing leaves. Anything else (a user's file that happens to bear the name, a
+// file another process is writing, a complete bank that a failed save kept as the only copy of
+// the new one) is left alone. True when it was removed.
+[[nodiscard]] bool fileRemoveLeftover(const char *path);
+
 // Returned by the exclusive creations when the name is already taken by another file.
 inline constexpr int kFileTaken = 2;
 // Creates a new file for writing, exclusively: when anything exists under the name (a file, a

@@ -43,6 +43,11 @@ void startWriteBack(FileHandle h);
 // Makes newPath a second name of the file at existing: 0, kFileTaken when the name exists, 1.
 [[nodiscard]] int link(const char *existing, const char *newPath);
 
+// Whether a file of `length` bytes that begins with `head` (its first min(length, 12) bytes) is
+// what the engine's save or export leaves when killed while writing: nothing yet, or an
+// incomplete RIFF form of type "sfbk" or "WAVE".
+[[nodiscard]] bool isUnfinishedOutput(const unsigned char *head, std::uint64_t length);
+
 // The directory that stands for the root of the drive in the temporary-name fallback, and the
 // separator of path components.
 const char *defaultTempRoot();

@@ -1,5 +1,6 @@
 // File services over POSIX descriptors.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,47 @@ int fileSyncDirectoryOf(const char *path) {
   ::close(fd);
   // Some file systems do not sync directories; their renames are as durable as they get.
   return rc == 0 || err == EINVAL || err == ENOTSUP ? 0 : 1;
+}
+
+int fileGuardTake(const char *path, FileHandle *guard) {
+  *guard = kNoFile;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  // A name that is gone was just removed by a cleaner: it is passed over as a taken one.
+  if (fd < 0) return errno == ENOENT ? kFileTaken : 1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return err == EWOULDBLOCK ? kFileTaken : 1;
+  }
+  *guard = fd;
+  return 0;
+}
+
+void fileGuardRelease(FileHandle *guard) {
+  if (*guard != kNoFile) (void)::close(*guard);
+  *guard = kNoFile;
+}
+
+bool fileRemoveLeftover(const char *path) {
+  // Opened without following a link, and without blocking on a FIFO; the lock is the one a
+  // live guard holds, so taking it shows that no live process uses the file.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat held;
+  struct stat named;
+  unsigned char head[12] = {};
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)) {
+    const auto length = static_cast<std::uint64_t>(held.st_size);
+    const std::uint32_t wanted = length < sizeof head ? static_cast<std::uint32_t>(length) : 12;
+    // The name must still be this file when it is removed.
+    if ((wanted == 0 || os::readAt(fd, 0, head, wanted)) && os::isUnfinishedOutput(head, length) &&
+        ::lstat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+      removed = ::unlink(path) == 0;
+    }
+  }
+  ::close(fd);
+  return removed;
 }
 
 int fileCopyMode(FileHandle h, const char *like) {

@@ -165,6 +165,71 @@ int fileSyncDirectoryOf(const char * /*path*/) { return 0; }
 // Windows files have no permission bits; a new file takes the security of its directory.
 int fileCopyMode(FileHandle /*h*/, const char * /*like*/) { return 0; }
 
+namespace {
+
+// The guard's lock lies far past any file's data, so that the byte-range lock (which Windows
+// enforces on other handles) never stands in the way of the file's own reads and writes.
+bool lockGuardRange(HANDLE h, DWORD *error) {
+  OVERLAPPED at = {};
+  at.OffsetHigh = 0x40000000;
+  if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    return true;
+  }
+  *error = ::GetLastError();
+  return false;
+}
+
+HANDLE openForGuard(const char *path) {
+  return ::CreateFileA(path, GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+}  // namespace
+
+int fileGuardTake(const char *path, FileHandle *guard) {
+  *guard = kNoFile;
+  const HANDLE h = openForGuard(path);
+  if (h == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND ? kFileTaken : 1;
+  DWORD error = 0;
+  if (!lockGuardRange(h, &error)) {
+    ::CloseHandle(h);
+    return error == ERROR_LOCK_VIOLATION ? kFileTaken : 1;
+  }
+  *guard = fromWin(h);
+  return 0;
+}
+
+void fileGuardRelease(FileHandle *guard) {
+  if (*guard != kNoFile) (void)::CloseHandle(toWin(*guard));
+  *guard = kNoFile;
+}
+
+bool fileRemoveLeftover(const char *path) {
+  const DWORD attrs = ::GetFileAttributesA(path);
+  if (attrs == INVALID_FILE_ATTRIBUTES ||
+      (attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) !=
+          0) {
+    return false;
+  }
+  const HANDLE h = openForGuard(path);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool removed = false;
+  DWORD error = 0;
+  LARGE_INTEGER size;
+  unsigned char head[12] = {};
+  if (lockGuardRange(h, &error) && ::GetFileSizeEx(h, &size)) {
+    const auto length = static_cast<std::uint64_t>(size.QuadPart);
+    DWORD got = 0;
+    const DWORD wanted = length < sizeof head ? static_cast<DWORD>(length) : 12;
+    if ((wanted == 0 || (::ReadFile(h, head, wanted, &got, nullptr) && got == wanted)) &&
+        os::isUnfinishedOutput(head, length)) {
+      removed = ::DeleteFileA(path) != 0;
+    }
+  }
+  ::CloseHandle(h);
+  return removed;
+}
+
 bool isRegularFile(const char *path) {
   const DWORD attrs = ::GetFileAttributesA(path);
   return attrs != INVALID_FILE_ATTRIBUTES &&

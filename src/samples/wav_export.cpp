@@ -148,17 +148,35 @@ constexpr std::uint32_t kSamplerBytes = 8 + kWavSmplSize;
 constexpr unsigned kTempAttempts = 1000;
 
 // Creates the temporary file beside `target`, exclusively: a name that is taken (a file of the
-// user's, or another export's file beside the same target) is passed over for the next one.
+// user's, or another export's file beside the same target) is passed over for the next one,
+// unless it holds the leftover of an export or save killed while writing, which gives its name
+// back. The file is marked as in use by `guard` until the caller releases it.
 [[nodiscard]] SFErr createBeside(const char *target, char temp[platform::kPathSize],
-                                 platform::FileHandle *out) {
+                                 platform::FileHandle *out, platform::FileHandle *guard) {
   for (unsigned attempt = 0; attempt < kTempAttempts; ++attempt) {
     if (!platform::besideName(target, "tmp", true, attempt, temp)) return SF_ERR_CREATE;
-    const int created = platform::fileCreateNew(temp, out, false);
-    if (created == 0) return SF_OK;
+    int created = platform::fileCreateNew(temp, out, false);
+    if (created == platform::kFileTaken && platform::fileRemoveLeftover(temp)) {
+      created = platform::fileCreateNew(temp, out, false);
+    }
+    if (created == 0) {
+      if (platform::fileGuardTake(temp, guard) != platform::kFileTaken) return SF_OK;
+      (void)platform::fileClose(out);  // being removed as a leftover: passed over
+      continue;
+    }
     if (created != platform::kFileTaken) return SF_ERR_CREATE;
   }
   return SF_ERR_CREATE;
 }
+
+// Releases the mark of the temporary file on every path.
+struct Guard {
+  platform::FileHandle handle = platform::kNoFile;
+  Guard() = default;
+  Guard(const Guard &) = delete;
+  Guard &operator=(const Guard &) = delete;
+  ~Guard() { platform::fileGuardRelease(&handle); }
+};
 
 // The file is written under a temporary name beside the file it makes or replaces and renamed
 // onto it once complete, so a failed export leaves an existing file whole and no temporary file.
@@ -178,7 +196,8 @@ constexpr unsigned kTempAttempts = 1000;
   const bool holdsData = replacing && platform::fileStampAt(target, &old) == 0 && old.size != 0;
   char temp[platform::kPathSize];
   platform::FileHandle out = platform::kNoFile;
-  if (SFErr err = createBeside(target, temp, &out); err != SF_OK) return err;
+  Guard guard;
+  if (SFErr err = createBeside(target, temp, &out, &guard.handle); err != SF_OK) return err;
   SFErr err = writeWave(bank, sample, stereo, out);
   if (err == SF_OK && replacing && platform::fileCopyMode(out, target) != 0) err = SF_ERR_CREATE;
   if (err == SF_OK && holdsData && platform::fileSync(out) != 0) err = SF_ERR_WRITE;

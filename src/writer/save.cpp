@@ -103,6 +103,10 @@ class Save {
  public:
   Save(SFBank *bank, const char *path, bool keepBackup, bool bind)
       : bank_(bank), path_(path), keepBackup_(keepBackup), bind_(bind) {}
+  Save(const Save &) = delete;
+  Save &operator=(const Save &) = delete;
+  // The temporary save file is in place, removed or kept by now: its mark goes.
+  ~Save() { platform::fileGuardRelease(&guard_); }
 
   [[nodiscard]] SFErr run(std::uint32_t version) {
     overSource_ = bank_->srcPath != nullptr && saveTargetIsSource(bank_->srcPath, path_);
@@ -213,12 +217,22 @@ class Save {
 
   // Creates the temporary save file beside the target, exclusively: a name that is taken (a
   // file of the user's, or the save file of another process saving beside the same target) is
-  // passed over for the next one of the pattern.
+  // passed over for the next one of the pattern, unless it holds the leftover of a save that was
+  // killed while writing, which gives its name back. The new file is marked as in use (a guard)
+  // until the save ends, so that no other process takes it for such a leftover.
   [[nodiscard]] SFErr createTempSaveFile() {
     for (unsigned attempt = 0; attempt < kTempSaveAttempts; ++attempt) {
       if (!tempSaveName(target_, attempt, tempPath_)) return SF_ERR_CREATE;
-      const int created = platform::fileCreateNew(tempPath_, &bank_->dstFile, false);
-      if (created == 0) return SF_OK;
+      int created = platform::fileCreateNew(tempPath_, &bank_->dstFile, false);
+      if (created == platform::kFileTaken && platform::fileRemoveLeftover(tempPath_)) {
+        created = platform::fileCreateNew(tempPath_, &bank_->dstFile, false);
+      }
+      if (created == 0) {
+        if (platform::fileGuardTake(tempPath_, &guard_) != platform::kFileTaken) return SF_OK;
+        // Another process is removing the new file as a leftover: the name is passed over.
+        (void)platform::fileClose(&bank_->dstFile);
+        continue;
+      }
       if (created != platform::kFileTaken) return SF_ERR_CREATE;
     }
     return SF_ERR_CREATE;
@@ -350,6 +364,7 @@ class Save {
   OwnedPath newPath_;
   OwnedPath backupCopy_;
   platform::FileHandle written_ = platform::kNoFile;
+  platform::FileHandle guard_ = platform::kNoFile;  // marks the temporary save file as in use
   WrittenLayout layout_{};
 };
 

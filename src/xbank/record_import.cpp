@@ -123,7 +123,8 @@ struct SampleStep {
       step->sample = dup;
       return SF_OK;
     }
-    if (found != SF_ERR_SMPL_NOT_FOUND) return found;
+    // The duplicate test could not read a changed source: the import is refused.
+    if (found == SF_ERR_OPEN) return SF_ERR_OPEN;
   }
   if (!run.pairMode || isMono(src)) {
     // A RAM copy keeps its source's name with a free copy number, found before the copy joins

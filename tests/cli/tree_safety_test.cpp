@@ -263,5 +263,58 @@ TEST_P(ChangedBetweenPasses, AMonoFileTurnedStereoIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Table, ChangedBetweenPasses, ::testing::Values(false, true),
                          [](const auto &info) { return std::string(info.param ? "Wav" : "Flac"); });
 
+// ---- Banks whose trees pack could not build again: unpack refuses them at once ----
+
+struct UnbuildableCase {
+  const char *name;
+  Sf2Builder (*bank)();
+  const char *reason;  // the line after "tarvo unpack: "
+};
+
+Sf2Builder withBankNumber200() {
+  Sf2Builder b = referenceBank();
+  b.preset("High", 200, 1).zone().instrumentId(0);
+  return b;
+}
+
+Sf2Builder withKeysPast127() {
+  Sf2Builder b = referenceBank();
+  b.instrument("Wide").zone().keyRange(0, 200).sampleId(0);
+  return b;
+}
+
+Sf2Builder withGlobalZoneSecond() {
+  Sf2Builder b = referenceBank();
+  b.instrument("Late").zone().sampleId(0).globalZone().gen(17, 100);
+  return b;
+}
+
+const UnbuildableCase kUnbuildable[] = {
+    {"BankPast128", withBankNumber200,
+     "preset 200:001 \"High\": numbers 200:1 (a tree holds banks 0 to 128 and 255, presets 0 to "
+     "127)"},
+    {"KeyPast127", withKeysPast127, "instrument \"Wide\", zone 1: key range 0-200"},
+    {"GlobalZoneSecond", withGlobalZoneSecond,
+     "instrument \"Late\", zone 2: a global zone after the first"},
+};
+
+class Unbuildable : public TreeSafety, public ::testing::WithParamInterface<UnbuildableCase> {};
+
+TEST_P(Unbuildable, IsRefusedByUnpackWithTheReason) {
+  GetParam().bank().write(bank_);
+  ASSERT_EQ(runTarvo({"info", bank_}).exitCode, 0) << "the bank loads";
+  const ProcessResult r = runTarvo({"unpack", bank_, tree_});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err, "tarvo unpack: " + std::string(GetParam().reason) + "\ntarvo: cannot unpack " +
+                       bank_ +
+                       ": 1 record holds what 'tarvo pack' cannot build again; nothing "
+                       "written\n");
+  EXPECT_FALSE(fs::exists(tree_));
+  for (const std::string &e : entries()) EXPECT_EQ(e.find(".tarvo-"), std::string::npos) << e;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Unbuildable, ::testing::ValuesIn(kUnbuildable),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tarvo::test

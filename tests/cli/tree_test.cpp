@@ -16,6 +16,7 @@
 
 #include "cli_fixture.h"
 #include "fluid_render.h"
+#include "tarvo.h"
 #include "wav_builder.h"
 
 using namespace tarvo::test;
@@ -599,6 +600,165 @@ TEST_F(TreeTest, SplitPartsHoldTheirPresetAndRenderItAsTheOriginal) {
   }
   EXPECT_TRUE(tmpEntries().empty());
 }
+
+// The part of one preset as the engine makes it when the preset is imported into a new bank:
+// the bank's INFO items (its version aside) set in a bank of sfNew, the preset imported with
+// its numbers and name, saved in 2.04 when the bank is 2.04 or holds 24-bit samples, else 2.01.
+// Every part that split writes must be this file byte for byte, however it is made.
+std::string importedPart(const std::string &bankPath, SFPresetHandle preset, SFBankHandle src,
+                         const std::string &out) {
+  SFBankHandle part = nullptr;
+  EXPECT_EQ(sfNew(&part), SF_OK);
+  for (std::uint32_t item = 2; item <= 11; ++item) {
+    std::uint32_t size = 0;
+    EXPECT_EQ(sfGetINFOSize(src, item, &size), SF_OK);
+    if (size == 0) continue;
+    std::vector<char> value(size + 1, '\0');
+    EXPECT_EQ(sfGetINFO(src, item, size, value.data()), SF_OK);
+    if (item == 3 && std::all_of(value.begin(), value.begin() + 4, [](char c) { return c == 0; })) {
+      continue;
+    }
+    EXPECT_EQ(sfSetINFO(part, item, value.data()), SF_OK) << bankPath << " item " << item;
+  }
+  std::uint16_t bankNum = 0, presetNum = 0;
+  char name[20] = {};
+  EXPECT_EQ(sfPresetGetBankID(preset, &bankNum), SF_OK);
+  EXPECT_EQ(sfPresetGetPresetID(preset, &presetNum), SF_OK);
+  EXPECT_EQ(sfPresetGetName(preset, name), SF_OK);
+  // The name as the tool reads it: the bytes up to the first zero, zero-padded.
+  const std::size_t len = strnlen(name, sizeof name);
+  std::fill(name + len, name + sizeof name, '\0');
+  SFPresetHandle copy = nullptr;
+  EXPECT_EQ(sfImportPreset(src, preset, part, bankNum, presetNum, name, &copy), SF_OK);
+  std::uint16_t version[2] = {};
+  EXPECT_EQ(sfGetINFO(src, 1, sizeof version, version), SF_OK);
+  bool deep = version[0] == 2 && version[1] == 4;
+  SFSmplHandle s = nullptr;
+  for (SFErr e = sfSmplGetFirst(src, &s); e == SF_OK; e = sfSmplGetNext(s, &s)) {
+    std::uint32_t bits = 0;
+    EXPECT_EQ(sfGetSmplBitSize(s, &bits), SF_OK);
+    deep = deep || bits == 24;
+  }
+  EXPECT_EQ(sfSaveAsToOrg(part, out.c_str(), 0, deep ? 0x20004 : 0x20001), SF_OK) << out;
+  sfRelease(part);
+  return readAll(out);
+}
+
+// A bank whose presets share instruments and samples, use half of a stereo pair, and hold two
+// instruments and two samples of one name, in a file order unlike the order of use.
+Sf2Builder sharedPartsBank() {
+  Sf2Builder b;
+  b.version(2, 1).name("Parts");
+  b.infoChunk("ICOP", {'P', 'D', 0, 0});
+  auto wave = [](int n, int k) {
+    std::vector<std::int16_t> w(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) w[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i * k);
+    return w;
+  };
+  const int twinA = b.sample("Twin", wave(80, 3));
+  const int padR = b.sample("Pad R", wave(90, 5)).rate(22050);
+  const int shared = b.sample("Shared", wave(70, 7)).loop(10, 60).pitch(48, -3);
+  const int padL = b.sample("Pad L", wave(90, 11)).rate(22050);
+  const int halfL = b.sample("Half L", wave(60, 13));
+  const int halfR = b.sample("Half R", wave(60, 17));
+  const int twinB = b.sample("Twin", wave(50, 19));
+  b.sample("Unused", wave(40, 23));
+  b.stereoPair(padL, padR);
+  b.stereoPair(halfL, halfR);
+  const int pad = b.instrument("Pad")
+                      .globalZone()
+                      .gen(34, -1200)
+                      .zone()
+                      .keyRange(0, 63)
+                      .sampleId(padR)
+                      .zone()
+                      .keyRange(0, 63)
+                      .sampleId(padL)
+                      .zone()
+                      .keyRange(64, 127)
+                      .sampleId(shared);
+  const int same1 = b.instrument("Same").zone().sampleId(twinB).zone().sampleId(twinA);
+  const int lead = b.instrument("Lead").zone().sampleId(halfL).zone().sampleId(shared);
+  const int same2 = b.instrument("Same").zone().sampleId(shared).gen(51, 2);
+  b.instrument("Spare").zone().sampleId(twinA);
+  b.preset("Lead", 0, 0).zone().instrumentId(lead).zone().velRange(0, 90).instrumentId(pad);
+  b.preset("Pads", 0, 1)
+      .library(7)
+      .genre(3)
+      .globalZone()
+      .gen(17, 200)
+      .zone()
+      .instrumentId(pad)
+      .zone()
+      .keyRange(60, 72)
+      .instrumentId(pad);
+  b.preset("Twins", 8, 4).zone().instrumentId(same2).zone().instrumentId(same1);
+  return b;
+}
+
+// A left sample whose name finds a partner that does not name it back: the import links it one
+// way only, which no pair of a loaded bank is.
+Sf2Builder oneWayPairBank() {
+  Sf2Builder b;
+  b.name("One way");
+  const int left = b.sample("Oboe(L)", std::vector<std::int16_t>(50, 3));
+  const int right = b.sample("Oboe(R)", std::vector<std::int16_t>(50, 5));  // mono
+  const int other = b.sample("Other", std::vector<std::int16_t>(50, 7));
+  b.stereoPair(left, other);
+  const int oboe = b.instrument("Oboe").zone().sampleId(right).zone().sampleId(left);
+  b.preset("Oboe", 0, 68).zone().instrumentId(oboe);
+  return b;
+}
+
+class SplitTest : public TreeTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(SplitTest, EveryPartIsThePresetImportedIntoANewBank) {
+  std::string bank = GetParam();
+  if (bank == "shared" || bank == "foreign" || bank == "oneway") {
+    Sf2Builder b = bank == "oneway" ? oneWayPairBank() : sharedPartsBank();
+    // A chunk SoundFont 2 does not define: the engine keeps it in a loaded bank, and the
+    // parts are made by the import.
+    if (bank == "foreign") b.riffChunk("junk", {1, 2, 3, 4});
+    bank = dir_.file(bank + ".sf2");
+    b.write(bank);
+  } else if (!fs::exists(bank)) {
+    GTEST_SKIP() << bank << " is not installed";
+  }
+  const std::string parts = dir_.file("parts"), expected = dir_.file("expected.sf2");
+  const ProcessResult r = runTarvo({"split", bank, parts});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream written(r.out);
+  SFBankHandle src = nullptr;
+  ASSERT_EQ(sfOpen(bank.c_str(), &src), SF_OK);
+  ASSERT_EQ(sfLoadFile(src), SF_OK);
+  std::vector<SFPresetHandle> presets;
+  SFPresetHandle p = nullptr;
+  for (SFErr e = sfPresetGetFirst(src, &p); e == SF_OK; e = sfPresetGetNext(p, &p)) {
+    presets.push_back(p);
+  }
+  std::string part;
+  std::size_t count = 0;
+  for (SFPresetHandle preset : presets) {
+    ASSERT_TRUE(std::getline(written, part));
+    fs::remove(expected);
+    EXPECT_TRUE(readAll(part) == importedPart(bank, preset, src, expected)) << part;
+    ++count;
+  }
+  EXPECT_FALSE(std::getline(written, part)) << part;
+  EXPECT_EQ(count, presets.size());
+  sfRelease(src);
+  EXPECT_TRUE(tmpEntries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, SplitTest,
+                         ::testing::Values("shared", "foreign", "oneway", kRealBank),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                           const std::string p = info.param;
+                           if (p == "shared") return std::string("SharedRecords");
+                           if (p == "foreign") return std::string("ForeignChunk");
+                           if (p == "oneway") return std::string("OneWayPair");
+                           return std::string("TimGM6mb");
+                         });
 
 TEST_F(TreeTest, SplitChosenPresetsAndRefusesToReplace) {
   const std::string parts = dir_.file("parts");

@@ -126,6 +126,18 @@ const FaultCase kFaults[] = {
      },
      "range", "instrument \"Lead\" split 1", "initialAttenuation",
      "-10 cB (-1.0 dB) lies outside the range SoundFont 2.04 allows (0 to 1440)"},
+    {"KeysPastMidi",
+     [](Sf2Builder &, Gens &split, Gens &) {
+       split.insert(split.begin(), {43, 0 | (200 << 8)});
+     },
+     "range", "instrument \"Lead\" split 1", "keyRange",
+     "key range 0-200 reaches past 127, the highest MIDI key"},
+    {"VelocitiesUpsideDown",
+     [](Sf2Builder &, Gens &, Gens &layer) {
+       layer.insert(layer.begin(), {44, 100 | (20 << 8)});
+     },
+     "range", "preset 000:000 \"Lead\" layer 1", "velRange",
+     "velocity range 100-20 starts above its end"},
     {"UnusedSample", [](Sf2Builder &b, Gens &, Gens &) { b.sample("Spare", wave(100)); }, "unused",
      "sample \"Spare\"", std::nullopt, "no instrument plays it"},
     {"MissingIsng", [](Sf2Builder &, Gens &, Gens &) {}, "info", "INFO", "isng",

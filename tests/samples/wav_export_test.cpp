@@ -275,6 +275,7 @@ TEST_F(WavExport, ReplacesAnExistingFile) {
   EXPECT_EQ(exportBytes(bank.sample("s", 0, 10)).size(), 44u + 20u + 68u);
 }
 
+#if !defined(_WIN32)
 // A path that is a symbolic link: the file it leads to gets the export, the link stays a link
 // (and a relative link is read from its own directory).
 TEST_F(WavExport, ALinkStaysALinkAndItsFileGetsTheExport) {
@@ -291,6 +292,8 @@ TEST_F(WavExport, ALinkStaysALinkAndItsFileGetsTheExport) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"hop.wav", "out.wav", "real", "src.sf2"}));
 }
 
+#endif
+
 // A sample data file that is gone: 3, and the file that was there is kept.
 TEST_F(WavExport, AMissingSampleDataFileLeavesTheExistingFileWhole) {
   source(signal(1, 10), false);
@@ -302,7 +305,8 @@ TEST_F(WavExport, AMissingSampleDataFileLeavesTheExistingFileWhole) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"out.wav", "src.sf2"}));
 }
 
-// The replaced file keeps its permission bits.
+#if !defined(_WIN32)
+// The replaced file keeps its permission bits (Windows files have none).
 TEST_F(WavExport, AReplacedFileKeepsItsMode) {
   source(signal(1, 10), false);
   writeFile(dir.file("out.wav"), {7});
@@ -314,6 +318,8 @@ TEST_F(WavExport, AReplacedFileKeepsItsMode) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
 }
+
+#endif
 
 struct FaultCase {
   const char *name;

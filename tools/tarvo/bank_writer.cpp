@@ -109,6 +109,17 @@ void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::ui
   }
 }
 
+void saveNewBank(const Bank &bank, const std::string &out, std::uint32_t versionCode,
+                 Progress &progress) {
+  const std::string target = writeTargetOf(out);
+  if (pathExists(target)) {
+    saveBank(bank, out, false, versionCode, progress);
+    return;
+  }
+  progress.phase("saving " + out);
+  check(sfSaveAsToOrg(bank.handle(), target.c_str(), 0, versionCode), "cannot save " + out);
+}
+
 std::vector<OptionSpec> writeBackOptions(std::vector<OptionSpec> own) {
   own.push_back({"dry-run", nullptr});
   own.push_back({"output", "OUT"});

@@ -37,6 +37,14 @@ std::string versionChangeNote(const Bank &bank, const std::string &out, std::uin
 void saveBank(const Bank &bank, const std::string &out, bool keepBackup, std::uint32_t versionCode,
               Progress &progress);
 
+// Saves `bank` as the new file `out` (the target of a symbolic link, which stays a link) with
+// the engine's own save alone: it writes the file beside `out` under a temporary name, syncs it,
+// renames it into place and syncs the directory, so a command that writes many new files pays
+// one sync of each and none of the tool's. A file that is there already is replaced through
+// saveBank, which keeps its owner and group. Throws EngineError or ToolError.
+void saveNewBank(const Bank &bank, const std::string &out, std::uint32_t versionCode,
+                 Progress &progress);
+
 // ---- Writing an edited bank back ----
 // Every command that changes a bank takes the same options and writes through one routine:
 //   --dry-run     show what would change and write nothing

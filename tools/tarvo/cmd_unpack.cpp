@@ -2,6 +2,7 @@
 // review; tarvo pack (cmd_pack.cpp) builds the bank again from it.
 #include <sndfile.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "file_ops.h"
 #include "mod_words.h"
 #include "progress.h"
+#include "records_out.h"
 #include "text.h"
 #include "tree_files.h"
 #include "tree_json.h"
@@ -124,6 +126,7 @@ class Unpacker {
     presets_ = listPresets(bank_);
     instruments_ = listInstruments(bank_);
     samples_ = listSamples(bank_);
+    refuseWhatPackCannotBuild();
     fs::create_directories(root_ / "presets");
     fs::create_directories(root_ / "instruments");
     fs::create_directories(root_ / "samples");
@@ -298,6 +301,42 @@ class Unpacker {
       wavToFlac(exported, audio, bits, rate);
       removeQuietly(exported);
     }));
+  }
+
+  // A bank that loads can hold what pack cannot build again through the engine's editing calls:
+  // a global zone after the first, a range past 127, bank or preset numbers the engine does not
+  // give out. Its tree would be refused by pack, so it is refused here, before anything is
+  // written, with every such record named.
+  void refuseWhatPackCannotBuild() {
+    std::vector<std::string> reasons;
+    auto zones = [&](const std::string &owner, const std::vector<ZoneView> &list) {
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const ZoneView &z = list[i];
+        const std::string zone = owner + format(", zone %zu: ", i + 1);
+        if (z.global && i != 0) reasons.push_back(zone + "a global zone after the first");
+        if (z.keyLo > z.keyHi || z.keyHi > 127)
+          reasons.push_back(zone + format("key range %u-%u", z.keyLo, z.keyHi));
+        if (z.velLo > z.velHi || z.velHi > 127)
+          reasons.push_back(zone + format("velocity range %u-%u", z.velLo, z.velHi));
+      }
+    };
+    for (const PresetRow &p : presets_) {
+      const std::string owner = presetLabel(p.handle, bank_.path());
+      if ((p.bank > 128 && p.bank != 255) || p.preset > 127)
+        reasons.push_back(owner + format(": numbers %u:%u (a tree holds banks 0 to 128 and "
+                                         "255, presets 0 to 127)",
+                                         p.bank, p.preset));
+      zones(owner, showPreset(bank_, p.handle).layers);
+    }
+    for (const InstrRow &r : instruments_)
+      zones("instrument " + quotedName(r.name), instrumentZones(bank_, r.handle));
+    if (reasons.empty()) return;
+    progress_.clear();
+    for (const std::string &r : reasons)
+      std::fprintf(stderr, "tarvo unpack: %s\n", forTerminal(r).c_str());
+    throw ToolError("cannot unpack " + bank_.path() + ": " +
+                    countOf(reasons.size(), "record holds", "records hold") +
+                    " what 'tarvo pack' cannot build again; nothing written");
   }
 
   void finish() {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "errors.h"
+#include "gen_values.h"
 #include "text.h"
 
 namespace tarvo::cli {
@@ -137,6 +138,33 @@ std::vector<OptionSpec> zoneOptions(std::vector<OptionSpec> own) {
   own.push_back({"zone", "N"});
   own.push_back({"global", nullptr});
   return own;
+}
+
+std::uint16_t generatorOperand(const std::string &text, const std::string &command) {
+  const auto oper = parseGenOper(text);
+  if (!oper) {
+    throw UsageError("unknown generator '" + text +
+                     "' (a SoundFont 2 name such as attackVolEnv, or a number); see 'tarvo " +
+                     command + " --help'");
+  }
+  if (*oper == 41 || *oper == 43 || *oper == 44 || *oper == 53) {
+    throw UsageError(genName(*oper) +
+                     " is not set as a generator: use 'tarvo set-range' for key and velocity "
+                     "ranges, 'tarvo add-zone' for the instrument or sample a zone plays");
+  }
+  return *oper;
+}
+
+SFGenRec rangeOperand(const std::string &text, std::uint16_t oper) {
+  const auto range = parseRange(text);
+  if (!range) {
+    throw UsageError("a range is LO-HI with 0 <= LO <= HI <= 127 (e.g. 36-60), not '" + text + "'");
+  }
+  SFGenRec gen{};
+  gen.oper = oper;
+  gen.amount.range.lo = range->first;
+  gen.amount.range.hi = range->second;
+  return gen;
 }
 
 }  // namespace tarvo::cli

@@ -52,6 +52,18 @@ ZoneOwner selectOwner(const Bank &bank, const std::string &kind, const std::stri
 SFLayerHandle selectZone(const ZoneOwner &owner, const ParsedArgs &args, bool createGlobal,
                          const std::string &command);
 
+// The generator GEN names (a SoundFont 2 name or a number); UsageError for an unknown one and
+// for the ones that are not set as generators (instrument, keyRange, velRange, sampleID).
+std::uint16_t generatorOperand(const std::string &text, const std::string &command);
+
+// The range LO-HI as the record of `oper` (keyRange or velRange); UsageError otherwise.
+SFGenRec rangeOperand(const std::string &text, std::uint16_t oper);
+
+// How the zone commands' help says that a zone is chosen.
+#define TARVO_ZONE_CHOICE                                                                       \
+  "The zone is chosen with --zone N, N as 'tarvo show' numbers the zones (from 1, the global\n" \
+  "zone first when there is one), or --global; a record with a single zone needs neither.\n"
+
 // The options --zone N and --global.
 std::vector<OptionSpec> zoneOptions(std::vector<OptionSpec> own = {});
 

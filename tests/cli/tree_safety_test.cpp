@@ -316,5 +316,29 @@ TEST_P(Unbuildable, IsRefusedByUnpackWithTheReason) {
 INSTANTIATE_TEST_SUITE_P(Table, Unbuildable, ::testing::ValuesIn(kUnbuildable),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A loop outside the sample and a rate of 0 are packed as they stand (a bank may hold them, so
+// its tree may), with a warning each.
+TEST_F(TreeSafety, OddSamplesArePackedWithAWarning) {
+  unpack();
+  const std::string path = tree_ + "/samples/Piano C4.json";
+  std::string text = readText(path);
+  for (const auto &[from, to] :
+       {std::pair<std::string, std::string>{"\"loopEnd\": 90", "\"loopEnd\": 500"},
+        {"\"rate\": 44100", "\"rate\": 0"}}) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, from.size(), to);
+  }
+  writeText(path, text);
+  const ProcessResult r = runTarvoLimited({"pack", tree_, packed_});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "tarvo pack: samples/Piano C4.json: /rate: warning: a sample rate of 0\n"
+            "tarvo pack: samples/Piano C4.json: /loopStart: warning: the loop 8-500 lies outside "
+            "the sample's 100 points\n");
+  const ProcessResult shown = runTarvo({"show", packed_, "sample", "Piano C4", "--json"});
+  EXPECT_EQ(jsonQuery(shown.out, "d['sample']['rate']"), "0") << shown.out;
+}
+
 }  // namespace
 }  // namespace tarvo::test

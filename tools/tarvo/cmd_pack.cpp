@@ -303,7 +303,25 @@ class TreeReader {
         ok = false;
       }
     }
+    if (ok) warnOfOddSample(s);
     if (ok) tree->samples.push_back(s);
+  }
+
+  // What a bank may hold and so a tree too (pack builds it as it stands), but no player plays
+  // as meant: said on standard error, the pack goes on.
+  static void warnOfOddSample(const SampleSpec &s) {
+    auto warn = [&](const char *pointer, const std::string &text) {
+      std::fprintf(stderr, "tarvo pack: %s: %s: warning: %s\n", forTerminal(s.file).c_str(),
+                   pointer, forTerminal(text).c_str());
+    };
+    if (s.rate == 0) warn("/rate", "a sample rate of 0");
+    if (s.rom) return;
+    if (s.loopStart < 0 || s.loopEnd > s.frames || s.loopStart > s.loopEnd) {
+      warn("/loopStart",
+           format("the loop %lld-%lld lies outside the sample's %lld points",
+                  static_cast<long long>(s.loopStart), static_cast<long long>(s.loopEnd),
+                  static_cast<long long>(s.frames)));
+    }
   }
 
   bool checkAudio(const JsonReader &r, SampleSpec *s) {

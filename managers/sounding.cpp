@@ -16,6 +16,8 @@
 #include <map>
 #include <mutex>
 
+#include "tarvo/le_bytes.h"
+
 namespace substitute {
 namespace {
 
@@ -78,11 +80,8 @@ int memClose(void *handle) {
 
 // ---- assembling a SoundFont 2 bank ---------------------------------------------------------
 
-std::uint32_t u32(const std::uint8_t *p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t u16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t u32(const std::uint8_t *p) { return tarvoGetU32LE(p); }
+std::uint16_t u16(const std::uint8_t *p) { return tarvoGetU16LE(p); }
 
 void putU16(Bytes &b, std::uint32_t v) {
   b.push_back(static_cast<std::uint8_t>(v));

@@ -11,6 +11,8 @@
 #include <memory>
 #include <sstream>
 
+#include "tarvo/le_bytes.h"
+
 namespace substitute {
 namespace {
 
@@ -267,11 +269,8 @@ namespace {
 // Reads a hydra image as an independent reader of the SoundFont 2.01 pdta layout; 0 when it is
 // well formed and every RAM sample header points into memory this device holds, else 1.
 std::uint32_t hydraCheck(const Device &d, const std::uint8_t *image) {
-  auto u16 = [](const std::uint8_t *p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); };
-  auto u32 = [](const std::uint8_t *p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-  };
+  auto u16 = [](const std::uint8_t *p) { return std::uint32_t{tarvoGetU16LE(p)}; };
+  auto u32 = [](const std::uint8_t *p) { return tarvoGetU32LE(p); };
   if (u32(image) != 0 || std::memcmp(image + 4, "LIST", 4) != 0 ||
       std::memcmp(image + 12, "pdta", 4) != 0)
     return 1;
@@ -347,8 +346,7 @@ std::uint32_t hydraCheck(const Device &d, const std::uint8_t *image) {
 
 std::uint32_t hydraLoad(Device &d, const std::uint8_t *image) {
   if (hydraCheck(d, image) != 0) return 1;
-  const std::uint32_t size = 12 + (image[8] | image[9] << 8 | image[10] << 16 |
-                                   static_cast<std::uint32_t>(image[11]) << 24);
+  const std::uint32_t size = 12 + tarvoGetU32LE(image + 8);
   d.lastImage.assign(image, image + size);
   return 0;
 }

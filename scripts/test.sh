@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the include-layer check, a normal build, then an AddressSanitizer +
+# Builds and runs every test: the include-layer check, the lint (scripts/lint.sh: formatting,
+# clang-tidy, pyflakes), a normal build, then an AddressSanitizer +
 # UndefinedBehaviorSanitizer build in which any leak or undefined behaviour fails the run, then
 # the fuzz targets for a bounded time. Exits non-zero when anything fails.
 set -euo pipefail
@@ -8,6 +9,9 @@ bash scripts/setup.sh
 
 echo "== include layers"
 bash scripts/check_includes.sh
+
+echo "== lint (clang-format, clang-tidy, pyflakes)"
+bash scripts/lint.sh
 
 jobs=$(nproc)
 werror=-DTARVO_WERROR=ON

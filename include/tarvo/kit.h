@@ -73,6 +73,7 @@ TARVO_EXTERN_C_END
 #include "tarvo/kit_formats.h"
 #include "tarvo/kit_modwords.h"
 #include "tarvo/kit_names.h"
+#include "tarvo/kit_probe.h"
 #include "tarvo/kit_review.h"
 #include "tarvo/kit_walk.h"
 

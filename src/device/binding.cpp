@@ -156,6 +156,7 @@ void enumerate(const KorvaManagerRecord *record) {
   if (n == 0) return;
   g_state.table = static_cast<DeviceEntry *>(memAlloc(sizeof(DeviceEntry) * n));
   if (g_state.table == nullptr) return;
+  publishDeviceCalls();  // the table is freed at unload
   KorvaDevInfo info{};
   for (std::uint16_t i = 0; i < n; ++i) {
     (void)call(enumIface->info, i, reinterpret_cast<std::uint8_t *>(&info));

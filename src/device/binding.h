@@ -53,6 +53,16 @@ BindingState &state();
 // and device handle.
 [[nodiscard]] bool isBound();
 
+// Fills the table of device calls (model/device_calls.h) for what the layer now holds: the
+// bound device's calls while one is bound, the shutdown once anything is held. Called after
+// every change of the binding and when the device table is made.
+void publishDeviceCalls();
+
+// The device calls themselves: the sound-engine stamp (sound_engine_stamp.cpp) and the release
+// of one sample's device memory (end.cpp), which the transfer uses as well.
+[[nodiscard]] SFErr stampSoundEngine(SFBank *bank, bool *named);
+SFErr releaseSample(SFSmpl *sample);
+
 // Back to the initial values of one side; held libraries must have been released.
 void resetKorvaSide();
 void resetDispatchSide();

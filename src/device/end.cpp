@@ -2,8 +2,7 @@
 // sample's device memory, and the shutdown at library unload.
 #include "device/binding.h"
 #include "device/manager_calls.h"
-#include "engine/registry.h"
-#include "model/device_hooks.h"
+#include "model/device_calls.h"
 #include "platform/memory.h"
 #include "tarvo/device.h"
 
@@ -61,6 +60,16 @@ void releaseAll(bool bound) {
   if (bound) s.currentDevice = 0;
 }
 
+// The end of the device layer at library unload, after every bank is freed.
+void shutdown() {
+  releaseAll(isBound());
+  BindingState &s = state();
+  if (s.table != nullptr) memFree(s.table);
+  s.table = nullptr;
+  s.deviceCount = 0;
+  deviceCalls() = DeviceCalls{};
+}
+
 }  // namespace
 
 void deviceStateReset() {
@@ -68,37 +77,41 @@ void deviceStateReset() {
   BindingState &s = state();
   if (s.table != nullptr) memFree(s.table);
   s = BindingState{};
+  publishDeviceCalls();
 }
 
-}  // namespace tarvo::device
-
-namespace tarvo {
-
-SFErr deviceReleaseSample(SFSmpl *sample) {
-  if (device::isBound() && sample->devHandle != -1) {
-    if (device::freeDeviceSample(static_cast<std::uint32_t>(sample->devHandle)) != 0)
+SFErr releaseSample(SFSmpl *sample) {
+  if (isBound() && sample->devHandle != -1) {
+    if (freeDeviceSample(static_cast<std::uint32_t>(sample->devHandle)) != 0)
       return SF_ERR_DRV_FREESMPL;
   }
   sample->devHandle = -1;
   return SF_OK;
 }
 
-void deviceShutdown() {
-  const bool bound = device::isBound();
-  registryReleaseAll(bound ? device::clearBeforeRelease : nullptr);
-  device::releaseAll(bound);
-  device::BindingState &s = device::state();
-  if (s.table != nullptr) memFree(s.table);
-  s.table = nullptr;
-  s.deviceCount = 0;
+void publishDeviceCalls() {
+  DeviceCalls &calls = deviceCalls();
+  const bool bound = isBound();
+  calls.stampSoundEngine = bound ? stampSoundEngine : nullptr;
+  calls.releaseSample = bound ? releaseSample : nullptr;
+  calls.clearBank = bound ? clearBeforeRelease : nullptr;
+  const BindingState &s = state();
+  if (bound || s.table != nullptr || s.korvaLib != nullptr || s.dispatchLib != nullptr ||
+      s.auditionPort != nullptr) {
+    calls.shutdown = shutdown;
+  }
 }
 
-}  // namespace tarvo
+}  // namespace tarvo::device
 
 using namespace tarvo;
 using namespace tarvo::device;
 
-extern "C" SFErr sfDrvEnd(SFBankHandle bank) { return end(bank); }
+extern "C" SFErr sfDrvEnd(SFBankHandle bank) {
+  const SFErr err = end(bank);
+  publishDeviceCalls();
+  return err;
+}
 
 extern "C" SFErr sfDrvClearDRAM(SFBankHandle bank) {
   if (!isBound()) return SF_ERR_DRV_NOTSTARTED;

@@ -1,16 +1,15 @@
 // The sound-engine stamp: the bound device's sound-engine name becomes the bank's isng item.
 #include "device/binding.h"
-#include "model/device_hooks.h"
 #include "tarvo/device.h"
 #include "tarvo/edit.h"
 
-namespace tarvo {
+namespace tarvo::device {
 
-SFErr deviceStampSoundEngine(SFBank *bank, bool *named) {
+SFErr stampSoundEngine(SFBank *bank, bool *named) {
   if (named != nullptr) *named = false;
   // Only a bound device stamps: the query would otherwise load the managers and name device
   // 0's engine for every bank loaded or saved without any device in use.
-  if (!device::isBound()) return SF_ERR_DRV_NOTSTARTED;
+  if (!isBound()) return SF_ERR_DRV_NOTSTARTED;
   char engine[260];
   engine[0] = '\0';
   SFDevInfoEx info{};
@@ -26,4 +25,4 @@ SFErr deviceStampSoundEngine(SFBank *bank, bool *named) {
   return sfSetINFO(bank, 4, engine);
 }
 
-}  // namespace tarvo
+}  // namespace tarvo::device

@@ -207,11 +207,19 @@ extern "C" SFErr sfDrvGetNumDev(uint16_t *outCount) {
   return numDev(outCount);
 }
 
-extern "C" SFErr sfDrvStart(void) { return start(); }
+// Every binding attempt, failed or not, may change what the device layer holds: the table of
+// device calls follows it.
+extern "C" SFErr sfDrvStart(void) {
+  const SFErr err = start();
+  publishDeviceCalls();
+  return err;
+}
 
 extern "C" SFErr sfDrvStartDev(uint16_t devNum) {
   state().currentDevice = devNum;
-  return start();
+  const SFErr err = start();
+  publishDeviceCalls();
+  return err;
 }
 
 extern "C" SFErr sfDrvGetCurDevNum(uint16_t *outDevNum) {

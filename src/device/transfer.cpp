@@ -10,7 +10,6 @@
 
 #include "device/binding.h"
 #include "device/manager_calls.h"
-#include "model/device_hooks.h"
 #include "platform/memory.h"
 #include "samples/sample_reader.h"
 
@@ -68,7 +67,7 @@ template <class Which>
 [[nodiscard]] SFErr freeSamples(SFBank *bank, Which which) {
   for (SFSmpl *s = bank->smpls; s != nullptr; s = s->next) {
     if (s->devHandle == -1 || !which(s)) continue;
-    if (deviceReleaseSample(s) != SF_OK) return SF_ERR_DRV_FREESMPL;
+    if (releaseSample(s) != SF_OK) return SF_ERR_DRV_FREESMPL;
   }
   return SF_OK;
 }

@@ -4,8 +4,8 @@
 // the zone traits; the exported layer and split twins only choose them.
 #include <cstdint>
 
-#include "model/edit_hooks.h"
 #include "model/mod_find.h"
+#include "model/mod_set.h"
 #include "model/node_list.h"
 #include "model/records.h"
 #include "model/zone_traits.h"
@@ -20,14 +20,6 @@ constexpr std::int32_t kCoarseUnit = 32768;
 constexpr std::uint16_t kPairCount = 4;
 // The fine destination of pair i is generator i; the coarse ones are these.
 constexpr std::uint16_t kCoarseDest[kPairCount] = {4, 12, 45, 50};
-
-// The node of the zone's list with the same identity as `m`, or null.
-SFMod *modFindExact(const SFZone *zone, const SFModRec &m) {
-  for (SFMod *node = zone->currMods->mods; node != nullptr; node = node->next) {
-    if (modSameIdentity(node->rec, m)) return node;
-  }
-  return nullptr;
-}
 
 // Nodes taken from the heap before a change starts, so that the change itself cannot run out
 // of memory half way. Whatever is not used is given back.
@@ -58,19 +50,12 @@ class NodePool {
   SFMod *head_ = nullptr;
 };
 
-// Sets `m` on the zone: replaces the amount of the modulator with its identity, or links a new
-// node (from the pool when one is given, else from the heap) at the head of the list.
+// Sets `m` on the zone (model/mod_set.h), a new node coming from the pool.
 [[nodiscard]] SFErr modPut(SFZone *zone, const SFModRec &m, NodePool *pool) {
-  if (SFMod *node = modFindExact(zone, m)) {
-    node->rec.amount = m.amount;
-    return SF_OK;
-  }
-  SFMod *node = pool != nullptr ? pool->take() : newRecord<SFMod>();
+  if (zoneModFindExact(zone, m) != nullptr) return zoneModSet(zone, m);
+  SFMod *node = pool->take();
   if (node == nullptr) return SF_ERR_NOMEM;
-  node->rec = m;
-  node->next = zone->currMods->mods;
-  zone->currMods->mods = node;
-  return SF_OK;
+  return zoneModSet(zone, m, node);
 }
 
 // Every operator value of every field is accepted and stored, undefined ones and destination 42
@@ -79,7 +64,7 @@ template <class Traits>
 [[nodiscard]] SFErr modSet(SFZone *zone, const SFModRec *m) {
   if (m == nullptr) return SF_ERR_MOD_INVALID;
   if (zone == nullptr) return Traits::kNotFound;
-  return modPut(zone, *m, nullptr);
+  return zoneModSet(zone, *m);
 }
 
 template <class Traits>
@@ -121,7 +106,7 @@ template <class Traits>
   if (count == 1) {
     if (zones[0] == nullptr) return Traits::kNotFound;
     plan->single = true;
-    plan->newNodes = modFindExact(zones[0], m) == nullptr ? 1 : 0;
+    plan->newNodes = zoneModFindExact(zones[0], m) == nullptr ? 1 : 0;
     return SF_OK;
   }
   std::int32_t sum = 0;
@@ -138,7 +123,7 @@ template <class Traits>
     std::int16_t present = 0;
     (void)zoneModFind<Traits>(zones[i], m, &present);
     if (!fits16(shiftedAmount(m.amount, plan->average, present))) return SF_ERR_FAILED;
-    if (modFindExact(zones[i], m) == nullptr) ++plan->newNodes;
+    if (zoneModFindExact(zones[i], m) == nullptr) ++plan->newNodes;
   }
   return SF_OK;
 }
@@ -223,10 +208,6 @@ bool pairSplit(std::int32_t combined, std::int16_t *fine, std::int16_t *coarse) 
 }
 
 }  // namespace
-
-SFErr editSplitSetMod(SFZone *split, const SFModRec *mod) {
-  return modSet<SplitTraits>(split, mod);
-}
 
 }  // namespace tarvo
 

@@ -2,7 +2,7 @@
 // unloading it (FreeLibrary, dlclose or process exit) ends the device binding, which frees every
 // bank still registered (clearing their samples from a bound device first), and then destroys
 // the heap.
-#include "model/device_hooks.h"
+#include "engine/registry.h"
 #include "platform/heap.h"
 #include "platform/lifetime.h"
 
@@ -32,7 +32,7 @@ void platform::onLibraryLoad() {
 void platform::onLibraryUnload() {
   if (!g_loaded) return;
   g_loaded = false;
-  deviceShutdown();
+  registryShutdown();
   platform::heapDestroy();
 }
 

@@ -2,6 +2,7 @@
 #include "engine/registry.h"
 
 #include "model/bank.h"
+#include "model/device_calls.h"
 
 namespace tarvo {
 namespace {
@@ -33,6 +34,13 @@ void registryReleaseAll(void (*beforeFree)(SFBank *bank)) {
       bankFree(bank);
     }
   }
+}
+
+void registryShutdown() {
+  // A copy: the device layer's shutdown empties the table.
+  const DeviceCalls calls = deviceCalls();
+  registryReleaseAll(calls.clearBank);
+  if (calls.shutdown != nullptr) calls.shutdown();
 }
 
 }  // namespace tarvo

@@ -16,4 +16,9 @@ void registryRemove(SFBank *bank);
 // given, is called with each bank just before it is freed.
 void registryReleaseAll(void (*beforeFree)(SFBank *bank) = nullptr);
 
+// What unloading the library does: frees every registered bank (clearing its samples from a
+// bound device first) and lets the device layer end the binding and release what it holds,
+// through the device calls it filled in (model/device_calls.h).
+void registryShutdown();
+
 }  // namespace tarvo

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "fileio/load_fault.h"
 #include "platform/byte_order.h"
 #include "platform/memory.h"
 
@@ -13,12 +14,21 @@ ChunkWalk riffWalk(platform::FileHandle file, std::uint32_t riffSize, std::uint6
   std::uint64_t remaining = riffSize < 4 ? 0 : std::uint64_t{riffSize} - 4;
   const std::uint64_t addressable = std::uint64_t{UINT32_MAX} - kFirstChunkOffset;
   remaining = std::min(remaining, addressable);
-  return ChunkWalk{file, remaining, kFirstChunkOffset, fileLength, false};
+  ChunkWalk walk{file, remaining, kFirstChunkOffset, fileLength, false};
+  walk.container = fourcc("RIFF");
+  return walk;
 }
 
 SFErr listWalk(platform::FileHandle file, const ChunkInfo &list, ChunkWalk *out) {
-  if (list.size < 4) return SF_ERR_FORMAT;
+  if (list.size < 4) {
+    return FaultNote(TARVO_FAULT_LIST_TOO_SMALL)
+        .chunk(list.id)
+        .at(list.dataOffset - 8)
+        .values(list.size, 4)
+        .raise(SF_ERR_FORMAT);
+  }
   *out = ChunkWalk{file, std::uint64_t{list.size} - 4, list.dataOffset + 4, list.fileLength, false};
+  out->container = list.id;
   return SF_OK;
 }
 
@@ -132,7 +142,13 @@ SFErr chunkWalkNext(ChunkWalk *walk, ChunkInfo *chunk, bool *done) {
     *done = true;
     return SF_OK;
   }
-  if (walk->remaining < 8) return SF_ERR_FORMAT;
+  if (walk->remaining < 8) {
+    return FaultNote(TARVO_FAULT_TRAILING_BYTES)
+        .chunk(walk->container)
+        .at(walk->next)
+        .values(walk->remaining, 8)
+        .raise(SF_ERR_FORMAT);
+  }
   platform::ChunkHeader header;
   if (walk->window != nullptr) {
     unsigned char bytes[8];
@@ -140,12 +156,24 @@ SFErr chunkWalkNext(ChunkWalk *walk, ChunkInfo *chunk, bool *done) {
     header.id = getU32LE(bytes);
     header.size = getU32LE(bytes + 4);
   } else if (platform::fileReadChunkHeader(walk->file, &header) != 0) {
+    // The container says a chunk follows where the file has already ended.
+    if (walk->next + 8 > walk->fileLength) {
+      return loadFaultPastFile(walk->container, walk->next, walk->next + 8, walk->fileLength);
+    }
     return SF_ERR_READ;
   }
   const std::uint64_t span = std::uint64_t{header.size} + 8;
-  if (span > walk->remaining) return SF_ERR_FORMAT;
+  if (span > walk->remaining) {
+    return FaultNote(TARVO_FAULT_CHUNK_TOO_BIG)
+        .chunk(header.id)
+        .at(walk->next)
+        .values(span, walk->remaining)
+        .raise(SF_ERR_FORMAT);
+  }
   // A chunk that fits its container but not the file: the file was cut short.
-  if (walk->next + span > walk->fileLength) return SF_ERR_READ;
+  if (walk->next + span > walk->fileLength) {
+    return loadFaultPastFile(header.id, walk->next, walk->next + span, walk->fileLength);
+  }
   chunk->id = header.id;
   chunk->size = header.size;
   chunk->dataOffset = walk->next + 8;

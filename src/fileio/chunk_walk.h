@@ -26,6 +26,9 @@ struct ChunkWalk {
   // type, which start at file offset windowStart. Null when the walk reads the file.
   const unsigned char *window = nullptr;
   std::uint64_t windowStart = 0;
+  // Id of the chunk walked through (RIFF, or the list's form type once the reader sets it), for
+  // the fault note of what does not fit it.
+  std::uint32_t container = 0;
 };
 
 // One chunk found by a walk.

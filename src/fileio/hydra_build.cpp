@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "fileio/load_fault.h"
 #include "model/bank.h"
 #include "model/hydra_chunks.h"
 #include "model/zone_traits.h"
@@ -52,6 +53,7 @@ struct ZoneSource<LayerTraits> {
   static NodeList<SFZone> &bags(HydraLists *l) { return l->pbag; }
   static GenArray &gens(HydraLists *l) { return l->pgen; }
   static NodeList<SFMod> &mods(HydraLists *l) { return l->pmod; }
+  static constexpr std::uint32_t kTargetChunk = HydraSide<SplitTraits>::kHeader;
 };
 
 template <>
@@ -61,14 +63,16 @@ struct ZoneSource<SplitTraits> {
   static NodeList<SFZone> &bags(HydraLists *l) { return l->ibag; }
   static GenArray &gens(HydraLists *l) { return l->igen; }
   static NodeList<SFMod> &mods(HydraLists *l) { return l->imod; }
+  static constexpr std::uint32_t kTargetChunk = kSampleHeaderChunk;
 };
 
 const char *sampleName(const SFSmpl *s) { return s->shdr.name; }
 const char *instrName(const SFInstr *i) { return i->inst.name; }
 
 // `index` holds the real samples of the list, in file order.
-[[nodiscard]] SFErr buildSamples(SFBank *bank, NodeList<SFSmpl> *list,
+[[nodiscard]] SFErr buildSamples(SFBank *bank, HydraLists *lists,
                                  const RecordIndex<SFSmpl> &index) {
+  NodeList<SFSmpl> *list = &lists->shdr;
   const std::uint32_t count = index.count;
   // Only a 2.04 file with an sm24 chunk holds 24-bit data; every other sample is read as 16-bit.
   const bool is24 = bank->ifil.major == 2 && bank->ifil.minor == 4 && bank->sm24Offset != 0;
@@ -93,10 +97,24 @@ const char *instrName(const SFInstr *i) { return i->inst.name; }
       bank->lastRomSmpl = s;
       continue;
     }
-    if (haveRam && std::uint64_t{s->shdr.start} < previousEnd + 1) return SF_ERR_FORMAT;
+    if (haveRam && std::uint64_t{s->shdr.start} < previousEnd + 1) {
+      return FaultNote(TARVO_FAULT_SAMPLE_ORDER)
+          .chunk(kSampleHeaderChunk)
+          .record(i, lists->recordOffset(kSampleHeaderChunk, i))
+          .owner(s->shdr.name)
+          .values(s->shdr.start, previousEnd)
+          .raise(SF_ERR_FORMAT);
+    }
     // The end, in points, is held against the smpl data's size in bytes: the readers of the
     // points check the whole range against the chunk again.
-    if (s->shdr.end >= bank->smplSize) return SF_ERR_FORMAT;
+    if (s->shdr.end >= bank->smplSize) {
+      return FaultNote(TARVO_FAULT_SAMPLE_PAST_DATA)
+          .chunk(kSampleHeaderChunk)
+          .record(i, lists->recordOffset(kSampleHeaderChunk, i))
+          .owner(s->shdr.name)
+          .values(s->shdr.end, bank->smplSize)
+          .raise(SF_ERR_FORMAT);
+    }
     haveRam = true;
     previousEnd = s->shdr.end;
   }
@@ -115,18 +133,35 @@ const char *instrName(const SFInstr *i) { return i->inst.name; }
 // Generator nodes for the generators the linking keeps, in slabs of up to this many.
 inline constexpr std::size_t kGenNodeBatch = 4096;
 
+// The fault note of a zone being built: its owner (name, and numbers for a preset) and its place.
+template <class Traits>
+FaultNote zoneFault(std::uint32_t rule, const typename Traits::Owner *owner, std::uint32_t zone) {
+  FaultNote note(rule);
+  note.owner(Traits::name(owner), zone);
+  if constexpr (std::is_same_v<typename Traits::Owner, SFPreset>) {
+    note.preset(owner->phdr.bank, owner->phdr.preset);
+  }
+  return note;
+}
+
 // Takes the zone's generators off the array: ranges go to the range fields, the target generator
 // sets the target (the generators after it are dropped), the rest become nodes in file order.
+// `fault` names the zone for a fault note.
 template <class Traits>
 [[nodiscard]] SFErr takeGenerators(SFZone *zone, std::int32_t count, GenArray *gens,
                                    RecordBatches<SFGen> *nodes,
-                                   const RecordIndex<typename Traits::Target> &targets) {
+                                   const RecordIndex<typename Traits::Target> &targets,
+                                   const HydraLists &lists, const FaultNote &fault) {
+  using Source = ZoneSource<Traits>;
+  constexpr std::uint32_t kGenChunk = HydraSide<Traits>::kGen;
   // The records are read through locals, so that the loop keeps its place in registers.
+  const std::uint32_t first = gens->taken;
   const std::uint32_t available = gens->left();
   const std::uint32_t n = static_cast<std::uint32_t>(count) <= available
                               ? static_cast<std::uint32_t>(count)
                               : available;
   const SFGenRec *rec = gens->recs + gens->taken;
+  const SFGenRec *const begin = rec;
   const SFGenRec *const end = rec + n;
   const SFGenRec *const arrayEnd = gens->recs + gens->count;
   gens->taken += n;
@@ -141,7 +176,15 @@ template <class Traits>
       zone->velHi = r.amount.range.hi;
     } else if (r.oper == Traits::kTargetGen) {
       typename Traits::Target *target = targets.find(r.amount.wAmount);
-      if (target == nullptr) return SF_ERR_FORMAT;
+      if (target == nullptr) {
+        if (loadFaultBlameSkipped(Source::kTargetChunk)) return SF_ERR_FORMAT;
+        const auto at = first + static_cast<std::uint32_t>(rec - begin);
+        return fault.as(TARVO_FAULT_TARGET)
+            .chunk(kGenChunk)
+            .record(at, lists.recordOffset(kGenChunk, at))
+            .values(r.amount.wAmount, targets.count)
+            .raise(SF_ERR_FORMAT);
+      }
       zone->target = target;
       ++Traits::useCount(target);
       break;  // the zone's generators after it are taken but not kept
@@ -154,14 +197,29 @@ template <class Traits>
     }
   }
   // A zone whose records run past the end of the chunk.
-  return static_cast<std::uint32_t>(count) <= available ? SF_OK : SF_ERR_FORMAT;
+  if (static_cast<std::uint32_t>(count) <= available) return SF_OK;
+  if (loadFaultBlameSkipped(kGenChunk)) return SF_ERR_FORMAT;
+  return fault.as(TARVO_FAULT_GENS_RUN_OUT)
+      .chunk(kGenChunk)
+      .values(std::uint64_t{first} + static_cast<std::uint32_t>(count), gens->count)
+      .raise(SF_ERR_FORMAT);
 }
 
-[[nodiscard]] SFErr takeModulators(SFZone *zone, std::int32_t count, NodeList<SFMod> *mods) {
+template <class Traits>
+[[nodiscard]] SFErr takeModulators(SFZone *zone, std::int32_t count, NodeList<SFMod> *mods,
+                                   const FaultNote &fault) {
+  constexpr std::uint32_t kModChunk = HydraSide<Traits>::kMod;
+  const std::uint32_t first = mods->taken;
   SFMod **tail = &zone->ownMods.mods;
   for (std::int32_t k = 0; k < count; ++k) {
     SFMod *mod = mods->take();
-    if (mod == nullptr) return SF_ERR_FORMAT;
+    if (mod == nullptr) {
+      if (loadFaultBlameSkipped(kModChunk)) return SF_ERR_FORMAT;
+      return fault.as(TARVO_FAULT_MODS_RUN_OUT)
+          .chunk(kModChunk)
+          .values(std::uint64_t{first} + static_cast<std::uint32_t>(count), mods->taken)
+          .raise(SF_ERR_FORMAT);
+    }
     *tail = mod;
     tail = &mod->next;
   }
@@ -175,6 +233,7 @@ template <class Traits>
                                 const RecordIndex<typename Traits::Target> &targets) {
   using Owner = typename Traits::Owner;
   using Source = ZoneSource<Traits>;
+  using Side = HydraSide<Traits>;
   NodeList<Owner> &headers = Source::headers(lists);
   NodeList<SFZone> &bags = Source::bags(lists);
   Owner **tail = &Traits::owners(bank);
@@ -182,6 +241,7 @@ template <class Traits>
   RecordBatches<SFGen> genNodes(kGenNodeBatch);
   while (headers.head != nullptr && !isTerminal(Traits::name(headers.head), Source::kTerminal)) {
     Owner *owner = headers.take();
+    const std::uint32_t ownerIndex = headers.taken - 1;
     owner->prev = before;
     owner->inBank = bank;
     *tail = owner;
@@ -193,27 +253,61 @@ template <class Traits>
     if constexpr (std::is_same_v<Owner, SFInstr>) owner->useCount = 0;
     // The following header (the next record or the terminal one) bounds this one's zones.
     const Owner *following = headers.head;
-    if (following == nullptr || Traits::bagIndex(following) < Traits::bagIndex(owner)) {
-      return SF_ERR_FORMAT;
+    if (following == nullptr) {
+      return zoneFault<Traits>(TARVO_FAULT_NO_TERMINAL, owner, TARVO_FAULT_NO_INDEX)
+          .chunk(Side::kHeader)
+          .record(ownerIndex, lists->recordOffset(Side::kHeader, ownerIndex))
+          .raise(SF_ERR_FORMAT);
+    }
+    if (Traits::bagIndex(following) < Traits::bagIndex(owner)) {
+      return zoneFault<Traits>(TARVO_FAULT_HEADER_BAGS, owner, TARVO_FAULT_NO_INDEX)
+          .chunk(Side::kHeader)
+          .record(ownerIndex + 1, lists->recordOffset(Side::kHeader, ownerIndex + 1))
+          .values(Traits::bagIndex(following), Traits::bagIndex(owner))
+          .raise(SF_ERR_FORMAT);
     }
     const int zoneCount = Traits::bagIndex(following) - Traits::bagIndex(owner);
     SFZone **zoneTail = &Traits::zones(owner);
     for (int z = 0; z < zoneCount; ++z) {
+      const auto zoneIndex = static_cast<std::uint32_t>(z);
+      const FaultNote zoneNote = zoneFault<Traits>(TARVO_FAULT_NONE, owner, zoneIndex);
       // Read as an empty zone (record_chunks.cpp); the linking adds its target and records.
       SFZone *zone = bags.take();
-      if (zone == nullptr) return SF_ERR_FORMAT;
-      const BagRecord bag = zone->bag;
-      *zoneTail = zone;
-      zoneTail = &zone->next;
+      if (zone != nullptr) {
+        *zoneTail = zone;
+        zoneTail = &zone->next;
+      }
       const SFZone *next = bags.head;  // the following bag bounds this zone's records
-      if (next == nullptr) return SF_ERR_FORMAT;
+      if (zone == nullptr || next == nullptr) {
+        if (loadFaultBlameSkipped(Side::kBag)) return SF_ERR_FORMAT;
+        const std::uint32_t needed = bags.taken;  // the missing bag's index
+        return zoneNote.as(TARVO_FAULT_BAG_MISSING)
+            .chunk(Side::kBag)
+            .values(needed, bags.taken)
+            .raise(SF_ERR_FORMAT);
+      }
+      const std::uint32_t bagIndex = bags.taken - 1;
+      const BagRecord bag = zone->bag;
       const std::int32_t genCount = std::int32_t{next->bag.genIndex} - bag.genIndex;
-      if (genCount < 0) return SF_ERR_FORMAT;
-      SFErr err = takeGenerators<Traits>(zone, genCount, &Source::gens(lists), &genNodes, targets);
+      if (genCount < 0) {
+        return zoneNote.as(TARVO_FAULT_BAG_GENS)
+            .chunk(Side::kBag)
+            .record(bagIndex + 1, lists->recordOffset(Side::kBag, bagIndex + 1))
+            .values(next->bag.genIndex, bag.genIndex)
+            .raise(SF_ERR_FORMAT);
+      }
+      SFErr err = takeGenerators<Traits>(zone, genCount, &Source::gens(lists), &genNodes, targets,
+                                         *lists, zoneNote);
       if (err != SF_OK) return err;
       const std::int32_t modCount = std::int32_t{next->bag.modIndex} - bag.modIndex;
-      if (modCount < 0) return SF_ERR_FORMAT;
-      err = takeModulators(zone, modCount, &Source::mods(lists));
+      if (modCount < 0) {
+        return zoneNote.as(TARVO_FAULT_BAG_MODS)
+            .chunk(Side::kBag)
+            .record(bagIndex + 1, lists->recordOffset(Side::kBag, bagIndex + 1))
+            .values(next->bag.modIndex, bag.modIndex)
+            .raise(SF_ERR_FORMAT);
+      }
+      err = takeModulators<Traits>(zone, modCount, &Source::mods(lists), zoneNote);
       if (err != SF_OK) return err;
     }
   }
@@ -224,7 +318,7 @@ template <class Traits>
 
 SFErr hydraBuild(SFBank *bank, HydraLists *lists) {
   if (bank->presets != nullptr || bank->instrs != nullptr || bank->smpls != nullptr) {
-    return SF_ERR_FORMAT;
+    return FaultNote(TARVO_FAULT_SECOND_PDTA).chunk(fourcc("pdta")).raise(SF_ERR_FORMAT);
   }
   // Both indexes are made from the lists before anything is linked: the records they hold are
   // exactly the ones that become the bank's samples and instruments.
@@ -232,7 +326,7 @@ SFErr hydraBuild(SFBank *bank, HydraLists *lists) {
   RecordIndex<SFInstr> instrs;
   SFErr err = samples.make(lists->shdr, sampleName, kSampleTerminal);
   if (err == SF_OK) err = instrs.make(lists->inst, instrName, HydraSide<SplitTraits>::kTerminal);
-  if (err == SF_OK) err = buildSamples(bank, &lists->shdr, samples);
+  if (err == SF_OK) err = buildSamples(bank, lists, samples);
   if (err == SF_OK) err = buildOwners<SplitTraits>(bank, lists, samples);
   if (err == SF_OK) err = buildOwners<LayerTraits>(bank, lists, instrs);
   return err;

@@ -5,9 +5,10 @@
 #include "fileio/foreign_chunks.h"
 #include "fileio/hydra_build.h"
 #include "fileio/info_reader.h"
+#include "fileio/load_fault.h"
 #include "fileio/record_chunks.h"
 #include "fileio/version_upgrade.h"
-#include "model/device_hooks.h"
+#include "model/device_calls.h"
 #include "platform/byte_order.h"
 #include "platform/memory.h"
 #include "tarvo/fileio.h"
@@ -30,6 +31,7 @@ struct Load {
   SFBank *bank = load->bank;
   ChunkWalk walk;
   SFErr err = listWalk(bank->srcFile, list, &walk);
+  walk.container = fourcc("sdta");
   while (err == SF_OK) {
     ChunkInfo chunk;
     bool done;
@@ -59,6 +61,7 @@ struct Load {
     load->buffer = static_cast<unsigned char *>(memAlloc(kRecordBufferSize));
     if (load->buffer == nullptr) err = SF_ERR_NOMEM;
   }
+  walk.container = fourcc("pdta");
   while (err == SF_OK) {
     ChunkInfo chunk;
     bool done;
@@ -95,6 +98,7 @@ struct Load {
   std::uint64_t length = 0;
   if (platform::fileLength(bank->srcFile, &length) != 0) return SF_ERR_READ;
   if (seekTo(bank->srcFile, kFirstChunkOffset) != SF_OK) return SF_ERR_READ;
+  loadFaultFormEnd(std::uint64_t{bank->riffSize} + 8);
   ChunkWalk walk = riffWalk(bank->srcFile, bank->riffSize, length);
   for (;;) {
     ChunkInfo chunk;
@@ -136,7 +140,11 @@ void keep24BitDataOf204Only(SFBank *bank) {
   if (load.buffer != nullptr) memFree(load.buffer);
   if (load.held != nullptr) memFree(load.held);
   if (err != SF_OK) return err;
-  if (!load.infoSeen || !load.sdtaSeen) return SF_ERR_FORMAT;
+  if (!load.infoSeen || !load.sdtaSeen) {
+    return FaultNote(load.infoSeen ? TARVO_FAULT_NO_SDTA : TARVO_FAULT_NO_INFO)
+        .chunk(fourcc("RIFF"))
+        .raise(SF_ERR_FORMAT);
+  }
   keep24BitDataOf204Only(bank);
   // Normalisation: a 2.00 bank is brought up to 2.01. Its result does not decide the load: a
   // bank whose upgrade could not finish stays 2.00, and a save as 2.01 completes it. Then the
@@ -149,4 +157,9 @@ void keep24BitDataOf204Only(SFBank *bank) {
 }  // namespace
 }  // namespace tarvo
 
-extern "C" SFErr sfLoadFile(SFBankHandle bank) { return tarvo::hydraLoad(bank); }
+extern "C" SFErr sfLoadFile(SFBankHandle bank) {
+  tarvo::loadFaultBegin();
+  const SFErr err = tarvo::hydraLoad(bank);
+  bank->loadFault = tarvo::loadFaultEnd(err);
+  return err;
+}

@@ -2,6 +2,7 @@
 #include "fileio/info_reader.h"
 
 #include "fileio/foreign_chunks.h"
+#include "fileio/load_fault.h"
 #include "model/info_items.h"
 #include "platform/byte_order.h"
 #include "platform/memory.h"
@@ -11,7 +12,13 @@ namespace tarvo {
 namespace {
 
 [[nodiscard]] SFErr readVersion(const ChunkWalk &walk, const ChunkInfo &chunk, SFVersion *out) {
-  if (chunk.size != 4) return SF_ERR_FORMAT;
+  if (chunk.size != 4) {
+    return FaultNote(TARVO_FAULT_VERSION_SIZE)
+        .chunk(chunk.id)
+        .at(chunk.dataOffset - 8)
+        .values(chunk.size, 4)
+        .raise(SF_ERR_FORMAT);
+  }
   unsigned char bytes[4];
   if (chunkDataRead(walk, chunk, 0, bytes, 4) != SF_OK) return SF_ERR_READ;
   out->major = getU16LE(bytes);
@@ -53,6 +60,7 @@ inline constexpr std::uint32_t kInfoHoldSize = 4096;
   unsigned char held[kInfoHoldSize];
   ChunkWalk walk;
   SFErr err = listWalkInto(bank->srcFile, list, &walk, held, sizeof held);
+  walk.container = fourcc("INFO");
   while (err == SF_OK) {
     ChunkInfo chunk;
     bool done;
@@ -68,7 +76,13 @@ inline constexpr std::uint32_t kInfoHoldSize = 4096;
 
 SFErr infoListRead(SFBank *bank, const ChunkInfo &list) {
   if (SFErr err = readSubChunks(bank, list); err != SF_OK) return err;
-  if (bank->ifil.major != 2) return SF_ERR_FORMAT;
+  if (bank->ifil.major != 2) {
+    return FaultNote(TARVO_FAULT_VERSION)
+        .chunk(fourcc("ifil"))
+        .at(list.dataOffset - 8)
+        .values(bank->ifil.major, bank->ifil.minor)
+        .raise(SF_ERR_FORMAT);
+  }
   bank->infoLoaded = 1;
   return SF_OK;
 }
@@ -77,10 +91,12 @@ SFErr infoLoad(SFBank *bank) {
   std::uint64_t length = 0;
   if (platform::fileLength(bank->srcFile, &length) != 0) return SF_ERR_READ;
   if (seekTo(bank->srcFile, kFirstChunkOffset) != SF_OK) return SF_ERR_READ;
+  loadFaultFormEnd(std::uint64_t{bank->riffSize} + 8);
   ChunkWalk walk = riffWalk(bank->srcFile, bank->riffSize, length);
   for (;;) {
     // Running out of chunks, cleanly or not, means there is no INFO list.
-    if (walk.remaining < 8) return SF_ERR_FORMAT;
+    if (walk.remaining < 8)
+      return FaultNote(TARVO_FAULT_NO_INFO).chunk(fourcc("RIFF")).raise(SF_ERR_FORMAT);
     ChunkInfo chunk;
     bool done;
     SFErr err = chunkWalkNext(&walk, &chunk, &done);
@@ -97,4 +113,9 @@ SFErr infoLoad(SFBank *bank) {
 
 }  // namespace tarvo
 
-extern "C" SFErr sfLoadInfo(SFBankHandle bank) { return tarvo::infoLoad(bank); }
+extern "C" SFErr sfLoadInfo(SFBankHandle bank) {
+  tarvo::loadFaultBegin();
+  const SFErr err = tarvo::infoLoad(bank);
+  bank->loadFault = tarvo::loadFaultEnd(err);
+  return err;
+}

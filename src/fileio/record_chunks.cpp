@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <new>
 
+#include "fileio/load_fault.h"
 #include "model/bank.h"
 #include "model/file_records.h"
 #include "model/hydra_chunks.h"
@@ -48,7 +49,10 @@ template <class Node>
                                 NodeList<Node> *list) {
   const std::uint32_t size = chunk.size;
   const std::uint32_t recordSize = rule.recordSize;
-  if (size % recordSize != 0 || (rule.atLeastOne && size < recordSize)) return SF_OK;
+  if (size % recordSize != 0 || (rule.atLeastOne && size < recordSize)) {
+    loadFaultSkipped(chunk.id, chunk.dataOffset - 8, size, recordSize);
+    return SF_OK;
+  }
   const std::uint32_t blockSize = kRecordBufferSize / recordSize * recordSize;
   // One slab per block: nothing is allocated for records the file has not yet given.
   RecordBatches<Node> nodes(blockSize / recordSize);
@@ -79,7 +83,11 @@ template <class Node>
                                    const HydraChunk &rule, GenArray *gens) {
   static_assert(sizeof(SFGenRec) == kGenSize);
   const std::uint32_t size = chunk.size;
-  if (size % rule.recordSize != 0 || size == 0) return SF_OK;
+  if (size == 0) return SF_OK;  // no generators: nothing to read, nothing wrong
+  if (size % rule.recordSize != 0) {
+    loadFaultSkipped(chunk.id, chunk.dataOffset - 8, size, rule.recordSize);
+    return SF_OK;
+  }
   const std::uint32_t count = size / kGenSize;
   // A generator record in memory is two little-endian words in file order: on a little-endian
   // host the bytes read are already the records.
@@ -127,6 +135,12 @@ void freeList(NodeList<Node> *list, Free free) {
 
 }  // namespace
 
+std::uint64_t HydraLists::recordOffset(std::uint32_t id, std::uint32_t index) const {
+  const HydraChunk *rule = hydraChunkOf(id);
+  const std::uint64_t start = rule == nullptr ? 0 : dataOffsets[rule - kHydraChunks];
+  return start == 0 || rule == nullptr ? 0 : start + std::uint64_t{index} * rule->recordSize;
+}
+
 void hydraListsFree(HydraLists *lists) {
   freeList(&lists->phdr, presetFree);
   freeList(&lists->pbag, zoneFree<LayerTraits>);
@@ -144,6 +158,8 @@ SFErr recordChunkRead(const ChunkWalk &walk, const ChunkInfo &chunk, unsigned ch
   const HydraChunk *rule = hydraChunkOf(chunk.id);
   *isRecordChunk = rule != nullptr;
   if (rule == nullptr) return SF_OK;
+  std::uint64_t &dataOffset = lists->dataOffsets[rule - kHydraChunks];
+  if (dataOffset == 0) dataOffset = chunk.dataOffset;
   using Presets = HydraSide<LayerTraits>;
   using Instruments = HydraSide<SplitTraits>;
   switch (chunk.id) {

@@ -18,6 +18,7 @@ struct NodeList {
   Node *head = nullptr;
   Node *tail = nullptr;
   std::uint32_t count = 0;  // nodes in the list
+  std::uint32_t taken = 0;  // nodes taken off so far: the next one's index in its chunk
 
   void append(Node *node) {
     ++count;
@@ -35,6 +36,7 @@ struct NodeList {
     if (node == nullptr) return nullptr;
     head = node->next;
     --count;
+    ++taken;
     if (head == nullptr) tail = nullptr;
     node->next = nullptr;
     return node;
@@ -62,6 +64,10 @@ struct HydraLists {
   NodeList<SFMod> imod;
   GenArray igen;
   NodeList<SFSmpl> shdr;
+  // Where the first chunk of each kind has its data (0 while none is read), in the order of
+  // hydraChunkIndex, so that a record's place in the file can be named.
+  std::uint64_t dataOffsets[9] = {};
+  std::uint64_t recordOffset(std::uint32_t id, std::uint32_t index) const;
 };
 
 // Frees every node left in the lists (terminal records, records after them, unused bags and

@@ -1,14 +1,14 @@
 // The 2.00 to 2.01 upgrade. Version 2.01 made the default velocity-to-filter modulator part of
 // every instrument zone; a 2.00 bank written for players that lacked it gets it explicitly on the
 // zones where it matters, those with a very short attack. The bank is read through the exported
-// queries, as a host sees it; the modulator is set through the editing layer's hook and ifil
-// through the model's INFO item setter, the two calls sfSplitSetMod and sfSetINFO make.
+// queries, as a host sees it; the modulator is set by the rule of sfSplitSetMod (model/mod_set.h)
+// and ifil through the model's INFO item setter, which sfSetINFO calls.
 #include "fileio/version_upgrade.h"
 
 #include <cstdint>
 
-#include "model/edit_hooks.h"
 #include "model/info_items.h"
+#include "model/mod_set.h"
 #include "tarvo/queries.h"
 
 namespace tarvo {
@@ -61,7 +61,7 @@ Attack findAttack(SFSplitHandle split) {
   }
   for (; split != nullptr; (void)sfSplitGetNext(split, &split)) {
     if (!findAttack(split).shortOne && globalAttack > kShortAttack) continue;
-    if (SFErr err = editSplitSetMod(split, &kVelocityToFilter); err != SF_OK) return err;
+    if (SFErr err = zoneModSet(split, kVelocityToFilter); err != SF_OK) return err;
   }
   return SF_OK;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "tarvo/extensions.h"
 #include "tarvo/types.h"
 
 // File records, exactly as laid out in a SoundFont 2 file (field widths and order, no padding).
@@ -258,4 +259,5 @@ struct SFBank {
   SFRecordIndex instrNames;       // the instruments by display name
   SFRecordIndex smplNames;        // the samples by the name they show
   SFRecordIndex smplStoredNames;  // the samples by stored name
+  TarvoLoadFault loadFault;       // what the last sfLoadInfo or sfLoadFile found wrong
 };

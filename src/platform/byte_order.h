@@ -4,25 +4,16 @@
 
 #include <cstdint>
 
+#include "tarvo/le_bytes.h"
+
 namespace tarvo {
 
-inline std::uint16_t getU16LE(const unsigned char *p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t getU32LE(const unsigned char *p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline void putU16LE(unsigned char *p, std::uint16_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-inline void putU32LE(unsigned char *p, std::uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-  p[2] = static_cast<unsigned char>(v >> 16);
-  p[3] = static_cast<unsigned char>(v >> 24);
-}
+// The one reader and writer of little-endian fields (tarvo/le_bytes.h), shared with the
+// substitute managers, the tool and the companion library.
+inline std::uint16_t getU16LE(const unsigned char *p) { return tarvoGetU16LE(p); }
+inline std::uint32_t getU32LE(const unsigned char *p) { return tarvoGetU32LE(p); }
+inline void putU16LE(unsigned char *p, std::uint16_t v) { tarvoPutU16LE(p, v); }
+inline void putU32LE(unsigned char *p, std::uint32_t v) { tarvoPutU32LE(p, v); }
 
 // A four-character chunk id as fileReadId and ChunkHeader hold it.
 constexpr std::uint32_t fourcc(const char (&s)[5]) {

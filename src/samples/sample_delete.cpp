@@ -2,7 +2,7 @@
 #include "samples/sample_delete.h"
 
 #include "model/bank.h"
-#include "model/device_hooks.h"
+#include "model/device_calls.h"
 #include "model/sample_links.h"
 #include "samples/sample_list.h"
 #include "tarvo/samples.h"

@@ -5,7 +5,7 @@
 
 #include "fileio/version_upgrade.h"
 #include "model/bank.h"
-#include "model/device_hooks.h"
+#include "model/device_calls.h"
 #include "model/info_items.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"

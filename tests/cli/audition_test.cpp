@@ -4,7 +4,6 @@
 // from the bank file, standard MIDI files (format 0 and 1, tempo changes, program changes, bank
 // select, the percussion channel) equal to FluidSynth playing the same messages from the bank
 // file, bad MIDI files refused in one line, and no WAV file left behind by a failure.
-#include <fluidsynth.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fluid_render.h"
 #include "midi_builder.h"
 #include "test_support.h"
 #include "tool_runner.h"
@@ -57,78 +57,27 @@ struct RefEvent {
   std::uint32_t message;
 };
 
-std::int16_t toPcm(float x) {
-  return static_cast<std::int16_t>(std::lrint(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
-}
-
 // FluidSynth playing the bank file: reverb and chorus off, 16-bit stereo rounded as the device
-// rounds, up to `end`.
+// rounds, up to `end`, every message on the device's one channel.
 std::vector<std::int16_t> fluidRendering(const std::string &bankPath,
                                          const std::vector<RefEvent> &events, std::uint64_t end) {
-  fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-  fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-  fluid_settings_t *settings = new_fluid_settings();
-  fluid_settings_setnum(settings, "synth.sample-rate", kRate);
-  fluid_settings_setint(settings, "synth.reverb.active", 0);
-  fluid_settings_setint(settings, "synth.chorus.active", 0);
-  fluid_synth_t *synth = new_fluid_synth(settings);
-  const int font = fluid_synth_sfload(synth, bankPath.c_str(), 0);
-  EXPECT_NE(font, FLUID_FAILED);
+  FluidRenderer fluid(FluidRenderer::Options{static_cast<double>(kRate)});
+  const int font = fluid.load(bankPath);
+  EXPECT_NE(font, -1);
   std::vector<std::int16_t> out;
-  std::vector<float> left(4096), right(4096);
-  std::uint64_t pos = 0;
-  auto renderTo = [&](std::uint64_t frame) {
-    while (pos < frame) {
-      const int n = static_cast<int>(std::min<std::uint64_t>(frame - pos, left.size()));
-      fluid_synth_write_float(synth, n, left.data(), 0, 1, right.data(), 0, 1);
-      for (int i = 0; i < n; ++i) {
-        out.push_back(toPcm(left[static_cast<std::size_t>(i)]));
-        out.push_back(toPcm(right[static_cast<std::size_t>(i)]));
-      }
-      pos += static_cast<std::uint64_t>(n);
-    }
-  };
   int bank = 0, program = 0;
   for (const RefEvent &e : events) {
-    renderTo(e.frame);
+    fluid.renderPcmTo(e.frame, &out);
     if (e.preset) {
       bank = e.bank;
       program = e.program;
-      fluid_synth_program_select(synth, 0, font, bank, program);
+      fluid.select(font, bank, program);
       continue;
     }
-    const int d1 = static_cast<int>(e.message >> 8 & 0x7F);
-    const int d2 = static_cast<int>(e.message >> 16 & 0x7F);
-    switch (e.message & 0xF0) {
-      case 0x90:
-        if (d2 != 0) {
-          fluid_synth_noteon(synth, 0, d1, d2);
-        } else {
-          fluid_synth_noteoff(synth, 0, d1);
-        }
-        break;
-      case 0x80:
-        fluid_synth_noteoff(synth, 0, d1);
-        break;
-      case 0xB0:
-        if (d1 != 0 && d1 != 32) fluid_synth_cc(synth, 0, d1, d2);
-        break;
-      case 0xC0:
-        fluid_synth_program_select(synth, 0, font, bank, program);
-        break;
-      case 0xD0:
-        fluid_synth_channel_pressure(synth, 0, d1);
-        break;
-      case 0xE0:
-        fluid_synth_pitch_bend(synth, 0, d1 | d2 << 7);
-        break;
-      default:
-        ADD_FAILURE() << "unexpected message " << e.message;
-    }
+    EXPECT_TRUE(fluid.play(e.message, font, bank, program, 0))
+        << "unexpected message " << e.message;
   }
-  renderTo(end);
-  delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
+  fluid.renderPcmTo(end, &out);
   return out;
 }
 

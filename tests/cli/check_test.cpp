@@ -182,6 +182,18 @@ const CheckCase kCheckCases[] = {
      "instrument \"Lead\": no preset plays it\n"
      "instrument \"Lead\": name: 2 instruments have this name (#1, #2); choose one as \"#N\" or "
      "\"NAME#K\"\n"},
+    // A record chunk the load skips for its size, which nothing needed: named at once.
+    {"SkippedModulatorChunk",
+     [] {
+       Shape s;
+       s.more = [](Sf2Builder &b) {
+         Bytes pmod = b.chunkData("pmod");
+         pmod.push_back(0);
+         b.replaceChunk("pmod", pmod);
+       };
+       return s;
+     }(),
+     "pmod chunk: holds 11 bytes, not a whole number of 10-byte records; it was skipped\n"},
     {"RepeatedPresetName",
      [] {
        Shape s;
@@ -386,6 +398,28 @@ const UnloadableCase kUnloadableCases[] = {
      },
      "file: a RIFF file of another kind (form type 'WAVE'), not a SoundFont bank",
      "A RIFF file of another kind (form type 'WAVE')"},
+    // A corrupted record chunk is located: the chunk and the record.
+    {"GeneratorIndicesGoDown",
+     [] {
+       Sf2Builder b = bankOf(Shape{});
+       Bytes pbag = b.chunkData("pbag");
+       patchU16(pbag, 0, 1);  // the layer's generators start after the terminal bag's
+       patchU16(pbag, 4, 0);
+       return b.replaceChunk("pbag", pbag).build();
+     },
+     "preset 000:000 \"Lead\" layer 1: pbag generator indices not monotonic at record 1 (0 "
+     "after 1)",
+     "Preset 000:000 \"Lead\" layer 1 pbag generator indices not monotonic at record 1"},
+    {"BagChunkNotWhole",
+     [] {
+       Sf2Builder b = bankOf(Shape{});
+       Bytes pbag = b.chunkData("pbag");
+       pbag.insert(pbag.end(), {0, 0});
+       return b.replaceChunk("pbag", pbag).build();
+     },
+     "pbag chunk: holds 10 bytes, not a whole number of 4-byte records; it was skipped, and the "
+     "bank needs its records",
+     "Pbag chunk holds 10 bytes, not a whole number of 4-byte records"},
     {"CutShort",
      [] {
        Bytes all = bankOf(Shape{}).build();

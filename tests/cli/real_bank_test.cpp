@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli_fixture.h"
+#include "fluid_render.h"
 
 namespace tarvo::test {
 namespace {
@@ -102,37 +103,7 @@ TEST_F(RealBank, SavedCopyListsTheSame) {
   EXPECT_TRUE(tmpEntries().empty());
 }
 
-// A type 0 MIDI file: program `program` on channel 0, then middle C for half a second.
-Bytes noteFile(std::uint8_t program) {
-  const Bytes track = {0x00, 0xC0, program, 0x00, 0x90, 60,   100, 0x60,
-                       0x80, 60,   0,       0x00, 0xFF, 0x2F, 0x00};
-  Bytes midi = {
-      'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
-      1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, static_cast<unsigned char>(track.size())};
-  for (unsigned char byte : track) midi.push_back(byte);
-  return midi;
-}
-
-// The largest absolute 16-bit value FluidSynth renders for the note; -1 when it fails.
-int renderPeak(const TempDir &dir, const std::string &bank, std::uint8_t program) {
-  const std::string midi = dir.file("note.mid");
-  const std::string wav = dir.file("note.wav");
-  writeFile(midi, noteFile(program));
-  std::filesystem::remove(wav);
-  const ProcessResult r = runProcess(
-      "fluidsynth", {"-n", "-i", "-q", "-r", "44100", "-T", "wav", "-F", wav, bank, midi});
-  if (r.exitCode != 0 || !fileExists(wav)) return -1;
-  const Bytes bytes = readFile(wav);
-  int peak = 0;
-  for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
-    const auto v = static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8));
-    peak = std::max(peak, std::abs(int{v}));
-  }
-  return bytes.size() < 44 ? -1 : peak;
-}
-
 TEST_F(RealBank, EditedByTheToolLoadsInFluidSynth) {
-  if (!fileExists("/usr/bin/fluidsynth")) GTEST_SKIP() << "fluidsynth is not installed";
   const std::string bank = dir_.file("tim.sf2");
   // 40 dB more attenuation on the first piano (FluidSynth applies 0.4 of it, as EMU players do), a
   // renamed preset, a copy of a preset.
@@ -142,13 +113,13 @@ TEST_F(RealBank, EditedByTheToolLoadsInFluidSynth) {
                  "rename preset 0:40 \"My Fiddle\"\n"
                  "copy preset 0:73 1:73 \"Flute Copy\"\n");
   ASSERT_EQ(edit.exitCode, 0) << edit.err;
-  const int original = renderPeak(dir_, kRealBank, 0);
-  const int quieter = renderPeak(dir_, bank, 0);
+  const int original = middleCPeak(kRealBank, 0);
+  const int quieter = middleCPeak(bank, 0);
   ASSERT_GT(original, 300);
   EXPECT_GT(quieter, 0);
   EXPECT_LT(quieter, original / 4) << "the added attenuation did not reach the sound";
-  const int violin = renderPeak(dir_, bank, 40);
-  EXPECT_NEAR(violin, renderPeak(dir_, kRealBank, 40), renderPeak(dir_, kRealBank, 40) / 50 + 1);
+  const int violin = middleCPeak(bank, 40);
+  EXPECT_NEAR(violin, middleCPeak(kRealBank, 40), middleCPeak(kRealBank, 40) / 50 + 1);
   const ProcessResult diff = runTarvo({"diff", kRealBank, bank, "--headers-only"});
   EXPECT_EQ(diff.exitCode, 1);
   EXPECT_NE(diff.out.find("preset 000:040 \"My Fiddle\": name: "), std::string::npos) << diff.out;

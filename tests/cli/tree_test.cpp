@@ -1,7 +1,6 @@
 // tarvo unpack and tarvo pack: a bank as a tree of files and back. The packed bank is compared
 // with the same bank saved by 'tarvo save' (through 'tarvo diff' and byte for byte) and
 // rendered by FluidSynth, an independent synthesizer, against the original file.
-#include <fluidsynth.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <sstream>
 
 #include "cli_fixture.h"
+#include "fluid_render.h"
 #include "tarvo.h"
 #include "wav_builder.h"
 
@@ -47,48 +47,32 @@ std::map<std::string, std::string> treeFiles(const std::string &root) {
   return files;
 }
 
-// Renders two notes of every preset (0.3 s held, 0.2 s release each) in 32-bit float, reverb
-// and chorus off: the presets of the bank's own list, or only `only` (bank, program).
+// Renders two notes (0.3 s held, 0.2 s release each) of every preset of the font, in the
+// font's own order, or only of `only` (bank, program); reverb and chorus off.
+std::vector<float> renderPresets(FluidRenderer &fluid, int font,
+                                 std::optional<std::pair<int, int>> only = std::nullopt) {
+  std::vector<float> out;
+  if (font < 0) return out;
+  const std::vector<std::pair<int, int>> presets =
+      only ? std::vector<std::pair<int, int>>{*only} : fluid.presets(font);
+  for (auto [bank, program] : presets) {
+    fluid.select(font, bank, program);
+    for (int key : {48, 72}) {
+      fluid.noteOn(key, 100);
+      fluid.render(4410 * 3, &out);
+      fluid.noteOff(key);
+      fluid.render(4410 * 2, &out);
+    }
+    fluid.reset();
+  }
+  return out;
+}
+
+// The same for a bank file, in a renderer of its own.
 std::vector<float> renderAll(const std::string &bankPath,
                              std::optional<std::pair<int, int>> only = std::nullopt) {
-  fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-  fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-  fluid_settings_t *settings = new_fluid_settings();
-  fluid_settings_setnum(settings, "synth.sample-rate", 44100);
-  fluid_settings_setint(settings, "synth.reverb.active", 0);
-  fluid_settings_setint(settings, "synth.chorus.active", 0);
-  fluid_synth_t *synth = new_fluid_synth(settings);
-  std::vector<float> out;
-  const int id = fluid_synth_sfload(synth, bankPath.c_str(), 0);
-  fluid_sfont_t *font = id == FLUID_FAILED ? nullptr : fluid_synth_get_sfont_by_id(synth, id);
-  if (font != nullptr) {
-    std::vector<std::pair<int, int>> presets;
-    fluid_sfont_iteration_start(font);
-    while (fluid_preset_t *p = fluid_sfont_iteration_next(font))
-      presets.push_back({fluid_preset_get_banknum(p), fluid_preset_get_num(p)});
-    if (only) presets = {*only};
-    std::vector<float> left(4410), right(4410);
-    auto run = [&](int blocks) {
-      for (int b = 0; b < blocks; ++b) {
-        fluid_synth_write_float(synth, 4410, left.data(), 0, 1, right.data(), 0, 1);
-        out.insert(out.end(), left.begin(), left.end());
-        out.insert(out.end(), right.begin(), right.end());
-      }
-    };
-    for (auto [bank, program] : presets) {
-      fluid_synth_program_select(synth, 0, id, bank, program);
-      for (int key : {48, 72}) {
-        fluid_synth_noteon(synth, 0, key, 100);
-        run(3);
-        fluid_synth_noteoff(synth, 0, key);
-        run(2);
-      }
-      fluid_synth_system_reset(synth);
-    }
-  }
-  delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
-  return out;
+  FluidRenderer fluid;
+  return renderPresets(fluid, fluid.load(bankPath), only);
 }
 
 class TreeTest : public CliTest {
@@ -258,9 +242,15 @@ TEST_P(RealBankRoundTrip, PacksToTheSavedBankAndRendersTheSame) {
   EXPECT_TRUE(tmpEntries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, RealBankRoundTrip,
-                         ::testing::Values(RealBank{"TimGM6mb", kRealBank},
-                                           RealBank{"FluidR3", kFluidR3}),
+// FluidR3_GM (148 MB) is round-tripped in the normal build only: under the sanitizers it was the
+// longest test of the run by far (about 50 s, which set the run's wall time) and finds nothing
+// that the TimGM6mb round trip and the normal build do not.
+#ifdef TARVO_SANITIZED_BUILD
+const RealBank kRoundTripBanks[] = {{"TimGM6mb", kRealBank}};
+#else
+const RealBank kRoundTripBanks[] = {{"TimGM6mb", kRealBank}, {"FluidR3", kFluidR3}};
+#endif
+INSTANTIATE_TEST_SUITE_P(Corpus, RealBankRoundTrip, ::testing::ValuesIn(kRoundTripBanks),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Two presets, two instruments and three samples of one name, each pair told apart by what it
@@ -587,6 +577,10 @@ TEST_F(TreeTest, SplitPartsHoldTheirPresetAndRenderItAsTheOriginal) {
   const auto presets = nlohmann::json::parse(ls.out)["presets"];
   ASSERT_EQ(lineCount(r.out), presets.size());
   EXPECT_NE(r.out.find(parts + "/000-000 Piano 1.sf2\n"), std::string::npos);
+  // The original is read once; each preset is rendered by a fresh synthesizer sharing it.
+  FluidRenderer original;
+  const int originalFont = original.load(kRealBank);
+  ASSERT_GE(originalFont, 0);
   for (const auto &p : presets) {
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%03d-%03d ", p["bank"].get<int>(),
@@ -598,7 +592,9 @@ TEST_F(TreeTest, SplitPartsHoldTheirPresetAndRenderItAsTheOriginal) {
     EXPECT_EQ(check.out.find("no preset plays it"), std::string::npos) << part << check.out;
     EXPECT_EQ(check.out.find("no instrument plays it"), std::string::npos) << part << check.out;
     const auto id = std::make_pair(p["bank"].get<int>(), p["preset"].get<int>());
-    const std::vector<float> before = renderAll(kRealBank, id), after = renderAll(part);
+    FluidRenderer fresh;
+    const std::vector<float> before = renderPresets(fresh, fresh.share(original, originalFont), id),
+                             after = renderAll(part);
     ASSERT_FALSE(after.empty()) << part << " does not load in FluidSynth";
     EXPECT_TRUE(before == after) << part << " renders its preset differently";
   }

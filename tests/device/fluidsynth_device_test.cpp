@@ -3,8 +3,6 @@
 // (FluidSynth over the hydra image and the transferred sample memory, rendered into a WAV
 // file), and the same events, read from the device's event log, are rendered by FluidSynth
 // straight from the bank file. The two renderings must be the same PCM.
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "fluid_render.h"
 #include "model/records.h"
 #include "sf2_builder.h"
 
@@ -78,76 +77,24 @@ EventLog readLog(const std::string &path) {
   return log;
 }
 
-std::int16_t pcm(float x) {
-  return static_cast<std::int16_t>(std::lrint(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
-}
-
 // FluidSynth playing the bank file: the logged events at their frames, preset bank:program on
 // channel 1 from the logged image load on, reverb and chorus off.
 std::vector<std::int16_t> reference(const std::string &bankPath, int bank, int program,
                                     const EventLog &log) {
-  fluid_settings_t *settings = new_fluid_settings();
-  fluid_settings_setnum(settings, "synth.sample-rate", log.rate);
-  fluid_settings_setint(settings, "synth.reverb.active", 0);
-  fluid_settings_setint(settings, "synth.chorus.active", 0);
-  fluid_synth_t *synth = new_fluid_synth(settings);
-  const int id = fluid_synth_sfload(synth, bankPath.c_str(), 0);
-  EXPECT_NE(id, FLUID_FAILED);
+  FluidRenderer fluid(FluidRenderer::Options{static_cast<double>(log.rate)});
+  const int id = fluid.load(bankPath);
+  EXPECT_NE(id, -1);
   std::vector<std::int16_t> out;
-  std::vector<float> left(4096), right(4096);
-  std::uint64_t pos = 0;
-  auto renderTo = [&](std::uint64_t frame) {
-    while (pos < frame) {
-      const int n = static_cast<int>(std::min<std::uint64_t>(frame - pos, left.size()));
-      fluid_synth_write_float(synth, n, left.data(), 0, 1, right.data(), 0, 1);
-      for (int i = 0; i < n; ++i) {
-        out.push_back(pcm(left[static_cast<std::size_t>(i)]));
-        out.push_back(pcm(right[static_cast<std::size_t>(i)]));
-      }
-      pos += static_cast<std::uint64_t>(n);
-    }
-  };
   for (const Logged &e : log.events) {
-    renderTo(e.frame);
+    fluid.renderPcmTo(e.frame, &out);
     if (e.kind == "bank") {
-      fluid_synth_program_select(synth, 0, id, bank, program);
+      fluid.select(id, bank, program);
       continue;
     }
     EXPECT_EQ(e.kind, "msg");
-    const std::uint32_t m = e.value;
-    const int ch = static_cast<int>(m & 0x0F);
-    const int d1 = static_cast<int>(m >> 8 & 0x7F);
-    const int d2 = static_cast<int>(m >> 16 & 0x7F);
-    switch (m & 0xF0) {
-      case 0x90:
-        if (d2 != 0) {
-          fluid_synth_noteon(synth, ch, d1, d2);
-        } else {
-          fluid_synth_noteoff(synth, ch, d1);
-        }
-        break;
-      case 0x80:
-        fluid_synth_noteoff(synth, ch, d1);
-        break;
-      case 0xB0:
-        if (d1 != 0 && d1 != 32) fluid_synth_cc(synth, ch, d1, d2);
-        break;
-      case 0xC0:
-        fluid_synth_program_select(synth, ch, id, bank, program);
-        break;
-      case 0xD0:
-        fluid_synth_channel_pressure(synth, ch, d1);
-        break;
-      case 0xE0:
-        fluid_synth_pitch_bend(synth, ch, d1 | d2 << 7);
-        break;
-      default:
-        ADD_FAILURE() << "unexpected message " << m;
-    }
+    EXPECT_TRUE(fluid.play(e.value, id, bank, program)) << "unexpected message " << e.value;
   }
-  renderTo(log.end);
-  delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
+  fluid.renderPcmTo(log.end, &out);
   return out;
 }
 
@@ -177,8 +124,6 @@ class DeviceRoad : public DeviceTest, public ::testing::WithParamInterface<RoadC
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     if (!std::filesystem::exists(GetParam().bank)) GTEST_SKIP() << "bank not installed";
   }
   void TearDown() override {

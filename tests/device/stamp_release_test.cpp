@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "device_fixture.h"
-#include "model/device_hooks.h"
+#include "engine/registry.h"
+#include "model/device_calls.h"
 #include "model/records.h"
 #include "sf2_builder.h"
 
@@ -276,7 +277,7 @@ TEST_F(Release, ShutdownFreesEveryBanksDeviceMemoryAndEndsTheBinding) {
   ASSERT_EQ(sfNew(&other), SF_OK);
   samples[0]->devHandle = 1;
   samples[2]->devHandle = 2;
-  tarvo::deviceShutdown();
+  tarvo::registryShutdown();
   bank = nullptr;  // released by the shutdown, like every registered bank
   EXPECT_EQ(log(), (Lines{"Q5530 FREE_SAMPLE(20480,1) = 0", "Q5530 FREE_SAMPLE(20480,2) = 0",
                           "Q5530 CLEAR(20480) = 0", "Q5530 CLEAR(20480) = 0",

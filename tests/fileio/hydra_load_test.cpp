@@ -229,6 +229,20 @@ TEST_P(SampleOrder, SecondSampleMustStartAfterTheFirstEndsAndEndInsideTheData) {
   SFBankHandle bank = nullptr;
   EXPECT_EQ(load(b, &bank), GetParam().expected);
   EXPECT_EQ(countOf(bank->smpls), 2) << "a failing sample stays in the bank";
+  TarvoLoadFault fault;
+  ASSERT_EQ(tarvoLoadFault(bank, &fault), SF_OK);
+  if (GetParam().expected == SF_OK) {
+    EXPECT_EQ(fault.rule, TARVO_FAULT_NONE);
+  } else {
+    // Sample B (record 1) at its record's offset, with the numbers that break the rule.
+    const bool past = GetParam().secondEnd >= 224;
+    EXPECT_EQ(fault.rule, past ? TARVO_FAULT_SAMPLE_PAST_DATA : TARVO_FAULT_SAMPLE_ORDER);
+    EXPECT_EQ(fault.record, 1u);
+    EXPECT_EQ(fault.offset, b.offsetOf("shdr") + 8 + 46);
+    EXPECT_EQ(std::string(fault.name), "B");
+    EXPECT_EQ(fault.found, past ? GetParam().secondEnd : GetParam().secondStart);
+    EXPECT_EQ(fault.limit, past ? 224u : 10u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -471,8 +485,23 @@ struct StructureCase {
   Sf2Builder (*make)();
   SFErr expected;
   int presets, instrs, samples;  // what the bank holds afterwards
+  // The fault note the load leaves (tarvoLoadFault): its rule, chunk and record.
+  std::uint32_t rule = TARVO_FAULT_NONE;
+  const char *chunk = "";
+  std::uint32_t record = TARVO_FAULT_NO_INDEX;
   friend void PrintTo(const StructureCase &c, std::ostream *os) { *os << c.name; }
 };
+
+// The fault note of a bank's last load against a rule, chunk ("" for none) and record.
+void expectFault(SFBankHandle bank, SFErr code, std::uint32_t rule, const char *chunk,
+                 std::uint32_t record) {
+  TarvoLoadFault fault;
+  ASSERT_EQ(tarvoLoadFault(bank, &fault), SF_OK);
+  EXPECT_EQ(fault.code, code);
+  EXPECT_EQ(fault.rule, rule);
+  EXPECT_EQ(std::string(fault.chunk, strnlen(fault.chunk, 4)), chunk);
+  EXPECT_EQ(fault.record, record);
+}
 
 Sf2Builder noPdta() { return smallBank().listOrder({"INFO", "sdta"}); }
 Sf2Builder noSdta() { return smallBank().listOrder({"INFO", "pdta"}); }
@@ -486,6 +515,7 @@ Sf2Builder romOnlyPdtaBeforeSdta() {
   b.preset("P", 0, 0).zone().instrumentId(b.instrument("I").zone().sampleId(s));
   return b;
 }
+Sf2Builder romOnlyNoSdta() { return romOnlyPdtaBeforeSdta().listOrder({"INFO", "pdta"}); }
 Sf2Builder shdrOf47Bytes() {
   Sf2Builder b = smallBank();
   Bytes shdr = b.chunkData("shdr");
@@ -615,6 +645,7 @@ TEST_P(Structure, LoadResultAndWhatTheBankKeeps) {
   SFBankHandle bank = nullptr;
   const std::size_t blocks = liveBlocks();
   EXPECT_EQ(load(b, &bank), GetParam().expected);
+  expectFault(bank, GetParam().expected, GetParam().rule, GetParam().chunk, GetParam().record);
   EXPECT_EQ(countOf(bank->presets), GetParam().presets);
   EXPECT_EQ(countOf(bank->instrs), GetParam().instrs);
   EXPECT_EQ(countOf(bank->smpls), GetParam().samples);
@@ -627,28 +658,47 @@ INSTANTIATE_TEST_SUITE_P(
     Banks, Structure,
     testing::Values(
         StructureCase{"NoPdtaLoadsEmpty", noPdta, SF_OK, 0, 0, 0},
-        StructureCase{"NoSdta", noSdta, SF_ERR_FORMAT, 0, 0, 1},
-        StructureCase{"NoInfo", noInfo, SF_ERR_FORMAT, 1, 1, 1},
-        StructureCase{"VersionThree", badVersion, SF_ERR_FORMAT, 0, 0, 0},
-        StructureCase{"PdtaBeforeSdtaWithRamSample", pdtaBeforeSdta, SF_ERR_FORMAT, 0, 0, 1},
+        // Without sdta there is no sample data: the first sample already ends past it.
+        StructureCase{"NoSdta", noSdta, SF_ERR_FORMAT, 0, 0, 1, TARVO_FAULT_SAMPLE_PAST_DATA,
+                      "shdr", 0},
+        StructureCase{"NoSdtaRomOnly", romOnlyNoSdta, SF_ERR_FORMAT, 1, 1, 1, TARVO_FAULT_NO_SDTA,
+                      "RIFF"},
+        StructureCase{"NoInfo", noInfo, SF_ERR_FORMAT, 1, 1, 1, TARVO_FAULT_NO_INFO, "RIFF"},
+        StructureCase{"VersionThree", badVersion, SF_ERR_FORMAT, 0, 0, 0, TARVO_FAULT_VERSION,
+                      "ifil"},
+        StructureCase{"PdtaBeforeSdtaWithRamSample", pdtaBeforeSdta, SF_ERR_FORMAT, 0, 0, 1,
+                      TARVO_FAULT_SAMPLE_PAST_DATA, "shdr", 0},
         StructureCase{"PdtaBeforeSdtaRomOnly", romOnlyPdtaBeforeSdta, SF_OK, 1, 1, 1},
-        StructureCase{"Shdr47BytesWithSplit", shdrOf47Bytes, SF_ERR_FORMAT, 0, 1, 0},
-        StructureCase{"Shdr47BytesWithoutSplits", shdrOf47BytesNoSplits, SF_OK, 0, 1, 0},
-        StructureCase{"SampleIdOutOfRange", sampleIdOutOfRange, SF_ERR_FORMAT, 0, 2, 1},
-        StructureCase{"InstrumentOutOfRange", instrumentOutOfRange, SF_ERR_FORMAT, 2, 1, 1},
-        StructureCase{"BagIndexBackwards", bagIndexBackwards, SF_ERR_FORMAT, 0, 1, 1},
-        StructureCase{"GenIndexBackwards", genIndexBackwards, SF_ERR_FORMAT, 0, 1, 1},
-        StructureCase{"ModIndexBackwards", modIndexBackwards, SF_ERR_FORMAT, 1, 1, 1},
-        StructureCase{"RunsOutOfGenerators", runsOutOfGenerators, SF_ERR_FORMAT, 0, 1, 1},
-        StructureCase{"RunsOutOfModulators", runsOutOfModulators, SF_ERR_FORMAT, 1, 1, 1},
-        StructureCase{"RunsOutOfBags", runsOutOfBags, SF_ERR_FORMAT, 1, 1, 1},
-        StructureCase{"NoTerminalPreset", noTerminalPreset, SF_ERR_FORMAT, 1, 1, 1},
-        StructureCase{"NoTerminalInstrument", noTerminalInstrument, SF_ERR_FORMAT, 0, 1, 1},
+        StructureCase{"Shdr47BytesWithSplit", shdrOf47Bytes, SF_ERR_FORMAT, 0, 1, 0,
+                      TARVO_FAULT_NOT_WHOLE, "shdr"},
+        StructureCase{"Shdr47BytesWithoutSplits", shdrOf47BytesNoSplits, SF_OK, 0, 1, 0,
+                      TARVO_FAULT_NOT_WHOLE, "shdr"},
+        StructureCase{"SampleIdOutOfRange", sampleIdOutOfRange, SF_ERR_FORMAT, 0, 2, 1,
+                      TARVO_FAULT_TARGET, "igen", 1},
+        StructureCase{"InstrumentOutOfRange", instrumentOutOfRange, SF_ERR_FORMAT, 2, 1, 1,
+                      TARVO_FAULT_TARGET, "pgen", 1},
+        StructureCase{"BagIndexBackwards", bagIndexBackwards, SF_ERR_FORMAT, 0, 1, 1,
+                      TARVO_FAULT_HEADER_BAGS, "inst", 1},
+        StructureCase{"GenIndexBackwards", genIndexBackwards, SF_ERR_FORMAT, 0, 1, 1,
+                      TARVO_FAULT_BAG_GENS, "ibag", 1},
+        StructureCase{"ModIndexBackwards", modIndexBackwards, SF_ERR_FORMAT, 1, 1, 1,
+                      TARVO_FAULT_BAG_MODS, "pbag", 1},
+        StructureCase{"RunsOutOfGenerators", runsOutOfGenerators, SF_ERR_FORMAT, 0, 1, 1,
+                      TARVO_FAULT_GENS_RUN_OUT, "igen"},
+        StructureCase{"RunsOutOfModulators", runsOutOfModulators, SF_ERR_FORMAT, 1, 1, 1,
+                      TARVO_FAULT_MODS_RUN_OUT, "pmod"},
+        StructureCase{"RunsOutOfBags", runsOutOfBags, SF_ERR_FORMAT, 1, 1, 1,
+                      TARVO_FAULT_BAG_MISSING, "pbag"},
+        StructureCase{"NoTerminalPreset", noTerminalPreset, SF_ERR_FORMAT, 1, 1, 1,
+                      TARVO_FAULT_NO_TERMINAL, "phdr", 0},
+        StructureCase{"NoTerminalInstrument", noTerminalInstrument, SF_ERR_FORMAT, 0, 1, 1,
+                      TARVO_FAULT_NO_TERMINAL, "inst", 0},
         StructureCase{"NoTerminalSampleLoadsToTheEnd", noTerminalSample, SF_OK, 1, 1, 1},
         StructureCase{"RecordsAfterTerminalsIgnored", recordsAfterTerminals, SF_OK, 1, 1, 1},
         StructureCase{"PresetNamedEopEndsTheList", presetNamedEopEndsTheList, SF_OK, 1, 1, 1},
         StructureCase{"NameStartingWithEopIsAPreset", presetNamedEops, SF_OK, 2, 1, 1},
-        StructureCase{"SecondPdtaList", secondPdta, SF_ERR_FORMAT, 1, 1, 1},
+        StructureCase{"SecondPdtaList", secondPdta, SF_ERR_FORMAT, 1, 1, 1, TARVO_FAULT_SECOND_PDTA,
+                      "pdta"},
         StructureCase{"EmptyPdta", emptyPdta, SF_OK, 0, 0, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -678,6 +728,11 @@ TEST_P(SizeRule, ChunkOfWrongSizeIsSkipped) {
   b.replaceChunk(GetParam().chunk, withChunkSize(fullZones(), GetParam().chunk, GetParam().delta));
   SFBankHandle bank = nullptr;
   EXPECT_EQ(load(b, &bank), GetParam().expected);
+  // The skipped chunk is named, whether the load then fails for want of its records or not;
+  // an empty shdr breaks no size rule, and the split then plays a sample that does not exist.
+  const bool emptyShdr = std::string(GetParam().chunk) == "shdr" && GetParam().delta < 0;
+  expectFault(bank, GetParam().expected, emptyShdr ? TARVO_FAULT_TARGET : TARVO_FAULT_NOT_WHOLE,
+              emptyShdr ? "igen" : GetParam().chunk, emptyShdr ? 1 : TARVO_FAULT_NO_INDEX);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -734,6 +789,7 @@ struct BoundCase {
   const char *key;  // chunk whose size field is patched
   std::uint32_t size;
   SFErr expected;
+  std::uint32_t rule;  // of the fault note
   friend void PrintTo(const BoundCase &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -748,19 +804,29 @@ TEST_P(Bounds, SizeBeyondTheFileNeitherAllocatesNorReadsIt) {
   const std::uint64_t allocations = platform::heapAllocCalls();
   EXPECT_EQ(sfLoadFile(bank), GetParam().expected);
   EXPECT_LT(platform::heapAllocCalls() - allocations, 50u);
+  TarvoLoadFault fault;
+  ASSERT_EQ(tarvoLoadFault(bank, &fault), SF_OK);
+  EXPECT_EQ(fault.rule, GetParam().rule);
+  if (GetParam().rule == TARVO_FAULT_CHUNK_TOO_BIG) {
+    // The chunk's header, the chunk with its header, the bytes its container has left.
+    EXPECT_EQ(fault.offset, b.offsetOf(GetParam().key));
+    EXPECT_EQ(fault.found, std::uint64_t{GetParam().size} + 8);
+    EXPECT_LT(fault.limit, fault.found);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, Bounds,
-                         testing::Values(BoundCase{"RiffSizeHuge", "RIFF", 0xffffffff, SF_ERR_READ},
-                                         BoundCase{"RiffSizeTiny", "RIFF", 3, SF_ERR_FORMAT},
-                                         BoundCase{"InamHuge", "INAM", 0xfffffff0, SF_ERR_FORMAT},
-                                         BoundCase{"PgenHuge", "pgen", 0x7ffffffc, SF_ERR_FORMAT},
-                                         BoundCase{"ShdrHuge", "shdr", 0xfffffffe, SF_ERR_FORMAT},
-                                         BoundCase{"PdtaListHuge", "pdta", 0xfffffff0,
-                                                   SF_ERR_FORMAT},
-                                         BoundCase{"PdtaListTiny", "pdta", 2, SF_ERR_FORMAT},
-                                         BoundCase{"SmplHuge", "smpl", 0xfffffff0, SF_ERR_FORMAT}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Bounds,
+    testing::Values(
+        BoundCase{"RiffSizeHuge", "RIFF", 0xffffffff, SF_ERR_READ, TARVO_FAULT_CUT_SHORT},
+        BoundCase{"RiffSizeTiny", "RIFF", 3, SF_ERR_FORMAT, TARVO_FAULT_NO_INFO},
+        BoundCase{"InamHuge", "INAM", 0xfffffff0, SF_ERR_FORMAT, TARVO_FAULT_CHUNK_TOO_BIG},
+        BoundCase{"PgenHuge", "pgen", 0x7ffffffc, SF_ERR_FORMAT, TARVO_FAULT_CHUNK_TOO_BIG},
+        BoundCase{"ShdrHuge", "shdr", 0xfffffffe, SF_ERR_FORMAT, TARVO_FAULT_CHUNK_TOO_BIG},
+        BoundCase{"PdtaListHuge", "pdta", 0xfffffff0, SF_ERR_FORMAT, TARVO_FAULT_CHUNK_TOO_BIG},
+        BoundCase{"PdtaListTiny", "pdta", 2, SF_ERR_FORMAT, TARVO_FAULT_LIST_TOO_SMALL},
+        BoundCase{"SmplHuge", "smpl", 0xfffffff0, SF_ERR_FORMAT, TARVO_FAULT_CHUNK_TOO_BIG}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A file cut short (its RIFF size claims more than it holds) never loads as a shorter bank: the
 // walk follows the sizes, and the chunk the file ends in is a failed read.
@@ -774,6 +840,12 @@ TEST_F(Load, TruncatedFileIs2) {
     SFBankHandle bank = nullptr;
     ASSERT_EQ(open(bytes, &bank), SF_OK);
     EXPECT_EQ(sfLoadFile(bank), SF_ERR_READ) << cut;
+    // Named as what it is: the form claims the whole file, the file holds `cut` bytes.
+    TarvoLoadFault fault;
+    ASSERT_EQ(tarvoLoadFault(bank, &fault), SF_OK);
+    EXPECT_EQ(fault.rule, TARVO_FAULT_CUT_SHORT) << cut;
+    EXPECT_EQ(fault.found, full.size()) << cut;
+    EXPECT_EQ(fault.limit, cut) << cut;
   }
 }
 

@@ -22,6 +22,8 @@ struct OpenCase {
   const char *name;
   Bytes bytes;
   SFErr expected;
+  std::uint32_t rule;  // of the fault note sfOpen leaves
+  std::uint64_t found;
   friend void PrintTo(const OpenCase &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -46,6 +48,11 @@ TEST_P(OpenTable, ChecksRiffHeaderAndFormType) {
   SFBankHandle bank = reinterpret_cast<SFBankHandle>(0x1);
   const SFErr err = open(GetParam().bytes, &bank);
   EXPECT_EQ(err, GetParam().expected);
+  TarvoLoadFault fault;
+  ASSERT_EQ(tarvoLoadFault(nullptr, &fault), SF_OK);
+  EXPECT_EQ(fault.code, err);
+  EXPECT_EQ(fault.rule, GetParam().rule);
+  EXPECT_EQ(fault.found, GetParam().found);
   if (err != SF_OK) {
     EXPECT_EQ(bank, nullptr);
     EXPECT_EQ(liveBlocks(), blocks) << "a failed open keeps nothing";
@@ -59,15 +66,19 @@ TEST_P(OpenTable, ChecksRiffHeaderAndFormType) {
   EXPECT_EQ(bank->info[kInfoINAM].text, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, OpenTable,
-                         testing::Values(OpenCase{"sfbk", withFormType("sfbk"), SF_OK},
-                                         OpenCase{"SFBK", withFormType("SFBK"), SF_OK},
-                                         OpenCase{"MixedCase", withFormType("Sfbk"), SF_ERR_FORMAT},
-                                         OpenCase{"Wave", withFormType("WAVE"), SF_ERR_FORMAT},
-                                         OpenCase{"NotRiff", notRiff(), SF_ERR_FORMAT},
-                                         OpenCase{"Empty", Bytes{}, SF_ERR_READ},
-                                         OpenCase{"ElevenBytes", firstBytes(11), SF_ERR_READ}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Forms, OpenTable,
+    testing::Values(
+        OpenCase{"sfbk", withFormType("sfbk"), SF_OK, TARVO_FAULT_NONE, 0},
+        OpenCase{"SFBK", withFormType("SFBK"), SF_OK, TARVO_FAULT_NONE, 0},
+        OpenCase{"MixedCase", withFormType("Sfbk"), SF_ERR_FORMAT, TARVO_FAULT_FORM_TYPE,
+                 fourcc("Sfbk")},
+        OpenCase{"Wave", withFormType("WAVE"), SF_ERR_FORMAT, TARVO_FAULT_FORM_TYPE,
+                 fourcc("WAVE")},
+        OpenCase{"NotRiff", notRiff(), SF_ERR_FORMAT, TARVO_FAULT_NOT_RIFF, fourcc("RIFX")},
+        OpenCase{"Empty", Bytes{}, SF_ERR_READ, TARVO_FAULT_SHORT_HEADER, 0},
+        OpenCase{"ElevenBytes", firstBytes(11), SF_ERR_READ, TARVO_FAULT_SHORT_HEADER, 11}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 class Open : public FileioTest {};
 
@@ -177,6 +188,7 @@ struct InfoCase {
   const char *name;
   Bytes bytes;
   SFErr expected;
+  std::uint32_t rule = TARVO_FAULT_NONE;  // of the fault note sfLoadInfo leaves
   friend void PrintTo(const InfoCase &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -191,26 +203,34 @@ TEST_P(LoadInfoTable, Result) {
   ASSERT_EQ(open(GetParam().bytes, &bank), SF_OK);
   EXPECT_EQ(sfLoadInfo(bank), GetParam().expected);
   EXPECT_EQ(bank->infoLoaded, GetParam().expected == SF_OK ? 1u : 0u);
+  TarvoLoadFault fault;
+  ASSERT_EQ(tarvoLoadFault(bank, &fault), SF_OK);
+  EXPECT_EQ(fault.code, GetParam().expected);
+  EXPECT_EQ(fault.rule, GetParam().rule);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, LoadInfoTable,
-    testing::Values(
-        InfoCase{"V2_01", infoBank(2, 1), SF_OK}, InfoCase{"V2_00", infoBank(2, 0), SF_OK},
-        InfoCase{"V2_04", infoBank(2, 4), SF_OK}, InfoCase{"V1_0", infoBank(1, 0), SF_ERR_FORMAT},
-        InfoCase{"V3_0", infoBank(3, 0), SF_ERR_FORMAT},
-        InfoCase{"NoIfil", Sf2Builder().noVersion().name("x").build(), SF_ERR_FORMAT},
-        InfoCase{"IfilOfSixBytes",
-                 Sf2Builder().noVersion().infoChunk("ifil", {2, 0, 1, 0, 0, 0}).build(),
-                 SF_ERR_FORMAT},
-        InfoCase{"NoInfoList", Sf2Builder().listOrder({"sdta", "pdta"}).build(), SF_ERR_FORMAT},
-        InfoCase{"EmptyForm", Sf2Builder().listOrder({}).build(), SF_ERR_FORMAT},
-        InfoCase{"InfoAfterOtherChunks",
-                 Sf2Builder()
-                     .riffChunk("junk", {1, 2, 3, 4})
-                     .listOrder({"extra", "sdta", "INFO"})
-                     .build(),
-                 SF_OK}),
+    testing::Values(InfoCase{"V2_01", infoBank(2, 1), SF_OK},
+                    InfoCase{"V2_00", infoBank(2, 0), SF_OK},
+                    InfoCase{"V2_04", infoBank(2, 4), SF_OK},
+                    InfoCase{"V1_0", infoBank(1, 0), SF_ERR_FORMAT, TARVO_FAULT_VERSION},
+                    InfoCase{"V3_0", infoBank(3, 0), SF_ERR_FORMAT, TARVO_FAULT_VERSION},
+                    InfoCase{"NoIfil", Sf2Builder().noVersion().name("x").build(), SF_ERR_FORMAT,
+                             TARVO_FAULT_VERSION},
+                    InfoCase{"IfilOfSixBytes",
+                             Sf2Builder().noVersion().infoChunk("ifil", {2, 0, 1, 0, 0, 0}).build(),
+                             SF_ERR_FORMAT, TARVO_FAULT_VERSION_SIZE},
+                    InfoCase{"NoInfoList", Sf2Builder().listOrder({"sdta", "pdta"}).build(),
+                             SF_ERR_FORMAT, TARVO_FAULT_NO_INFO},
+                    InfoCase{"EmptyForm", Sf2Builder().listOrder({}).build(), SF_ERR_FORMAT,
+                             TARVO_FAULT_NO_INFO},
+                    InfoCase{"InfoAfterOtherChunks",
+                             Sf2Builder()
+                                 .riffChunk("junk", {1, 2, 3, 4})
+                                 .listOrder({"extra", "sdta", "INFO"})
+                                 .build(),
+                             SF_OK}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class LoadInfo : public FileioTest {};

@@ -2,13 +2,13 @@
 // independent SoundFont 2 synthesizer): the imported sample sounds, at the pitch its original
 // pitch field names.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fluid_render.h"
 #include "tarvo.h"
 #include "test_support.h"
 #include "wav_builder.h"
@@ -17,43 +17,22 @@ using namespace tarvo::test;
 
 namespace {
 
-constexpr const char *kFluidSynth = "/usr/bin/fluidsynth";
-
-// A type 0 MIDI file: program 0 on channel 0, then `key` for about a second.
-WavBytes noteFile(std::uint8_t key) {
-  WavBytes track = {0x00, 0xC0, 0,   0x00, 0x90, key,  100,  0x83,
-                    0x00, 0x80, key, 0,    0x00, 0xFF, 0x2F, 0x00};  // note off after 384 ticks
-  WavBytes midi = {
-      'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
-      1,   0,   192, 'M', 'T', 'r', 'k', 0, 0, 0, static_cast<unsigned char>(track.size())};
-  for (unsigned char byte : track) midi.push_back(byte);
-  return midi;
-}
-
 struct Rendered {
   double peak = 0;       // of the left channel, 0..1
   double frequency = 0;  // from the zero crossings of the steady part
 };
 
-Rendered render(const TempDir &dir, const std::string &bank, std::uint8_t key) {
-  const std::string midi = dir.file("note.mid");
-  const std::string out = dir.file("note.wav");
-  writeFile(midi, noteFile(key));
-  const std::string command = std::string(kFluidSynth) + " -n -i -q -r 44100 -T wav -F '" + out +
-                              "' '" + bank + "' '" + midi + "' >/dev/null 2>&1";
+// Program 0 of bank 0, `key` at velocity 100 for a second and its release, as the fluidsynth
+// program plays such a MIDI file (reverb and chorus on).
+Rendered render(const std::string &bank, std::uint8_t key) {
   Rendered r;
-  if (std::system(command.c_str()) != 0) return r;
-  SF_INFO info{};
-  SNDFILE *f = sf_open(out.c_str(), SFM_READ, &info);
-  if (f == nullptr) return r;
-  std::vector<double> frames(static_cast<std::size_t>(info.frames * info.channels));
-  sf_readf_double(f, frames.data(), info.frames);
-  sf_close(f);
+  const std::vector<float> frames = renderNote(bank, 0, key, 100, 1.0, 0.5, {44100, true});
+  if (frames.empty()) return r;
   // From 0.2 s to 0.7 s: past the attack, before the release.
-  const std::size_t from = 44100 / 5, to = std::min<std::size_t>(44100 * 7 / 10, info.frames);
+  const std::size_t from = 44100 / 5, to = 44100 * 7 / 10;
   int crossings = 0;
   for (std::size_t i = from; i < to; ++i) {
-    const double a = frames[i * info.channels], b = frames[(i + 1) * info.channels];
+    const double a = frames[i * 2], b = frames[(i + 1) * 2];
     r.peak = std::max(r.peak, std::abs(a));
     if (a < 0 && b >= 0) ++crossings;
   }
@@ -62,7 +41,6 @@ Rendered render(const TempDir &dir, const std::string &bank, std::uint8_t key) {
 }
 
 TEST(FluidSynthPlaysImportedSamples, AtThePitchOfTheirOriginalPitchField) {
-  if (!fileExists(kFluidSynth)) GTEST_SKIP() << "fluidsynth is not installed";
   TempDir dir;
   TempDir tmp;
   ScopedEnv env("TMP", tmp.path().c_str());
@@ -138,7 +116,7 @@ TEST(FluidSynthPlaysImportedSamples, AtThePitchOfTheirOriginalPitchField) {
 
   // Key 69 is the recorded pitch; key 57 an octave below it. Key 81 plays the pair.
   for (auto [key, hz] : {std::pair{69, 441.0}, std::pair{57, 220.5}, std::pair{81, 882.0}}) {
-    const Rendered r = render(dir, saved, static_cast<std::uint8_t>(key));
+    const Rendered r = render(saved, static_cast<std::uint8_t>(key));
     EXPECT_GT(r.peak, 0.01) << "key " << key << " is silent";
     EXPECT_NEAR(r.frequency, hz, hz * 0.02) << "key " << key;
   }

@@ -38,6 +38,10 @@ Node **tailLink(Node **head) {
   return head;
 }
 
+// Blocks the heap has freed since load (failed allocations count too: they only make the tail
+// caches start afresh).
+std::uint64_t heapFrees() { return platform::heapAllocCalls() - platform::heapLiveBlocks(); }
+
 // Links a preset, instrument or sample at the tail of the bank's list as the engine's links do:
 // it records its bank and the record before it.
 template <class Node>
@@ -169,6 +173,14 @@ SFZone *BankFixture::globalZone(SFPreset *preset) {
   return zone;
 }
 
+template <class Node>
+void BankFixture::append(Node **head, Node *node, TailCache<Node> *cache) {
+  const bool known = cache->head == head && cache->frees == heapFrees() && cache->tail != nullptr &&
+                     cache->tail->next == nullptr;
+  *(known ? &cache->tail->next : tailLink(head)) = node;
+  *cache = TailCache<Node>{head, node, heapFrees()};
+}
+
 SFZone *BankFixture::zone(SFInstr *instr, int n) { return nth(instr->splits, n); }
 SFZone *BankFixture::zone(SFPreset *preset, int n) { return nth(preset->layers, n); }
 
@@ -176,7 +188,7 @@ SFGen *BankFixture::gen(SFZone *zone, std::uint16_t oper, std::int16_t amount) {
   auto *g = make<SFGen>();
   g->rec.oper = oper;
   g->rec.amount.shAmount = amount;
-  *tailLink(&zone->currGens->gens) = g;
+  append(&zone->currGens->gens, g, &genTail_);
   return g;
 }
 
@@ -184,7 +196,7 @@ SFMod *BankFixture::mod(SFZone *zone, std::uint16_t src, std::uint16_t dest, std
                         std::uint16_t amtSrc, std::uint16_t trans) {
   auto *m = make<SFMod>();
   m->rec = SFModRec{src, dest, amount, amtSrc, trans};
-  *tailLink(&zone->currMods->mods) = m;
+  append(&zone->currMods->mods, m, &modTail_);
   return m;
 }
 

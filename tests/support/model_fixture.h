@@ -64,7 +64,8 @@ class BankFixture {
   static SFZone *zone(SFInstr *instr, int n);
   static SFZone *zone(SFPreset *preset, int n);
 
-  // A generator appended at the tail of the zone's current generator set.
+  // A generator appended at the tail of the zone's current generator set. A run of appends to
+  // one list costs no walk per call (see TailCache).
   SFGen *gen(SFZone *zone, std::uint16_t oper, std::int16_t amount);
   // A modulator appended at the tail of the zone's modulator set.
   SFMod *mod(SFZone *zone, std::uint16_t src, std::uint16_t dest, std::int16_t amount,
@@ -75,7 +76,22 @@ class BankFixture {
  private:
   SFZone *newZone(void *target);
 
+  // The list gen() or mod() appended to last and its tail, so that the next append to it goes
+  // there at once: a zone of 65535 generators is made in linear time. The tail is trusted only
+  // while the heap has freed nothing since (so it cannot have been deleted by an edit) and it
+  // is still the tail.
+  template <class Node>
+  struct TailCache {
+    Node **head = nullptr;
+    Node *tail = nullptr;
+    std::uint64_t frees = 0;
+  };
+  template <class Node>
+  static void append(Node **head, Node *node, TailCache<Node> *cache);
+
   SFBank *bank_;
+  TailCache<SFGen> genTail_;
+  TailCache<SFMod> modTail_;
 };
 
 }  // namespace tarvo::test

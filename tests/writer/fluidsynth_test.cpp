@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fluid_render.h"
 #include "model/bank.h"
 #include "platform/memory.h"
 #include "tarvo.h"
@@ -17,46 +18,10 @@ namespace {
 
 using namespace tarvo::test;
 
-constexpr const char *kFluidSynth = "/usr/bin/fluidsynth";
 constexpr const char *kTimGM = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
-// A type 0 MIDI file: program `program` on channel 0, then middle C for half a second.
-Bytes noteFile(std::uint8_t program) {
-  Bytes track = {0x00, 0xC0, program,         // program change
-                 0x00, 0x90, 60,      100,    // note on
-                 0x60, 0x80, 60,      0,      // note off after 96 ticks
-                 0x00, 0xFF, 0x2F,    0x00};  // end of track
-  Bytes midi = {
-      'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
-      1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, static_cast<unsigned char>(track.size())};
-  for (unsigned char byte : track) midi.push_back(byte);
-  return midi;
-}
-
-// Renders the MIDI file with the bank and returns the largest absolute 16-bit sample value of
-// the WAV data; -1 when rendering failed.
-int renderPeak(const TempDir &dir, const std::string &bank, std::uint8_t program) {
-  const std::string midi = dir.file("note.mid");
-  const std::string wav = dir.file("note.wav");
-  writeFile(midi, noteFile(program));
-  const std::string command = std::string(kFluidSynth) + " -n -i -q -r 44100 -T wav -F '" + wav +
-                              "' '" + bank + "' '" + midi + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0 || !fileExists(wav)) return -1;
-  const Bytes bytes = readFile(wav);
-  if (bytes.size() < 44) return -1;
-  int peak = 0;
-  for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
-    const auto v = static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8));
-    peak = std::max(peak, std::abs(int{v}));
-  }
-  return peak;
-}
 
 class FluidSynth : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(kFluidSynth)) GTEST_SKIP() << "fluidsynth is not installed";
-  }
   TempDir dir_;
 };
 
@@ -94,7 +59,7 @@ TEST_F(FluidSynth, PlaysANewBank) {
   const std::string path = dir_.file("sine.sf2");
   ASSERT_EQ(sfSaveAsToOrg(bank, path.c_str(), 1, SF_SAVE_VERSION_201), SF_OK);
   (void)sfRelease(bank);
-  EXPECT_GT(renderPeak(dir_, path, 0), 1000);
+  EXPECT_GT(middleCPeak(path, 0), 1000);
 }
 
 TEST_F(FluidSynth, PlaysARealBankSavedByTheEngine) {
@@ -107,8 +72,8 @@ TEST_F(FluidSynth, PlaysARealBankSavedByTheEngine) {
   (void)sfRelease(bank);
   // The saved bank sounds as loud as the original: its samples and zones came through.
   for (std::uint8_t program : {0, 40, 73}) {  // piano, violin, flute
-    const int original = renderPeak(dir_, kTimGM, program);
-    const int saved = renderPeak(dir_, path, program);
+    const int original = middleCPeak(kTimGM, program);
+    const int saved = middleCPeak(path, program);
     EXPECT_GT(saved, 100) << int{program};
     EXPECT_NEAR(saved, original, original / 50 + 1) << int{program};
   }

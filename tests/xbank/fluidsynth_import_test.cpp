@@ -1,7 +1,6 @@
 // A preset imported from one real bank into another sounds the same: FluidSynth, an independent
 // SoundFont 2 synthesizer, renders the same notes from the source bank and from the saved
 // destination bank, and the two renderings are compared sample for sample.
-#include <fluidsynth.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fluid_render.h"
 #include "xbank_fixture.h"
 
 using namespace tarvo;
@@ -30,41 +30,16 @@ struct Note {
 // are off: they add nothing to what is compared and only lengthen the tails.
 std::vector<float> render(const std::string &bankPath, int bank, int program,
                           const std::vector<Note> &notes) {
-  fluid_settings_t *settings = new_fluid_settings();
-  fluid_settings_setnum(settings, "synth.sample-rate", kRate);
-  fluid_settings_setint(settings, "synth.reverb.active", 0);
-  fluid_settings_setint(settings, "synth.chorus.active", 0);
-  fluid_synth_t *synth = new_fluid_synth(settings);
+  FluidRenderer fluid;
   std::vector<float> out;
-  const int id = fluid_synth_sfload(synth, bankPath.c_str(), 0);
-  if (id != FLUID_FAILED && fluid_synth_program_select(synth, 0, id, bank, program) == FLUID_OK) {
-    std::vector<float> left(kRate / 10), right(kRate / 10);
-    auto run = [&](int blocks) {
-      for (int b = 0; b < blocks; ++b) {
-        fluid_synth_write_float(synth, static_cast<int>(left.size()), left.data(), 0, 1,
-                                right.data(), 0, 1);
-        for (std::size_t i = 0; i < left.size(); ++i) {
-          out.push_back(left[i]);
-          out.push_back(right[i]);
-        }
-      }
-    };
-    for (const Note &n : notes) {
-      fluid_synth_noteon(synth, 0, n.key, n.velocity);
-      run(6);
-      fluid_synth_noteoff(synth, 0, n.key);
-      run(4);
-    }
+  if (!fluid.select(fluid.load(bankPath), bank, program)) return out;
+  for (const Note &n : notes) {
+    fluid.noteOn(n.key, n.velocity);
+    fluid.render(kRate / 10 * 6, &out);
+    fluid.noteOff(n.key);
+    fluid.render(kRate / 10 * 4, &out);
   }
-  delete_fluid_synth(synth);
-  delete_fluid_settings(settings);
   return out;
-}
-
-double peak(const std::vector<float> &v) {
-  double p = 0;
-  for (float x : v) p = std::max(p, std::fabs(static_cast<double>(x)));
-  return p;
 }
 
 class FluidSynthImport : public XbankTest {
@@ -74,8 +49,6 @@ class FluidSynthImport : public XbankTest {
     if (!std::filesystem::exists(kFluidR3) || !std::filesystem::exists(kTimGM)) {
       GTEST_SKIP() << "the General MIDI banks are not installed";
     }
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
   }
 };
 
@@ -118,7 +91,7 @@ TEST_P(ImportedPresetSounds, SameAudioFromBothBanks) {
   const std::vector<float> imported = render(saved, 1, c.program, c.notes);
   ASSERT_FALSE(original.empty());
   ASSERT_EQ(imported.size(), original.size());
-  EXPECT_GT(peak(original), 0.01) << "the notes must sound";
+  EXPECT_GT(peakOf(original), 0.01) << "the notes must sound";
   std::size_t differing = 0, first = 0;
   for (std::size_t i = 0; i < original.size(); ++i) {
     if (original[i] != imported[i] && differing++ == 0) first = i;

@@ -10,10 +10,10 @@
 
 #include "errors.h"
 #include "file_ops.h"
-#include "file_probe.h"
 #include "sf3_read.h"
 #include "source_watch.h"
 #include "stdin_copy.h"
+#include "tarvo/kit.h"
 #include "text.h"
 
 namespace tarvo::cli {
@@ -347,14 +347,25 @@ std::string presetLabel(SFPresetHandle preset, const std::string &bankPath) {
 
 namespace {
 
-// A failed open or load, with what the file's own bytes tell about the failure.
-void checkLoad(SFErr code, const std::string &what, const std::string &path) {
+// Text the companion library handed out, taken into a string.
+std::string kitText(char *text) {
+  std::string out = text == nullptr ? std::string() : std::string(text);
+  tkFree(text);
+  return out;
+}
+
+// A failed open (bank null) or load, with the fault the loader noted in the file, in words.
+void checkLoad(SFErr code, const std::string &what, SFBankHandle bank) {
   if (code == SF_OK) return;
-  std::string reason;
-  if (code == SF_ERR_FORMAT || code == SF_ERR_READ) reason = loadFailureReason(path);
-  if (!reason.empty())
-    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
-  throw EngineError(code, what, reason);
+  FileFault fault;
+  char *record = nullptr, *text = nullptr, *reason = nullptr;
+  if (tkProbeLoadFault(bank, &record, &text) == TK_OK) {
+    fault.record = kitText(record);
+    fault.text = kitText(text);
+  }
+  const std::string detail =
+      tkProbeReason(bank, &reason) == TK_OK ? forTerminal(kitText(reason)) : "";
+  throw EngineError(code, what, detail, fault);
 }
 
 }  // namespace
@@ -367,14 +378,14 @@ Bank Bank::open(const std::string &path) {
 Bank Bank::openFile(const std::string &file, const std::string &path) {
   const std::string name = path == "-" ? std::string("standard input") : path;
   SFBankHandle h = nullptr;
-  checkLoad(sfOpen(file.c_str(), &h), "cannot open " + name, file);
+  checkLoad(sfOpen(file.c_str(), &h), "cannot open " + name, nullptr);
   Bank bank(h, path);
   // The INFO list first, on its own, to learn the version the file states before loading
   // normalises it. A failure here is not final: the full load reads INFO again and decides.
   if (sfLoadInfo(h) == SF_OK) {
     check(sfGetINFO(h, 1, sizeof bank.fileVersion_, bank.fileVersion_), "cannot read " + name);
   }
-  checkLoad(sfLoadFile(h), "cannot read " + name, file);
+  checkLoad(sfLoadFile(h), "cannot read " + name, h);
   noteLoadedBankFile(file);
   return bank;
 }

@@ -1,5 +1,6 @@
 // tarvo check: what a bank editor would warn about in a bank. The rules are tarvokit's
-// (tkCheckBank); the command adds what the file's own bytes show (file_probe), filters by kind,
+// (tkCheckBank); the command adds what the loader noted in the file (tarvokit's probe: why a
+// file does not load, what a loaded bank's file holds that its load let pass), filters by kind,
 // prints and chooses the exit status.
 #include <map>
 #include <memory>
@@ -8,16 +9,14 @@
 #include "bank.h"
 #include "commands.h"
 #include "errors.h"
-#include "file_probe.h"
 #include "json.h"
-#include "stdin_copy.h"
 #include "tarvo/kit.h"
 #include "text.h"
 
 namespace tarvo::cli {
 namespace {
 
-// Kinds of findings: tarvokit's, and "file" for what the file's bytes show.
+// Kinds of findings: tarvokit's, and "file" for what the loader noted in the file.
 const char *const kKinds[] = {"file",  "link",   "loop", "generator",
                               "range", "unused", "info", "name"};
 
@@ -29,14 +28,25 @@ struct Warning {
   std::string text;
 };
 
-// What the file's bytes show: errors when the bank does not load, warnings beside a bank that
-// loads (flaws the loaded bank no longer shows).
-std::vector<Warning> fileFindings(const std::string &path, bool errors) {
+// What the file of a loaded bank holds that its load let pass (a skipped record chunk, a sample
+// past the sample data counted in points), as warnings.
+std::vector<Warning> loadFindings(const Bank &bank) {
   std::vector<Warning> out;
-  for (const FileFinding &f : probeBankFile(readablePath(path))) {
-    out.push_back({"file", errors, forTerminal(f.record), "", forTerminal(f.text)});
+  for (std::uint32_t i = 0;; ++i) {
+    char *record = nullptr, *text = nullptr;
+    const TKErr err = tkProbeBankFinding(bank.handle(), i, &record, &text);
+    const bool found = err == TK_OK && record != nullptr;
+    if (found) out.push_back({"file", false, forTerminal(record), "", forTerminal(text)});
+    tkFree(record);
+    tkFree(text);
+    if (!found) return out;
   }
-  return out;
+}
+
+// Where the loader found a file that does not load at fault, as the one error.
+std::vector<Warning> loadFailure(const EngineError &e) {
+  if (e.fault().record.empty()) return {};
+  return {{"file", true, forTerminal(e.fault().record), "", forTerminal(e.fault().text)}};
 }
 
 std::vector<Warning> bankFindings(const Bank &bank) {
@@ -186,7 +196,7 @@ int runCheck(const ParsedArgs &args) {
   std::vector<Warning> shown;
   try {
     const Bank bank = Bank::openForReading(path);
-    std::vector<Warning> all = fileFindings(path, false);
+    std::vector<Warning> all = loadFindings(bank);
     std::vector<Warning> rules = bankFindings(bank);
     all.insert(all.end(), rules.begin(), rules.end());
     shown = filter.apply(std::move(all), &summary);
@@ -196,9 +206,9 @@ int runCheck(const ParsedArgs &args) {
       reportFailure("tarvo");
       return kExitUsage;
     }
-    // A bank that does not load: what its bytes show (errors), then the engine's refusal on
-    // standard error, as for any failure.
-    shown = filter.apply(fileFindings(path, true), &summary);
+    // A bank that does not load: where the loader found it at fault (an error), then the
+    // engine's refusal on standard error, as for any failure.
+    shown = filter.apply(loadFailure(e), &summary);
     summary.loads = false;
     if (json) {
       writeJson(path, shown, summary, &e);

@@ -20,12 +20,24 @@ const char *errorSentence(SFErr code);
 // "error 4096 SF_ERR_FORMAT: The file is not ...", for any code.
 std::string describeError(SFErr code);
 
+// Where a file that does not load breaks the format, in the words of check's lines (record and
+// text); empty when the engine's note names nothing.
+struct FileFault {
+  std::string record;  // "sample \"Far\"", "file", "pbag chunk"
+  std::string text;    // "ends at point 5000, past the sample data (302 points)"
+};
+
 // An engine operation failed. `what` says what the tool was doing ("cannot open bank.sf2").
 class EngineError : public std::runtime_error {
  public:
-  EngineError(SFErr code, const std::string &what, std::string detail = {})
-      : std::runtime_error(what), code_(code), detail_(std::move(detail)) {}
+  EngineError(SFErr code, const std::string &what, std::string detail = {}, FileFault fault = {})
+      : std::runtime_error(what),
+        code_(code),
+        detail_(std::move(detail)),
+        fault_(std::move(fault)) {}
   SFErr code() const { return code_; }
+  // For a bank that does not load: the fault the loader noted.
+  const FileFault &fault() const { return fault_; }
   // What the tool could tell beyond the code ("SoundFont 3 (compressed samples) is not
   // supported"); printed after the code's sentence.
   const std::string &detail() const { return detail_; }
@@ -36,6 +48,7 @@ class EngineError : public std::runtime_error {
  private:
   SFErr code_;
   std::string detail_;
+  FileFault fault_;
 };
 
 // The command line cannot be used; the message says why and how to get help.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "errors.h"
+#include "tarvo/le_bytes.h"
 #include "tree_json.h"
 
 namespace tarvo::cli {
@@ -29,10 +30,6 @@ bool windowsDeviceName(const std::string &name) {
          base[3] >= '1' && base[3] <= '9';
 }
 
-std::uint32_t u32le(const unsigned char *p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 bool idByte(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
 // The chunks within [begin, end) of the file: id and where the data lies. The pad byte after
@@ -51,7 +48,7 @@ std::vector<RawChunk> chunksIn(std::ifstream &in, std::uint64_t begin, std::uint
     unsigned char header[8];
     in.seekg(static_cast<std::streamoff>(at));
     if (!in.read(reinterpret_cast<char *>(header), 8)) break;
-    const std::uint32_t size = u32le(header + 4);
+    const std::uint32_t size = tarvoGetU32LE(header + 4);
     if (size > end - at - 8) break;
     out.push_back({std::string(reinterpret_cast<char *>(header), 4), at + 8, size});
     at += 8 + std::uint64_t{size};
@@ -129,7 +126,8 @@ std::vector<ForeignChunk> readForeignChunks(const std::string &path) {
   unsigned char riff[8];
   in.seekg(0);
   if (length < 12 || !in.read(reinterpret_cast<char *>(riff), 8)) return out;
-  const std::uint64_t end = std::min<std::uint64_t>(length, 8 + std::uint64_t{u32le(riff + 4)});
+  const std::uint64_t end =
+      std::min<std::uint64_t>(length, 8 + std::uint64_t{tarvoGetU32LE(riff + 4)});
   for (const RawChunk &c : chunksIn(in, 12, end)) {
     if (c.id != "LIST") {
       out.push_back({"RIFF", c.id, bytesAt(in, c.data, c.size)});

@@ -307,7 +307,10 @@ bool isUnfinishedOutput(const unsigned char *head, std::uint64_t length) {
   if (length == 0) return true;
   if (length < 12 || std::memcmp(head, "RIFF", 4) != 0) return false;
   if (std::memcmp(head + 8, "sfbk", 4) != 0 && std::memcmp(head + 8, "WAVE", 4) != 0) return false;
-  return std::uint64_t{tarvo::getU32LE(head + 4)} + 8 > length;
+  // The writers put 0 in the RIFF size until the file is complete, then its size: a file
+  // killed while writing has 0 there, or a size it does not reach.
+  const std::uint32_t size = tarvo::getU32LE(head + 4);
+  return size == 0 || std::uint64_t{size} + 8 > length;
 }
 
 }  // namespace os

@@ -123,6 +123,12 @@ TEST_F(Leftovers, OnlyUnfinishedOutputsOfOursAreLeftovers) {
       {"empty", {}, true},
       {"unfinished bank", unfinished(), true},
       {"unfinished wave", wave, true},
+      // A bank killed while its chunks were written: the RIFF size is still the 0 the writer
+      // puts there first.
+      {"bank before its size",
+       {'R', 'I', 'F', 'F', 0, 0, 0, 0, 's', 'f', 'b', 'k',
+        'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'},
+       true},
       {"complete bank", complete, false},
       {"other RIFF form", {'R', 'I', 'F', 'F', 200, 0, 0, 0, 'A', 'V', 'I', ' '}, false},
       {"text", {'h', 'i'}, false},

@@ -1,8 +1,11 @@
 """Modulators: the record, the merged views' entries, the words of `tarvo mods` and
 `tarvo show`, and the SoundFont 2 default modulators."""
 
+from __future__ import annotations
+
 import ctypes
 from collections import namedtuple
+from typing import Any, Callable, List, Optional, Union
 
 from . import _lib, _modwords
 from ._engine import _c, _call
@@ -18,11 +21,11 @@ _VIEW_KINDS = ("default", "global", "shared")
 _PAIR_OFFSETS = _modwords.pair_offsets()
 
 
-def _modulator(rec):
+def _modulator(rec: Any) -> Modulator:
     return Modulator(rec.srcOper, rec.destOper, rec.amount, rec.amtSrcOper, rec.transOper)
 
 
-def _mod_rec(mod):
+def _mod_rec(mod: Modulator) -> Any:
     return _lib.ModRec(mod.source, mod.destination, mod.amount, mod.amount_source, mod.transform)
 
 
@@ -30,7 +33,7 @@ ModulatorWords = namedtuple("ModulatorWords", "source destination amount amount_
 ModulatorWords.__doc__ = "A modulator's fields in the words of `tarvo mods` (the amount a number)."
 
 
-def modulator_words(mod):
+def modulator_words(mod: Modulator) -> ModulatorWords:
     """`mod`'s fields in the words `tarvo mods` prints and `tarvo set-mod` reads: sources as
     "velocity -concave", "cc1 bipolar"; the destination by generator name ("modN" for another
     modulator's amount); the transform "linear" or "abs"."""
@@ -40,7 +43,7 @@ def modulator_words(mod):
                           _modwords.transform_words(mod.transform))
 
 
-def modulator_description(mod):
+def modulator_description(mod: Modulator) -> ModulatorWords:
     """`mod`'s fields as `tarvo show` and `tarvo diff` describe them ("Note-On Velocity,
     concave, unipolar, negative", "initialAttenuation", ..., "absolute value")."""
     return ModulatorWords(_modwords.describe_source(mod.source),
@@ -49,7 +52,7 @@ def modulator_description(mod):
                           _modwords.describe_transform(mod.transform))
 
 
-def _field(value, parse, what):
+def _field(value: Union[int, str], parse: Callable[[str], Optional[int]], what: str) -> int:
     if isinstance(value, str):
         out = parse(value)
         if out is None:
@@ -62,7 +65,11 @@ def _field(value, parse, what):
     return value
 
 
-def modulator(source, destination, amount, amount_source=0, transform=0):
+Field = Union[int, str]
+
+
+def modulator(source: Field, destination: Field, amount: int, amount_source: Field = 0,
+              transform: Field = 0) -> Modulator:
     """A Modulator from numbers or from the words `tarvo set-mod` reads (see modulator_words):
     modulator("velocity -concave", "initialAttenuation", 960). ValueError for a field that is
     neither, or an amount outside -32768 to 32767."""
@@ -75,7 +82,7 @@ def modulator(source, destination, amount, amount_source=0, transform=0):
                      _field(transform, _modwords.parse_transform, "transform"))
 
 
-def default_modulators():
+def default_modulators() -> List[Modulator]:
     """The ten SoundFont 2 default modulators of the instrument level, in their order."""
     rec = _lib.ModRec()
     _call("sfSplitGetFirstMasterDefaultModulator", ctypes.byref(rec))
@@ -85,7 +92,7 @@ def default_modulators():
     return out
 
 
-def default_amount(modulator, level="instrument"):
+def default_amount(modulator: Modulator, level: str = "instrument") -> int:
     """The amount of the default modulator `modulator` matches (sources without a controller
     match whatever their direction and curve); 0 when it matches none, and always 0 at the
     preset level, which has no defaults."""
@@ -93,4 +100,4 @@ def default_amount(modulator, level="instrument"):
     fn = {"instrument": "sfSplitGetMasterDefaultModAmount",
           "preset": "sfLayerGetMasterDefaultModAmount"}[level]
     _call(fn, ctypes.byref(rec))
-    return rec.amount
+    return int(rec.amount)

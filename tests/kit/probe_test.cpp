@@ -215,12 +215,17 @@ TEST(ProbeDescribe, NamesAsStored) {
   TarvoLoadFault fault{};
   fault.code = SF_ERR_FORMAT;
   fault.rule = TARVO_FAULT_SAMPLE_PAST_DATA;
-  std::memcpy(fault.name, "a\\b\x01" "0123456789abcdef", 20);
+  std::memcpy(fault.name,
+              "a\\b\x01"
+              "0123456789abcdef",
+              20);
   fault.found = 10;
   fault.limit = 8;
   char *record = nullptr, *text = nullptr;
   ASSERT_EQ(tkProbeDescribe(&fault, &record, &text), TK_OK);
-  EXPECT_EQ(taken(record), "sample \"a\\b\x01" "0123456789abcdef\"");
+  EXPECT_EQ(taken(record),
+            "sample \"a\\b\x01"
+            "0123456789abcdef\"");
   EXPECT_EQ(taken(text), "ends at point 10, past the sample data (4 points)");
 }
 

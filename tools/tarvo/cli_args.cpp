@@ -186,10 +186,10 @@ ParsedArgs parseArgs(int argc, char **argv, int first, const std::vector<OptionS
     // "--version: 1 required V missing": the option that lacks its value.
     const std::string what = e.what();
     const std::string name = what.substr(0, what.find(':'));
-    for (const auto &[spec, option] : added) {
-      if (option->check_name(name) && spec->valueName != nullptr) {
-        throw UsageError("option '--" + std::string(spec->name) + "' needs a value (" +
-                         spec->valueName + ")" + helpHint(command));
+    for (const auto &[declared, option] : added) {
+      if (option->check_name(name) && declared->valueName != nullptr) {
+        throw UsageError("option '--" + std::string(declared->name) + "' needs a value (" +
+                         declared->valueName + ")" + helpHint(command));
       }
     }
     throw UsageError(what + helpHint(command));
@@ -203,14 +203,14 @@ ParsedArgs parseArgs(int argc, char **argv, int first, const std::vector<OptionS
   if (help) args.options_["help"] = "";
   std::size_t valueAt = 0;
   std::size_t countAt = 0;
-  for (const auto &[spec, option] : added) {
-    if (spec->valueName == nullptr) {
-      if (counts[countAt++] > 0) args.options_[spec->name] = "";
+  for (const auto &[declared, option] : added) {
+    if (declared->valueName == nullptr) {
+      if (counts[countAt++] > 0) args.options_[declared->name] = "";
       continue;
     }
     for (const std::string &v : values[valueAt]) {
-      args.options_[spec->name] = unmarked(v);
-      args.given_.emplace_back(spec->name, unmarked(v));
+      args.options_[declared->name] = unmarked(v);
+      args.given_.emplace_back(declared->name, unmarked(v));
     }
     ++valueAt;
   }

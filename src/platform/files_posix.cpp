@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/files.h"
 #include "platform/files_os.h"
@@ -206,6 +207,9 @@ void fileGuardRelease(FileHandle *guard) {
   *guard = kNoFile;
 }
 
+// How long a new empty file is taken to be someone's that is about to be marked in use.
+constexpr long kFreshSeconds = 10;
+
 bool fileRemoveLeftover(const char *path) {
   // Opened without following a link, and without blocking on a FIFO; the lock is the one a
   // live guard holds, so taking it shows that no live process uses the file.
@@ -217,10 +221,14 @@ bool fileRemoveLeftover(const char *path) {
   unsigned char head[12] = {};
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)) {
     const auto length = static_cast<std::uint64_t>(held.st_size);
+    // An empty file made in the last seconds may belong to a live process between making it and
+    // marking it as in use: it is left for a later look.
+    const bool justMade = length == 0 && ::time(nullptr) - held.st_mtime < kFreshSeconds;
     const std::uint32_t wanted = length < sizeof head ? static_cast<std::uint32_t>(length) : 12;
     // The name must still be this file when it is removed.
-    if ((wanted == 0 || os::readAt(fd, 0, head, wanted)) && os::isUnfinishedOutput(head, length) &&
-        ::lstat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+    if (!justMade && (wanted == 0 || os::readAt(fd, 0, head, wanted)) &&
+        os::isUnfinishedOutput(head, length) && ::lstat(path, &named) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
       removed = ::unlink(path) == 0;
     }
   }

@@ -137,10 +137,18 @@ TEST_F(Leftovers, OnlyUnfinishedOutputsOfOursAreLeftovers) {
     SCOPED_TRACE(row.name);
     const std::string path = dir_.file("~x.tmp");
     writeFile(path, row.content);
+    // Made a minute ago: a file just made may still be a live process's (below).
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(1));
     EXPECT_EQ(tarvo::platform::fileRemoveLeftover(path.c_str()), row.leftover);
     EXPECT_EQ(fs::exists(path), !row.leftover);
     fs::remove(path);
   }
+  // An empty file made just now may belong to a live process that has made it and not yet
+  // marked it as in use: it is left for a later look.
+  writeFile(dir_.file("~x.tmp"), {});
+  EXPECT_FALSE(tarvo::platform::fileRemoveLeftover(dir_.file("~x.tmp").c_str()));
+  EXPECT_TRUE(fs::exists(dir_.file("~x.tmp")));
+  fs::remove(dir_.file("~x.tmp"));
   // A link is never followed nor removed, whatever it leads to.
   writeFile(dir_.file("target"), {});
   fs::create_symlink("target", dir_.file("~x.tmp"));
@@ -173,6 +181,9 @@ TEST_F(Leftovers, KilledSavesLeaveNothingUnfinishedBehindTheNextSave) {
     for (const std::string &name : dir_.entries()) {
       if (name == "bank.sf2" || name == "bank.bak") continue;
       const Bytes left = readFile(dir_.file(name));
+      // A save killed right after making its file leaves it empty; such a file is removed only
+      // once it is old enough not to be a live process's.
+      if (left.empty()) continue;
       ASSERT_GE(left.size(), 8u) << name;
       EXPECT_EQ(tarvo::getU32LE(left.data() + 4) + 8u, left.size()) << name << " is unfinished";
     }
